@@ -1,0 +1,16 @@
+// The palette store, palette files and the colour registers.
+#pragma once
+
+#include <string>
+
+#include "core/arith.h"
+#include "core/program_state.h"
+#include "platform/platform.h"
+
+namespace velomi {
+
+void SetColourRegister(Platform& io, u8 index, u8 red, u8 green, u8 blue);
+// Loads a 768-byte palette file into the store and the registers; a file that cannot be read whole changes nothing.
+void LoadPaletteFile(ProgramState& s, Platform& io, const std::string& name);
+
+}  // namespace velomi

@@ -1,0 +1,10 @@
+#include "engines/newton.h"
+
+namespace velomi {
+
+void RenderNewton(ProgramState& s, Platform& io) {
+  (void)s;
+  (void)io;
+}
+
+}  // namespace velomi

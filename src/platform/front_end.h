@@ -1,0 +1,29 @@
+// What a front end provides: the keyboard, time and presentation. The window, the headless script
+// replay and the test double implement it; the program logic never knows which one runs.
+#pragma once
+
+#include <cstdint>
+
+namespace velomi {
+
+class Platform;
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // Called once, so that the front end can present the platform's surfaces.
+  virtual void Attach(Platform& platform) { (void)platform; }
+  // True when a key code is waiting; never waits.
+  virtual bool KeyPressed() = 0;
+  // The next key code, waiting for one. An extended key gives 0, then its scan code.
+  virtual std::uint8_t ReadKey() = 0;
+  // Whether a Shift key is held, read when asked.
+  virtual bool ShiftHeld() = 0;
+  virtual void Delay(int milliseconds) = 0;
+  // Waits for the start of the next display frame.
+  virtual void WaitForRetrace() = 0;
+  // The screen mode changed (text <-> graphics, or another graphics mode).
+  virtual void ModeChanged() {}
+};
+
+}  // namespace velomi

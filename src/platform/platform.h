@@ -1,0 +1,55 @@
+// The platform as the program sees it: graphics surface, text console, keyboard, time, sound and
+// random numbers. One instance per run, passed to every procedure.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "platform/front_end.h"
+#include "platform/surface.h"
+
+namespace velomi {
+
+class Platform {
+ public:
+  Platform(FrontEnd& frontEnd, std::uint64_t seed);
+
+  GraphicsSurface gfx;
+  TextConsole text;
+
+  // Screen mode switching.
+  void InitGraph(int mode);  // graphics mode on
+  void CloseGraph();         // back to the text mode; nothing happens when graphics are not open
+  void TextMode();           // text mode 3, 80 x 25 colour
+  bool InGraphics() const { return gfx.IsOpen(); }
+
+  // Keyboard, time, sound.
+  bool KeyPressed() { return frontEnd_.KeyPressed(); }
+  std::uint8_t ReadKey() { return frontEnd_.ReadKey(); }
+  bool ShiftHeld() { return frontEnd_.ShiftHeld(); }
+  void Delay(int milliseconds) { frontEnd_.Delay(milliseconds); }
+  void WaitForRetrace() { frontEnd_.WaitForRetrace(); }
+  void StopSound() { ++stopSoundCount_; }
+  std::uint64_t StopSoundCount() const { return stopSoundCount_; }
+
+  // Line input at the cursor: typed characters echoed, Backspace removes one, Enter ends. The
+  // result is cut to `capacity` characters.
+  std::string ReadLine(std::size_t capacity = 20);
+
+  // A uniformly distributed real in [0, 1), and an integer in [0, n).
+  double Random();
+  int RandomInt(int n);
+  void Seed(std::uint64_t seed) { rng_.seed(seed); }
+
+  FrontEnd& frontEnd() { return frontEnd_; }
+
+ private:
+  FrontEnd& frontEnd_;
+  std::mt19937_64 rng_;
+  std::uint64_t stopSoundCount_ = 0;
+};
+
+}  // namespace velomi

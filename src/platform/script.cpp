@@ -1,0 +1,127 @@
+#include "platform/script.h"
+
+#include <map>
+
+#include "platform/cp437.h"
+
+namespace velomi {
+
+namespace {
+
+const std::map<std::string, std::vector<std::uint8_t>>& NamedKeys() {
+  static const std::map<std::string, std::vector<std::uint8_t>> keys = [] {
+    std::map<std::string, std::vector<std::uint8_t>> k = {
+        {"enter", {13}},   {"esc", {27}},     {"bs", {8}},       {"tab", {9}},       {"space", {32}},
+        {"up", {0, 72}},   {"down", {0, 80}}, {"left", {0, 75}}, {"right", {0, 77}}, {"home", {0, 71}},
+        {"end", {0, 79}},  {"pgup", {0, 73}}, {"pgdn", {0, 81}}, {"ins", {0, 82}},   {"del", {0, 83}},
+        {"f11", {0, 133}}, {"f12", {0, 134}}};
+    for (int i = 1; i <= 10; ++i) k["f" + std::to_string(i)] = {0, static_cast<std::uint8_t>(58 + i)};
+    return k;
+  }();
+  return keys;
+}
+
+[[noreturn]] void Fail(const std::string& what, std::size_t position) {
+  throw ScriptError("key script: " + what + " at character " + std::to_string(position + 1));
+}
+
+bool ParseNumber(const std::string& text, long max, long& out) {
+  if (text.empty() || text.size() > 10) return false;
+  long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v > max) return false;
+  out = v;
+  return true;
+}
+
+// A key named inside braces, or a single character.
+bool KeyOf(const std::u32string& name, std::vector<std::uint8_t>& bytes) {
+  if (name.size() == 1) {
+    auto b = UnicodeToCp437(name[0]);
+    if (!b) return false;
+    bytes = {*b};
+    return true;
+  }
+  std::string ascii;
+  for (char32_t c : name) {
+    if (c >= 0x80) return false;
+    ascii.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+  }
+  auto it = NamedKeys().find(ascii);
+  if (it == NamedKeys().end()) return false;
+  bytes = it->second;
+  return true;
+}
+
+}  // namespace
+
+std::vector<ScriptItem> ParseScript(std::string_view text) {
+  std::u32string chars;
+  if (!DecodeUtf8(text, chars)) throw ScriptError("key script: not valid UTF-8");
+  std::vector<ScriptItem> items;
+  long pendingPolls = -1;
+  auto addKey = [&](std::vector<std::uint8_t> bytes, bool shift) {
+    ScriptItem item;
+    item.bytes = std::move(bytes);
+    item.shift = shift;
+    item.polls = pendingPolls;
+    pendingPolls = -1;
+    items.push_back(std::move(item));
+  };
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    char32_t c = chars[i];
+    if (c == '\n' || c == '\r') continue;
+    if (c != '{') {
+      auto b = UnicodeToCp437(c);
+      if (!b) Fail("a character outside code page 437", i);
+      addKey({*b}, false);
+      continue;
+    }
+    if (i + 1 < chars.size() && chars[i + 1] == '{') {
+      addKey({'{'}, false);
+      ++i;
+      continue;
+    }
+    std::size_t close = chars.find(U'}', i + 1);
+    if (close == std::u32string::npos) Fail("an unclosed {", i);
+    std::u32string token = chars.substr(i + 1, close - i - 1);
+    std::string ascii;
+    bool asciiOnly = true;
+    for (char32_t t : token) {
+      if (t >= 0x80) asciiOnly = false;
+      ascii.push_back(static_cast<char>(t & 0x7F));
+    }
+    std::vector<std::uint8_t> bytes;
+    long number = 0;
+    if (asciiOnly && ascii.rfind("shift+", 0) == 0) {
+      if (!KeyOf(token.substr(6), bytes)) Fail("an unknown key in {shift+...}", i);
+      addKey(bytes, true);
+    } else if (asciiOnly && ascii.rfind("code:", 0) == 0) {
+      if (!ParseNumber(ascii.substr(5), 255, number)) Fail("a code outside 0..255", i);
+      addKey({static_cast<std::uint8_t>(number)}, false);
+    } else if (asciiOnly && ascii.rfind("poll:", 0) == 0) {
+      if (!ParseNumber(ascii.substr(5), 2000000000L, number)) Fail("a malformed poll count", i);
+      pendingPolls = number;
+    } else if (asciiOnly && ascii.rfind("shot:", 0) == 0) {
+      std::string name = ascii.substr(5);
+      if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name[0] == '.')
+        Fail("a malformed shot name", i);
+      ScriptItem item;
+      item.kind = ScriptItem::Kind::kShot;
+      item.shot = name;
+      items.push_back(std::move(item));
+    } else if (token.size() > 1 && KeyOf(token, bytes)) {
+      addKey(bytes, false);
+    } else {
+      Fail("an unknown token {" + ascii + "}", i);
+    }
+    i = close;
+  }
+  if (pendingPolls >= 0) throw ScriptError("key script: {poll:N} with no key after it");
+  return items;
+}
+
+}  // namespace velomi

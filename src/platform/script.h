@@ -1,0 +1,34 @@
+// Key scripts: the text form in which a run's keys are written for the headless front end.
+//
+// Each character is the key of its code page 437 byte; "{{" is "{"; named keys in braces:
+// {enter} {esc} {bs} {tab} {space}, the extended keys {up} {down} {left} {right} {home} {end}
+// {pgup} {pgdn} {ins} {del} {f1}..{f12} (0 then the scan code), {shift+KEY} (KEY with Shift held),
+// {code:N} (the raw byte N), {poll:N} (the next key only from the N+1-th key-pressed test on) and
+// {shot:NAME} (outputs written when the program next waits for a key). Line breaks are not keys.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velomi {
+
+struct ScriptItem {
+  enum class Kind { kKey, kShot };
+  Kind kind = Kind::kKey;
+  std::vector<std::uint8_t> bytes;  // one byte, or 0 and a scan code
+  bool shift = false;
+  long polls = -1;  // key-pressed tests that see no key before this one; -1: the patience
+  std::string shot;
+};
+
+struct ScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Throws ScriptError with a message naming the fault and its position.
+std::vector<ScriptItem> ParseScript(std::string_view text);
+
+}  // namespace velomi

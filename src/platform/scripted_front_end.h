@@ -1,0 +1,61 @@
+// A front end that replays a key script: the headless front end's keyboard and the test double.
+//
+// A key becomes available when the program blocks in ReadKey, or once it has tested KeyPressed
+// `patience` times in a row without getting one ({poll:N} sets that count for one key). When the
+// script is used up and the program waits again, the run ends (ProgramExit with code 0). Delays and
+// retrace waits take no real time.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/front_end.h"
+#include "platform/script.h"
+
+namespace velomi {
+
+class ScriptedFrontEnd : public FrontEnd {
+ public:
+  static constexpr long kDefaultPatience = 1000000;
+
+  explicit ScriptedFrontEnd(std::vector<ScriptItem> script, long patience = kDefaultPatience);
+
+  bool KeyPressed() override;
+  std::uint8_t ReadKey() override;
+  bool ShiftHeld() override { return shift_; }
+  void Delay(int milliseconds) override { delayTotal_ += milliseconds > 0 ? milliseconds : 0; }
+  void WaitForRetrace() override { ++retraces_; }
+
+  // Called with the name of each {shot:NAME} when it is taken.
+  std::function<void(const std::string&)> onShot;
+
+  // Appends more keys (for tests that feed keys as they go).
+  void Append(const std::vector<ScriptItem>& items);
+  bool Exhausted() const { return queue_.empty() && pending_.empty(); }
+  std::uint64_t KeysRead() const { return keysRead_; }
+  std::uint64_t KeyPressedTests() const { return keyPressedTests_; }
+  std::uint64_t DelayTotal() const { return delayTotal_; }
+  std::uint64_t Retraces() const { return retraces_; }
+
+ private:
+  // The program is waiting for a key: take the shots at the head of the script; end the run when
+  // nothing is left.
+  void Waiting();
+  void Deliver();
+
+  std::deque<ScriptItem> queue_;
+  std::deque<std::uint8_t> pending_;  // bytes of the delivered key not yet read
+  long patience_;
+  long missedTests_ = 0;
+  bool available_ = false;  // the head key has become available to KeyPressed
+  bool shift_ = false;
+  std::uint64_t keysRead_ = 0;
+  std::uint64_t keyPressedTests_ = 0;
+  std::uint64_t delayTotal_ = 0;
+  std::uint64_t retraces_ = 0;
+};
+
+}  // namespace velomi

@@ -1,0 +1,10 @@
+#include "tools/julia_picker.h"
+
+namespace velomi {
+
+void PickJuliaConstant(ProgramState& s, Platform& io) {
+  (void)s;
+  (void)io;
+}
+
+}  // namespace velomi

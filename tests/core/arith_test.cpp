@@ -1,0 +1,68 @@
+#include "core/arith.h"
+
+#include <gtest/gtest.h>
+
+#include "core/real48.h"
+
+namespace velomi {
+namespace {
+
+TEST(Arith, NearestRoundsHalvesToEven) {
+  EXPECT_EQ(Nearest32(0.5L), 0);
+  EXPECT_EQ(Nearest32(1.5L), 2);
+  EXPECT_EQ(Nearest32(2.5L), 2);
+  EXPECT_EQ(Nearest32(-2.5L), -2);
+  EXPECT_EQ(Round16(40000.0L), static_cast<std::int16_t>(40000 - 65536));
+  EXPECT_EQ(Round16(1e30L), INT16_MIN);
+  EXPECT_EQ(Nearest32(NAN), INT32_MIN);
+}
+
+TEST(Arith, ParsesNumbersAsTheConversionRoutineDoes) {
+  struct Case {
+    const char* text;
+    bool ok;
+    long double value;
+  } cases[] = {{"-0.75", true, -0.75L}, {"  12", true, 12}, {".", true, 0},    {"1e3", true, 1000}, {"5.", true, 5},
+               {".5", true, 0.5L},      {"", false, 0},     {"64x", false, 0}, {"1 ", false, 0},    {"1,5", false, 0},
+               {"e5", false, 0},        {"1e", false, 0},   {"inf", false, 0}, {"0x10", false, 0},  {"-", false, 0}};
+  for (const auto& c : cases) {
+    auto v = ParseReal(c.text);
+    EXPECT_EQ(v.has_value(), c.ok) << c.text;
+    if (v && c.ok) {
+      EXPECT_EQ(*v, c.value) << c.text;
+    }
+  }
+  EXPECT_EQ(ParseInteger("1024"), 1024);
+  EXPECT_EQ(ParseInteger(" -7"), -7);
+  EXPECT_FALSE(ParseInteger("64x"));
+  EXPECT_FALSE(ParseInteger("99999999999"));
+  EXPECT_FALSE(ParseInteger(""));
+}
+
+TEST(Arith, FixedTextFormats) {
+  EXPECT_EQ(FixedText(-2.5, 18, 20), "-2.50000000000000000");
+  EXPECT_EQ(FixedText(1.875, 18, 20), "1.875000000000000000");
+  EXPECT_EQ(FixedText(-0.0, 9), "-0.000000000");
+  EXPECT_EQ(FixedText(-0.75, 12), "-0.750000000000");
+}
+
+TEST(Real48, MatchesKnownBytes) {
+  struct Case {
+    long double value;
+    std::array<std::uint8_t, 6> bytes;
+  } cases[] = {{0.85L, {0x80, 0x9A, 0x99, 0x99, 0x99, 0x59}},
+               {-0.04L, {0x7C, 0x71, 0x3D, 0x0A, 0xD7, 0xA3}},
+               {1.0L, {0x81, 0, 0, 0, 0, 0}},
+               {0.0L, {0, 0, 0, 0, 0, 0}}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToReal48(c.value).bytes, c.bytes) << static_cast<double>(c.value);
+    EXPECT_EQ(ToReal48(FromReal48(ToReal48(c.value))), ToReal48(c.value));
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.14Lf", FromReal48(ToReal48(0.85L)));
+  EXPECT_STREQ(text, "0.85000000000036");
+  EXPECT_EQ(ToReal48(1e-60L).bytes[0], 0);  // too small for the exponent
+}
+
+}  // namespace
+}  // namespace velomi

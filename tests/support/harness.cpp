@@ -1,0 +1,76 @@
+#include "support/harness.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "platform/script.h"
+
+namespace velomi::test {
+
+TempFolder::TempFolder() {
+  static std::atomic<int> serial{0};
+  previous_ = std::filesystem::current_path();
+  path_ = std::filesystem::temp_directory_path() /
+          ("velomi-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+  std::filesystem::current_path(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::filesystem::current_path(previous_);
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempFolder::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary);
+  out << bytes;
+}
+
+std::string TempFolder::Read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool TempFolder::Has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+Harness::Harness(const std::string& script, long patience)
+    : frontEnd(std::make_unique<ScriptedFrontEnd>(ParseScript(script), patience)),
+      io(std::make_unique<Platform>(*frontEnd, 12345)) {}
+
+void Harness::Keys(const std::string& script) { frontEnd->Append(ParseScript(script)); }
+
+int Harness::Run(const std::function<void(ProgramState&, Platform&)>& procedure) {
+  try {
+    procedure(s, *io);
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+void SetStartDefaults(ProgramState& s) {
+  s.zRe = 0;
+  s.zIm = 0.5;
+  s.pass = 0;
+  s.width = 640;
+  s.height = 480;
+  s.outsideMethod = 1;
+  s.insideMethod = 1;
+  s.fractalType = 1;
+  s.left = -2.5;
+  s.top = 1.875;
+  s.cRe = -0.5;
+  s.cIm = 0.3;
+  s.step = 0.0078125;
+  s.maxIter = 69;
+  SetPaletteName(s, "VELOMI.PAL");
+}
+
+}  // namespace velomi::test
