@@ -1,0 +1,18 @@
+// The window front end (SDL2). Built when SDL2 is available (VELOMI_HAVE_SDL).
+#pragma once
+
+#include <memory>
+
+#include "platform/front_end.h"
+
+namespace velomi {
+
+struct WindowOptions {
+  int scale = 0;  // first window size: 0 picks one that fits the display
+  bool fullscreen = false;
+};
+
+// Opens the window; returns nothing (and prints why) when no window can be opened.
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const WindowOptions& options);
+
+}  // namespace velomi
