@@ -13,7 +13,5 @@ namespace velomi {
 void SaveFractalDefinition(ProgramState& s, Platform& io);
 // Reads a fractal definition file into the state. Returns false, changing nothing, when the file cannot be read.
 bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fileName);
-// Reads the save counter from velomi.mem; a missing, unreadable or short file gives 0.
-i16 ReadSaveCounter();
 
 }  // namespace velomi
