@@ -14,6 +14,4 @@ bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fil
   return false;
 }
 
-i16 ReadSaveCounter() { return 0; }
-
 }  // namespace velomi
