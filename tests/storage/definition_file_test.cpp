@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -232,6 +233,19 @@ TEST(SaveDefinition, CounterFileFailureKeepsTheSavedView) {
   EXPECT_EQ(run.h.s.saveCounter, 1);
   EXPECT_TRUE(run.Restored());
   EXPECT_EQ(FolderNames(), (std::set<std::string>{"1.fid", "velomi.mem"}));
+}
+
+TEST(SaveDefinition, EveryNumberTakenEndsInAFailedSave) {
+  test::TempFolder folder;
+  folder.Write("velomi.mem", std::string("\x05\x00", 2));
+  for (int n = -32768; n <= 32767; ++n) std::ofstream(std::to_string(n) + ".fid");
+  SaveRun run("Full{enter}{shot:box}q");
+  run.h.s.saveCounter = 5;
+  EXPECT_EQ(run.Run(), -1);
+  EXPECT_TRUE(run.boxShown);
+  EXPECT_EQ(run.h.s.saveCounter, 5);
+  EXPECT_EQ(folder.Read("velomi.mem"), std::string("\x05\x00", 2));
+  EXPECT_EQ(folder.Read("6.fid"), "");
 }
 
 TEST(LoadDefinition, SavedStartViewLoadsBack) {

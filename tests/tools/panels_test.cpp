@@ -172,8 +172,13 @@ TEST(InfoPanel, OnlyLowerCaseQAndSpaceClose) {
 TEST(InfoPanel, LowerCaseCRotatesAndThePanelStays) {
   const bool rotation = RotationReadsKeys();
   // With the rotation in place its own q ends it and the panel reads the next key.
-  PanelRun run(rotation ? "c{shot:during}q{shot:back}x{shot:next}q" : "c{shot:during}x{shot:next}q");
+  PanelRun run(rotation ? "c{shot:during}{poll:0}q{shot:back}x{shot:next}q" : "c{shot:during}x{shot:next}q");
   const auto dacBefore = run.h.io->gfx.Dac();
+  for (int i = 0; i < 256; ++i) {  // the store as a palette load leaves it
+    run.h.s.palette.red[i] = dacBefore[i].red;
+    run.h.s.palette.green[i] = dacBefore[i].green;
+    run.h.s.palette.blue[i] = dacBefore[i].blue;
+  }
   EXPECT_EQ(run.Run(ShowInfoPanel), -1);
   for (const char* shot : {"during", "next"}) {
     ASSERT_TRUE(run.shots.count(shot)) << shot;
@@ -189,9 +194,13 @@ TEST(InfoPanel, LowerCaseCRotatesAndThePanelStays) {
   EXPECT_EQ(run.resumeAt.at("back"), 1);
   EXPECT_EQ(run.shots.at("back").At(1, 1), 15);
   // One rotation step: colour 1 shows what colour 2 showed; the colours stay after the panel.
-  EXPECT_EQ(run.h.io->gfx.Dac()[1].red, dacBefore[2].red);
-  EXPECT_EQ(run.h.io->gfx.Dac()[1].blue, dacBefore[2].blue);
-  EXPECT_EQ(run.h.io->gfx.Dac()[0].green, dacBefore[0].green);
+  const auto& dac = run.h.io->gfx.Dac();
+  for (int i : {1, 100, 254})
+    EXPECT_TRUE(dac[i].red == dacBefore[i + 1].red && dac[i].green == dacBefore[i + 1].green &&
+                dac[i].blue == dacBefore[i + 1].blue)
+        << i;
+  EXPECT_EQ(dac[255].green, dacBefore[1].green);
+  EXPECT_EQ(dac[255].blue, dacBefore[1].blue);
 }
 
 TEST(HelpPanel, ThreeLinesAndOnlyLowerCaseQCloses) {
