@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <string>
 
@@ -207,21 +208,34 @@ TEST(SaveDefinition, AFailedSaveSaysSoAndChangesNothing) {
   }
 }
 
-TEST(SaveDefinition, ReadOnlyFolder) {
-  test::TempFolder folder;
-  folder.Write("velomi.mem", std::string("\0\0", 2));
-  ::chmod(".", 0555);
-  const bool writable = ::access(".", W_OK) == 0;
-  SaveRun run("View{enter}{shot:box}{space}");
-  const int code = writable ? -2 : run.Run();
-  ::chmod(".", 0755);
-  if (writable) GTEST_SKIP() << "the folder stays writable for this user";
-  EXPECT_EQ(code, -1);
-  EXPECT_TRUE(run.boxShown);
-  EXPECT_EQ(run.h.s.saveCounter, 0);
-  EXPECT_EQ(run.h.s.lastKey, ' ');
-  EXPECT_TRUE(run.Restored());
-  EXPECT_EQ(FolderNames(), std::set<std::string>{"velomi.mem"});
+TEST(SaveDefinition, FolderThatTakesNoFiles) {
+  // A folder without write permission (not enforced for a privileged user), and a folder that
+  // has been removed while the program runs in it.
+  for (bool removed : {false, true}) {
+    test::TempFolder folder;
+    folder.Write("velomi.mem", std::string("\0\0", 2));
+    if (removed) {
+      std::filesystem::remove_all(folder.path());
+    } else {
+      ::chmod(".", 0555);
+      if (::access(".", W_OK) == 0) {
+        ::chmod(".", 0755);
+        std::cout << "[   NOTE   ] the folder stays writable for this user; permission case not run\n";
+        continue;
+      }
+    }
+    SaveRun run("View{enter}{shot:box}{space}");
+    const int code = run.Run();
+    if (!removed) ::chmod(".", 0755);
+    EXPECT_EQ(code, -1) << removed;
+    EXPECT_TRUE(run.boxShown) << removed;
+    EXPECT_EQ(run.h.s.saveCounter, 0) << removed;
+    EXPECT_EQ(run.h.s.lastKey, ' ') << removed;
+    EXPECT_TRUE(run.Restored()) << removed;
+    if (!removed) {
+      EXPECT_EQ(FolderNames(), std::set<std::string>{"velomi.mem"});
+    }
+  }
 }
 
 TEST(SaveDefinition, CounterFileFailureKeepsTheSavedView) {
