@@ -141,6 +141,11 @@ TEST(PlaneZoom, KeysShapeAndMoveTheBox) {
   BoxRun narrow(z16 + Repeat("z", 10) + "{enter}");
   narrow.Plane();
   EXPECT_NEAR(narrow.h.s.step, 0.0078125 * 2 / 640, 1e-18);
+  // Z needs more than 48 columns inside: 96 wide takes one Z and no second.
+  BoxRun small("ZZ{enter}", 0, 96, 72);
+  small.Plane();
+  EXPECT_EQ(small.h.s.step, 0.0078125 / 2);
+  EXPECT_TRUE(small.ScreenUnchanged());
 }
 
 TEST(PlaneZoom, LeavesOnlyByTheStatedKeys) {
