@@ -96,7 +96,7 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
     }
     std::vector<std::uint8_t> bytes;
     long number = 0;
-    if (asciiOnly && ascii.rfind("shift+", 0) == 0) {
+    if (token.rfind(U"shift+", 0) == 0) {
       if (!KeyOf(token.substr(6), bytes)) Fail("an unknown key in {shift+...}", i);
       addKey(bytes, true);
     } else if (asciiOnly && ascii.rfind("code:", 0) == 0) {

@@ -86,7 +86,7 @@ TEST(Console, WriteFormsIntegersRealsAndCharacters) {
     int decimals;
     const char* text;
   } reals[] = {{-2.5, 12, "-2.500000000000"}, {0.0078125, 5, "0.00781"}, {1.875, 5, "1.87500"},
-               {0.3, 12, "0.300000000000"},   {-0.75, 5, "-0.75000"},  {1000, 5, "1000.00000"}};
+               {0.3, 12, "0.300000000000"},   {-0.75, 5, "-0.75000"},    {1000, 5, "1000.00000"}};
   for (const auto& c : reals) {
     TextConsole t;
     t.TextMode();
@@ -99,7 +99,9 @@ TEST(Console, WriteFormsIntegersRealsAndCharacters) {
   t.WriteInt(-32768);
   t.WriteChar(0x84);
   t.WriteInt(69);
-  EXPECT_EQ(RowText(t, 1, 1, 9), "-32768\x84" "69");
+  EXPECT_EQ(RowText(t, 1, 1, 9),
+            "-32768\x84"
+            "69");
 }
 
 TEST(Console, BackspaceEchoRemovesTheCharacterBeforeTheCursor) {
