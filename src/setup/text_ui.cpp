@@ -11,6 +11,7 @@ void WholeScreen(Platform& io) { io.text.Window(1, 1, TextConsole::kColumns, Tex
 void ClearBox(Platform& io, int x1, int y1, int x2, int y2, int background) {
   io.text.Window(x1, y1, x2, y2);
   io.text.TextBackground(background);
+  io.text.TextColor(kYellow);
   io.text.ClrScr();
   WholeScreen(io);
 }

@@ -13,7 +13,8 @@ namespace velomi::ui {
 
 enum Colour { kBlack = 0, kBlue = 1, kRed = 4, kDarkGrey = 8, kYellow = 14 };
 
-// Clears the box (1-based screen cells, inclusive) to the background colour.
+// Clears the box (1-based screen cells, inclusive) to the background colour, with yellow as the
+// text colour.
 void ClearBox(Platform& io, int x1, int y1, int x2, int y2, int background);
 // Writes text from (x, y) in the given colours, cut at `room` characters.
 void WriteAt(Platform& io, int x, int y, std::string_view text, int foreground, int background, std::size_t room = 80);
