@@ -73,8 +73,8 @@ TEST(FractalChooser, CursorRulesWithTheBuiltInEntries) {
 TEST(FractalChooser, OpeningPanelAndGrid) {
   Chooser t("");
   test::AddSavedEntry(t.h.s, "En alldeles f\x94r l\x86ng", "1.fid");  // 20 characters, column 2: bar of 17
-  test::AddSavedEntry(t.h.s, "Tjugo tecken i titel", "2.fid");  // column 3: bar of 18
-  t.h.s.catalogue[0][0].title = "Mandelbrotmangden12";          // 19 characters in a bar of 15
+  test::AddSavedEntry(t.h.s, "Tjugo tecken i titel", "2.fid");        // column 3: bar of 18
+  t.h.s.catalogue[0][0].title = "Mandelbrotmangden12";                // 19 characters in a bar of 15
   t.Fractal();
   EXPECT_EQ(t.h.frontEnd->DelayTotal(), 77u * 5);
   const TextConsole& text = t.text();
