@@ -392,6 +392,12 @@ TEST(SetupScreen, SpaceLeavesOnce) {
   EXPECT_EQ(t.Run(), -1);
   EXPECT_FALSE(t.h.frontEnd->Exhausted());
   EXPECT_EQ(t.h.s.lastKey, ' ');
+
+  // Space in a chooser only confirms there; the screen starts again and waits.
+  Session chooser("{enter} ");
+  EXPECT_EQ(chooser.Run(), 0);
+  EXPECT_TRUE(chooser.h.frontEnd->Exhausted());
+  EXPECT_EQ(ValueWindow(chooser.text(), 1), "640");
 }
 
 TEST(SetupScreen, RestartsDoNotNest) {
