@@ -41,6 +41,16 @@ std::vector<std::string> ListFolder() {
   return names;
 }
 
+// The test-only file log (see files.h); the variable is read once, at the first change.
+void LogChange(const char* what, const std::string& name) {
+  static const char* const path = std::getenv("VELOMI_FILE_LOG");
+  if (!path || !*path) return;
+  if (std::FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "%s %s\n", what, name.c_str());
+    std::fclose(f);
+  }
+}
+
 }  // namespace
 
 Faults& InjectedFaults() {
@@ -199,6 +209,7 @@ bool WriteAtomic(std::string_view name, const std::vector<std::uint8_t>& bytes) 
     ::unlink(tmp->c_str());
     return false;
   }
+  LogChange("write", target);
   return true;
 }
 
@@ -210,12 +221,15 @@ bool WriteNew(std::string_view name, const std::vector<std::uint8_t>& bytes) {
   // link() fails when the target exists, so a file that appeared meanwhile is never replaced.
   bool ok = !InjectedFaults().failRename && ::link(tmp->c_str(), target.c_str()) == 0;
   ::unlink(tmp->c_str());
+  if (ok) LogChange("write", target);
   return ok;
 }
 
 bool Remove(std::string_view name) {
   auto disk = Resolve(name);
-  return disk && ::unlink(disk->c_str()) == 0;
+  if (!disk || ::unlink(disk->c_str()) != 0) return false;
+  LogChange("remove", *disk);
+  return true;
 }
 
 }  // namespace velomi::files
