@@ -3,6 +3,7 @@
 #   make test   installs what is missing, builds with the sanitizers and runs every test
 #   make build  the release binary only, at build/release/velomi
 #   make bench  the benchmarks
+#   make monkey RUNS=N SEED=S   N random key scripts through the sanitizer build (scripts/monkey.py)
 
 SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c
@@ -13,7 +14,7 @@ GENERATOR = $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 CMAKE_BUILD = cmake --build $(1) --parallel $(NPROC)
 FORMAT_DIRS = $(wildcard src tests bench fuzz)
 
-.PHONY: deps build run test bench format format-check clean
+.PHONY: deps build run test bench monkey format format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -49,6 +50,16 @@ bench: deps
 	$(call CMAKE_BUILD,build/bench)
 	@if [ -x build/bench/velomi_bench ]; then build/bench/velomi_bench; \
 	else echo "no benchmarks yet (bench/ holds no sources): nothing to run"; fi
+
+RUNS ?= 200
+SEED ?= 1
+AS_ROOT = $(if $(filter 0,$(shell id -u)),,sudo -n)
+monkey: deps
+	@command -v python3 >/dev/null 2>&1 || $(AS_ROOT) sh -c 'apt-get update -q && \
+	  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends python3' </dev/null
+	$(call configure,build/asan,-DVELOMI_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+	$(call CMAKE_BUILD,build/asan) --target velomi
+	python3 scripts/monkey.py --binary build/asan/velomi --runs $(RUNS) --seed $(SEED)
 
 format:
 	@find $(FORMAT_DIRS) -type f \( -name '*.cpp' -o -name '*.h' \) | xargs -r clang-format -i

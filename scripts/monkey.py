@@ -53,7 +53,7 @@ SAVED_VIEWS = [
                "3", "4", "160", "100", "VELOMI.PAL", "0.850000000000000000", "0.600000000000000000", "69"]),
     ("7.fid", ["Kort", "101", "-2.50000000000000000", "1.875000000000000000", "0.031250000000000000"]),
     ("10.fid", ["Stor och konstig bild med lång titel", "102", "-2.5", "1.875", "0.00001", "7", "9",
-                "1500", "900", "SAKNAS.PAL", "1e400", "abc", "40000"]),
+                "1500", "900", "SAKNAS.PAL", "1e400", "abc", "65600"]),
 ]
 COUNTER_START = 3  # velomi.mem: the next save tries 4.fid, 5.fid, 6.fid, then steps past 7.fid
 
@@ -100,7 +100,9 @@ def palette_files(folder):
 
 ESCAPE_TYPES = {1, 2, 5, 101, 102, 105}
 IFS_TYPES = {7, 8, 9, 10, 107, 108, 109, 110}
-JULIA_FROM_VIEW = {1, 5, 6, 101, 105, 106}
+# J opens the Julia picker for these types both while the picture is drawn and after it (the
+# Newton renderer passes J by while it draws, and the view loop ignores J on Julia pictures).
+JULIA_SURE = {1, 5, 101, 105, 106}
 # Letters that the view loop and the escape-time renderer leave alone, for titles and names.
 QUIET_LETTERS = "abdefgkmnprtuvxyABDEFGKMNRTUVXY\u00e4\u00c4\u00f6\u00e5"
 
@@ -156,7 +158,7 @@ class Generator:
     def poll(self):
         """A poll count for a key in the graphics view: most keys arrive while a picture is drawn."""
         if self.chance(0.35):
-            return self.rng.choice([0, 1, 5, 50, 300, 1000, 3000, self.rng.randrange(20000)])
+            return self.rng.choice([0, 1, 5, 50, 300, 1000, 3000, self.rng.randrange(5000)])
         return None
 
     def number_text(self, low, high):
@@ -273,11 +275,19 @@ class Generator:
             text = self.real_text()
         else:
             text = self.number_text(1, 32000) if self.chance(0.4) else str(self.rng.randint(1, 300))
-        if not text or text[0] in "qQHPKM":
+        # The first key must start the entry: anything else would act on the screen (a space, for
+        # one, would leave it).
+        if f in (1, 2, 8) and not text[:1].isdigit():
             text = "1" + text
+        elif f in (6, 7) and text[:1] not in "-.0123456789":
+            text = "0" + text
+        elif not text or text[0] in "qQHPKM ":
+            text = "x" + text
         self.line_entry(text[0], text[1:])
 
     def setup_odd_key(self):
+        # Field 0 takes no typed entry, so an odd key there starts nothing.
+        self.goto_field(0)
         self.out.key(self.rng.choice(["{esc}", "{tab}", "{home}", "{end}", "{ins}", "{f1}", "{pgup}", "w", "7"]))
 
     def setup_start(self):
@@ -304,17 +314,15 @@ class Generator:
         end = self.pick([(8, "{enter}"), (3, "{space}"), (1, "q")])
         self.out.key(end)
         self.field = 0
-        if end != "q":
+        index = cell[1] * 4 + cell[0]
+        # A saved view whose file is gone loads nothing, and the chooser ends as on q.
+        if end != "q" and index not in self.deleted:
             self.remembered = cell
+            if index < 10:
+                self.set_type(index + 1)
+            elif index - 10 < len(self.saved_types):
+                self.set_type(self.saved_types[index - 10])
         self.chooser = self.remembered
-        if end == "q":
-            return
-        c, r = cell
-        index = r * 4 + c
-        if index < 10:
-            self.set_type(index + 1)
-        elif index not in self.deleted and index - 10 < len(self.saved_types):
-            self.set_type(self.saved_types[index - 10])
         self.field = 0
 
     def setup_palette_chooser(self):
@@ -344,7 +352,7 @@ class Generator:
                     pass
             else:
                 self.out.key(self.rng.choice(["{up}", "{down}", "{left}", "{right}", "{enter}", "x"]))
-        self.out.key(self.pick([(8, "{space}"), (1, "q")]))
+        self.out.key(self.pick([(12, "{space}"), (1, "q")]))
         if stored and self.fractal_type < 100:
             self.fractal_type += 100
         self.field = 0
@@ -356,31 +364,54 @@ class Generator:
             (14, self.view_zoom),
             (6, self.view_rotation),
             (5, self.view_info),
-            (4, self.view_help),
             (4, self.view_palette_name),
             (8, self.view_other),
             (6, self.view_to_setup),
             (3, self.view_redraw),
         ]
+        if t != 6:  # the Newton renderer passes H by, and the q that closes the panel would leave
+            actions.append((4, self.view_help))
         if t in ESCAPE_TYPES:
             actions.append((9, self.view_save))
-        if t in ESCAPE_TYPES or t in JULIA_FROM_VIEW:
+        if t in JULIA_SURE:
             actions.append((6, self.view_julia))
         self.pick(actions)()
+
+    def to_view_loop(self):
+        """The attractor and IFS renderers take only a few keys; an extended key makes them hand
+        over to the view loop, which has the panels. (F1's second code is a key nobody takes.)"""
+        if self.fractal_type in (3, 4) or self.fractal_type in IFS_TYPES:
+            self.out.key("{f1}", self.poll())
 
     def view_zoom(self):
         self.out.key(self.rng.choice("zZ"), self.poll())
         ifs = self.fractal_type in IFS_TYPES
-        moved = False
+        inset = dx = dy = 0
         for _ in range(self.rng.randint(0, 10)):
             key = self.rng.choice(["z", "Z", "u", "U", "{left}", "{right}", "{up}", "{down}", "{shift+left}",
                                    "{shift+down}", "x", "K", "M"])
             self.out.key(key)
-            moved = True
+            if key == "z":
+                inset += 1
+            elif key == "Z":
+                inset += 24
+            elif key == "u" and inset > 0:
+                inset -= 1
+            elif key == "U" and inset > 7:
+                inset -= 8
+            elif key in ("{left}", "K"):
+                dx -= 1
+            elif key in ("{right}", "M"):
+                dx += 1
+            elif key == "{shift+left}":
+                dx -= 12
+            elif key == "{up}":
+                dy -= 1
+            elif key in ("{down}", "{shift+down}"):
+                dy += 1 if key == "{down}" else 12
         end = self.pick([(6, "{enter}"), (4, "{space}"), (0 if ifs else 2, "q")])
-        if end == "{enter}" and not moved:
-            self.out.key("{enter}")
-            end = "{space}"
+        if end == "{enter}" and dx == 0 and dy == 0:
+            self.out.key("{right}")  # Enter on a box that did not move keeps it up
         self.out.key(end)
 
     def view_rotation(self):
@@ -390,6 +421,7 @@ class Generator:
         self.out.key("q", self.poll())
 
     def view_info(self):
+        self.to_view_loop()
         self.out.key(self.rng.choice("iI"), self.poll())
         for _ in range(self.rng.randint(0, 3)):
             if self.chance(0.3):
@@ -402,6 +434,7 @@ class Generator:
         self.out.key(self.rng.choice(["q", "{space}"]))
 
     def view_help(self):
+        self.to_view_loop()
         self.out.key(self.rng.choice("hH"), self.poll())
         for _ in range(self.rng.randint(0, 3)):
             self.out.key(self.rng.choice(["Q", "{space}", "{esc}", "x"]))
@@ -446,7 +479,7 @@ class Generator:
             self.out.key("q")
 
     def view_other(self):
-        self.out.key(self.rng.choice(["x", "{enter}", "1", "W", "{esc}", "{f1}", "{tab}", "y", "{del}"]), self.poll())
+        self.out.key(self.rng.choice(["x", "{enter}", "1", "W", "{esc}", "{f1}", "{tab}", "y"]), self.poll())
 
     def view_redraw(self):
         self.out.key(self.rng.choice(["w", "{space}"]), self.poll())
@@ -463,12 +496,13 @@ class Generator:
                 self.setup_step()
             else:
                 self.graphics_step()
-        # Now and then the run ends with Q on the setup screen, as a user ends the program.
+        # The state at the end of the script; now and then the run then ends with Q on the setup
+        # screen, as a user ends the program.
+        self.out.items.append("{shot:end}")
         if self.chance(0.1):
             if self.screen != "setup":
                 self.out.key("o")
             self.out.key("Q")
-        self.out.items.append("{shot:end}")
         return self.out
 
 
@@ -499,7 +533,9 @@ def make_script(seed, keys_min, keys_max):
 # ---------------------------------------------------------------------------------------------
 # Checks
 
-REAL_LINE = re.compile(r"^-?[0-9]+\.[0-9]*$")
+# A real: fixed-point, cut to 20 characters; a number of 20 digits or more before the point keeps
+# only its first digits (the cut drops the point too).
+REAL_LINE = re.compile(r"^-?[0-9]+\.[0-9]*$|^-?[0-9]{19,20}$")
 INT_LINE = re.compile(r"^-?(0|[1-9][0-9]*)$")
 
 
@@ -522,7 +558,8 @@ def check_definition_file(data):
     if text[1] not in ("101", "102", "105"):
         problems.append("type line %r is not 101, 102 or 105" % text[1])
     for n in (3, 4, 5, 11, 12):
-        if not REAL_LINE.match(text[n - 1]) or len(text[n - 1]) > 20:
+        if not REAL_LINE.match(text[n - 1]) or len(text[n - 1]) > 20 or \
+                ("." not in text[n - 1] and len(text[n - 1]) != 20):
             problems.append("line %d %r is not a fixed-point real of at most 20 characters" % (n, text[n - 1]))
     for n in (6, 7, 8, 9, 13):
         if not INT_LINE.match(text[n - 1]):

@@ -141,7 +141,7 @@ void PickJuliaConstant(ProgramState& s, Platform& io) {
     s.ifsScale = 0;
     s.left = -2.5;
     s.top = 1.875;
-    s.step = Store((2.5L - X(s.left)) / static_cast<Ext>(s.width));
+    if (s.width != 0) s.step = Store((2.5L - X(s.left)) / static_cast<Ext>(s.width));  // width 0 keeps it
     s.resumeRender = 0;
   }
 

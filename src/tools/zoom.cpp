@@ -147,8 +147,10 @@ void AcceptPlane(ProgramState& s, const Box& b) {
   const Ext step = X(s.step);
   s.left = Store((static_cast<Ext>(b.dx) * step + X(s.left)) + static_cast<Ext>(b.inset) * step);
   s.top = Store((X(s.top) - static_cast<Ext>(b.dy) * step) - static_cast<Ext>(b.verticalInset) * step);
-  s.step = Store((static_cast<Ext>(s.width - b.inset) * step - static_cast<Ext>(b.inset) * step) /
-                 static_cast<Ext>(s.width));
+  // A picture of width 0 (only a hand-made definition file gives one) keeps its step.
+  if (s.width != 0)
+    s.step = Store((static_cast<Ext>(s.width - b.inset) * step - static_cast<Ext>(b.inset) * step) /
+                   static_cast<Ext>(s.width));
   if (Moved(b)) {
     s.pass = 0;
     s.zoomAccepted = 1;
