@@ -1,0 +1,114 @@
+// The SDL2 window: presents the platform's text console or graphics surface, and turns SDL's key
+// events into the PC key codes the program reads.
+//
+// Everything runs on the program's thread. Events are pumped and the window is presented from
+// inside the program's own KeyPressed, ReadKey, Delay and WaitForRetrace calls; KeyPressed is cheap
+// enough to be called after every pixel.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/front_end.h"
+#include "platform/sdl/key_translate.h"
+#include "platform/sdl_front_end.h"
+
+namespace velomi::sdl {
+
+// The 4:3 picture area, centred, in a window area of the given size.
+SDL_Rect PictureArea(int width, int height);
+// The first window size for a scale: 320 N x 240 N. Scale 0 picks the largest N up to 4 that fits
+// the usable display area (2 when the display cannot be asked).
+void InitialWindowSize(int scale, int& width, int& height);
+// The window title for a screen: "velomi — text 80×25" or "velomi — 640×480".
+std::string WindowTitle(bool graphics, int width, int height);
+
+class WindowFrontEnd final : public FrontEnd {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Starts SDL video and opens the window; nothing (and `error` says why) when it cannot.
+  static std::unique_ptr<WindowFrontEnd> Open(const WindowOptions& options, std::string& error);
+  ~WindowFrontEnd() override;
+  WindowFrontEnd(const WindowFrontEnd&) = delete;
+  WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+  void Attach(Platform& platform) override;
+  bool KeyPressed() override;
+  std::uint8_t ReadKey() override;
+  bool ShiftHeld() override;
+  void Delay(int milliseconds) override;
+  void WaitForRetrace() override;
+  void ModeChanged() override;
+
+  // Draws the current screen into the window and reads the window's pixels back (ARGB8888).
+  std::vector<std::uint32_t> CaptureFrame(int& width, int& height);
+  SDL_Window* Window() const { return window_; }
+  std::uint64_t Presents() const { return presents_; }
+
+  static constexpr int kKeyQueueBytes = 32;  // 16 keys, as the BIOS buffer holds
+  static constexpr std::chrono::milliseconds kBlinkHalfPeriod{250};
+
+ private:
+  WindowFrontEnd(SDL_Window* window, SDL_Renderer* renderer);
+
+  void Pump();
+  void Handle(const SDL_Event& event);
+  void PushKey(const KeyBytes& key);
+  void TakeScreenshot();
+  void ToggleFullscreen();
+  // Waits until `deadline`, pumping events and presenting.
+  void WaitUntil(Clock::time_point deadline);
+
+  // Presentation.
+  bool NeedsPresent(Clock::time_point now);
+  void PresentIfDue(Clock::time_point now, bool busy);
+  void Present();
+  void Draw();
+  bool EnsureTexture(int width, int height);
+  void UpdateGraphics();
+  void UpdateText(Clock::time_point now);
+  bool CursorVisible(Clock::time_point now) const;
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0, textureHeight_ = 0;
+  Platform* io_ = nullptr;
+
+  std::deque<std::uint8_t> keys_;
+  std::uint16_t modifiers_ = 0;  // as of the last key event
+  bool dropNextText_ = false;    // the text of a key taken as a Ctrl or Alt combination
+
+  // KeyPressed reads the clock only every `pollStride_` calls; the stride adapts so that this
+  // happens roughly every millisecond whatever the caller's pace.
+  unsigned pollCount_ = 0;
+  unsigned pollStride_ = 1;
+  Clock::time_point start_;
+  Clock::time_point lastCheck_;
+  Clock::time_point lastPump_;
+  Clock::time_point lastPresent_;
+  Clock::duration lastPresentCost_{};
+  Clock::time_point blinkStart_;
+  std::uint64_t presents_ = 0;
+
+  // What the window shows now.
+  bool windowDirty_ = true;
+  bool shownGraphics_ = false;
+  std::uint64_t shownPixels_ = ~0ull, shownDac_ = ~0ull, shownText_ = ~0ull;
+  int shownCursorColumn_ = 0, shownCursorRow_ = 0;
+  bool shownCursorOn_ = false;
+  std::vector<std::uint8_t> shadow_;  // the indexed pixels last converted
+  std::vector<std::uint32_t> rgb_;    // the texture's contents
+  std::array<std::uint32_t, 256> lut_{};
+  int nextScreenshot_ = 1;
+};
+
+}  // namespace velomi::sdl
