@@ -129,7 +129,7 @@ void WindowFrontEnd::ModeChanged() {
 // ---- keyboard ----
 
 bool WindowFrontEnd::KeyPressed() {
-  if (!keys_.empty()) return true;
+  if (pendingScan_ >= 0 || !keys_.empty()) return true;
   if (++pollCount_ < pollStride_) return false;
   pollCount_ = 0;
   const Clock::time_point now = Clock::now();
@@ -147,10 +147,16 @@ bool WindowFrontEnd::KeyPressed() {
 
 std::uint8_t WindowFrontEnd::ReadKey() {
   for (;;) {
+    if (pendingScan_ >= 0) {
+      const auto scan = static_cast<std::uint8_t>(pendingScan_);
+      pendingScan_ = -1;
+      return scan;
+    }
     if (!keys_.empty()) {
-      const std::uint8_t key = keys_.front();
+      const KeyBytes key = keys_.front();
       keys_.pop_front();
-      return key;
+      if (key.count == 2) pendingScan_ = key.bytes[1];
+      return key.bytes[0];
     }
     Pump();
     if (!keys_.empty()) continue;
@@ -166,8 +172,8 @@ bool WindowFrontEnd::ShiftHeld() {
 }
 
 void WindowFrontEnd::PushKey(const KeyBytes& key) {
-  if (key.count == 0 || static_cast<int>(keys_.size()) + key.count > kKeyQueueBytes) return;
-  for (int i = 0; i < key.count; ++i) keys_.push_back(key.bytes[i]);
+  if (key.count == 0 || keys_.size() >= kKeyQueueKeys) return;  // a full buffer drops the key
+  keys_.push_back(key);
 }
 
 void WindowFrontEnd::Pump() {

@@ -53,7 +53,7 @@ class WindowFrontEnd final : public FrontEnd {
   SDL_Window* Window() const { return window_; }
   std::uint64_t Presents() const { return presents_; }
 
-  static constexpr int kKeyQueueBytes = 32;  // 16 keys, as the BIOS buffer holds
+  static constexpr std::size_t kKeyQueueKeys = 15;  // as the PC's keyboard buffer holds
   static constexpr std::chrono::milliseconds kBlinkHalfPeriod{250};
 
  private:
@@ -83,7 +83,8 @@ class WindowFrontEnd final : public FrontEnd {
   int textureWidth_ = 0, textureHeight_ = 0;
   Platform* io_ = nullptr;
 
-  std::deque<std::uint8_t> keys_;
+  std::deque<KeyBytes> keys_;
+  int pendingScan_ = -1;         // the scan code of an extended key whose 0 was read
   std::uint16_t modifiers_ = 0;  // as of the last key event
   bool dropNextText_ = false;    // the text of a key taken as a Ctrl or Alt combination
 
