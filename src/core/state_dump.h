@@ -4,7 +4,7 @@
 //   - every ProgramState field under its own name, in declaration order: 16- and 8-bit numbers and
 //     flags (0/1) as JSON integers, lastKey as its byte value, doubles with 17 significant digits
 //     ("%.17g"; NaN and infinities as the strings "nan", "inf", "-inf"), strings as UTF-8 (code page
-//     437 bytes shown as their glyphs, the byte 0 escaped as \u0000);
+//     437 bytes shown as their glyphs, the byte 0 as a blank);
 //   - "screenMode": "text", or the graphics mode number; "maxX", "maxY": the largest screen column
 //     and row in graphics mode, null in text mode;
 //   - "Catalogue": the 44 cells in reading order, each {"column", "row", "title", "fileName",
