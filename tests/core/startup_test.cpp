@@ -223,6 +223,32 @@ TEST_F(ViewLoop, SetupScreenLeftWithSpaceStartsGraphicsAgain) {
   EXPECT_EQ(h->io->gfx.Mode(), 2);
 }
 
+TEST_F(ViewLoop, JuliaPickerOnlyFromTheTypesThatHaveIt) {
+  // The picker opens on j and accepts its point on Space; elsewhere the Space just redraws.
+  for (const int type : {1, 5, 6, 101, 105, 106}) {
+    EXPECT_EQ(Run("j ", type), 0);
+    EXPECT_EQ(h->s.juliaPicked, 1) << type;
+    EXPECT_EQ(h->s.fractalType, 2) << type;
+  }
+  for (const int type : {2, 3, 4, 7, 10, 102, 103, 104, 107, 110}) {
+    EXPECT_EQ(Run("J ", type), 0);
+    EXPECT_EQ(h->s.juliaPicked, 0) << type;
+    EXPECT_EQ(h->s.fractalType, type);
+  }
+}
+
+TEST_F(ViewLoop, FinishedRendererBackFromSetupDrawsAgainAtOnce) {
+  // quitToSetup from a renderer is cleared and the picture drawn again without a key.
+  h = std::make_unique<test::Harness>("x");
+  test::SetStartDefaults(h->s);
+  h->s.fractalType = 103;
+  h->s.quitToSetup = 1;
+  h->io->InitGraph(2);
+  EXPECT_EQ(h->Run(RunViewLoop), 0);
+  EXPECT_EQ(h->s.quitToSetup, 0);
+  EXPECT_EQ(h->s.lastKey, 'x');
+}
+
 TEST_F(ViewLoop, SetupScreenEndsTheProgramOnQ) {
   EXPECT_EQ(Run("oq"), 0);
   EXPECT_FALSE(h->io->InGraphics());
