@@ -14,14 +14,15 @@ namespace velomi {
 namespace {
 
 std::string Quote(const std::string& s) {
-  std::string q = "'";
+  std::string q(1, '\'');
   for (char c : s) {
     if (c == '\'')
-      q += "'\\''";
+      q.append("'\\''");
     else
-      q += c;
+      q.push_back(c);
   }
-  return q + "'";
+  q.push_back('\'');
+  return q;
 }
 
 struct Result {
@@ -32,9 +33,15 @@ struct Result {
 // Runs velomi in the current folder with the given arguments (each quoted for the shell).
 Result RunVelomi(const test::TempFolder& folder, const std::vector<std::string>& args) {
   std::string command = Quote(VELOMI_BINARY);
-  for (const std::string& a : args) command += " " + Quote(a);
+  for (const std::string& a : args) {
+    command += ' ';
+    command += Quote(a);
+  }
   const std::filesystem::path out = folder.path() / ".stdout", err = folder.path() / ".stderr";
-  command += " </dev/null >" + Quote(out.string()) + " 2>" + Quote(err.string());
+  command += " </dev/null >";
+  command += Quote(out.string());
+  command += " 2>";
+  command += Quote(err.string());
   const int status = std::system(command.c_str());
   Result r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
