@@ -1,5 +1,7 @@
 #include "engines/newton.h"
 
+#include <cstdint>
+
 #include "colour/rotation.h"
 #include "core/startup.h"
 #include "engines/newton_pixel.h"
@@ -20,8 +22,13 @@ void DrawNewtonPixel(ProgramState& s, Platform& io) {
   s.zIm = p.zIm;
   s.prevRe = p.prevRe;
   s.prevIm = p.prevIm;
-  if (p.drawn) io.gfx.PutPixel(s.scanX - s.offsetX, s.scanY - s.offsetY, p.colour);
+  if (p.drawn) io.gfx.PutPixel(Low16(s.scanX - s.offsetX), Low16(s.scanY - s.offsetY), p.colour);
 }
+
+// A scan position goes on by 2 while it is below its limit. A position that could not take another
+// step in 16 bits ends its column or pass as well, so that a limit near 32767 cannot make the scan
+// wrap round for ever.
+bool GoesOn(i16 position, i16 limit) { return position < limit && position <= INT16_MAX - 2; }
 
 AfterPixel PollKeys(ProgramState& s, Platform& io) {
   if (!io.KeyPressed()) return AfterPixel::kGoOn;
@@ -71,8 +78,8 @@ bool DrawNewtonPicture(ProgramState& s, Platform& io, bool& left) {
           case AfterPixel::kRestart: return false;
           case AfterPixel::kLeave: left = true; return true;
         }
-      } while (s.scanY < s.height);
-    } while (s.scanX < s.width);
+      } while (GoesOn(s.scanY, s.height));
+    } while (GoesOn(s.scanX, s.width));
   }
   return true;
 }

@@ -17,9 +17,9 @@ constexpr double kTop = 1.875;
 
 // The Newton picture written out plainly, one named temporary per product, as a check on the
 // renderer's arithmetic. Returns the colour of the pixel, or -1 when it is not drawn.
-int ReferenceColour(int column, int row) {
-  long double startRe = (long double)column * (long double)kStep + (long double)kLeft;
-  long double startIm = (long double)row * (long double)kStep - (long double)kTop;
+int ReferenceColour(int column, int row, double step = kStep, double left = kLeft, double top = kTop) {
+  long double startRe = (long double)column * (long double)step + (long double)left;
+  long double startIm = (long double)row * (long double)step - (long double)top;
   startRe = startRe + 1e-90L;
   startIm = startIm + 1e-90L;
   double zr = (double)startRe;
@@ -127,7 +127,7 @@ int CountMismatches(const ProgramState& s, const Platform& io, bool passZeroOnly
   int mismatches = 0;
   for (int column = 2; column <= s.width + 1; ++column) {
     for (int row = 2; row <= s.height + 1; ++row) {
-      int expected = ReferenceColour(column, row);
+      int expected = ReferenceColour(column, row, s.step, s.left, s.top);
       if (expected < 0) expected = 0;
       if (passZeroOnly && (column % 2 != 0 || row % 2 != 0)) expected = 0;
       if (io.gfx.GetPixel(column - s.offsetX, row - s.offsetY) != expected) ++mismatches;
@@ -170,6 +170,17 @@ TEST(RenderNewton, SecondCodeOfPageDownLeavesForTheSetupScreen) {
   EXPECT_EQ(h.s.scanX, 2);
   EXPECT_EQ(h.s.scanY, 14);
   EXPECT_EQ(h.io->StopSoundCount(), 0u);
+}
+
+TEST(RenderNewton, AScanLimitNearTheTopOf16BitsEndsThePass) {
+  test::Harness h("");
+  SetDefaultView(h.s);
+  h.s.width = 32767;
+  h.s.height = 1;
+  h.io->InitGraph(2);
+  EXPECT_EQ(h.Run(RenderNewton), -1);
+  EXPECT_EQ(h.s.pass, 4);
+  EXPECT_EQ(h.s.scanX, 32767);
 }
 
 TEST(RenderNewton, OtherKeysAreSwallowedAndTheDrawingGoesOn) {
