@@ -130,6 +130,38 @@ TEST(RenderAttractor, KeysConsumeOneCodeAndHandAWaitingOneToTheViewLoop) {
   }
 }
 
+TEST(RenderAttractor, AnAcceptedZoomRestartsTheGingerbreadOrbitButNotHaley) {
+  for (int type : {3, 4}) {
+    // Z after the 100th point (the 199th keyboard test); z and Enter accept a smaller region. The
+    // restarted picture then draws one point before the script runs out.
+    test::Harness h("{poll:198}Zz{enter}", 1);
+    h.s.fractalType = static_cast<i16>(type);
+    h.s.width = 640;
+    h.s.height = 480;
+    h.s.step = 0.0078125;
+    h.io->InitGraph(2);
+    EXPECT_EQ(h.Run(RenderAttractor), 0) << type;
+    EXPECT_EQ(h.s.zoomAccepted, 0) << type;
+    EXPECT_EQ(h.s.step, 0.0078125 * 638 / 640) << type;
+    EXPECT_EQ(h.s.counter, 101) << type;
+
+    ProgramState replay;
+    if (type == 3) {
+      for (int i = 0; i < 101; ++i) HaleyStep(replay);  // the orbit simply went on
+    } else {
+      replay.zRe = -0.2;
+      replay.prevY = -3.0;
+      GingerbreadStep(replay);  // the first point again, drawn over the old picture
+      EXPECT_EQ(h.io->gfx.GetPixel(344, 343), 101);
+      int drawn = 0;
+      for (auto p : h.io->gfx.Pixels()) drawn += p != 0;
+      EXPECT_GT(drawn, 10);  // the screen was not cleared (one pixel if it had been)
+    }
+    EXPECT_EQ(h.s.zRe, replay.zRe) << type;
+    EXPECT_EQ(h.s.prevY, replay.prevY) << type;
+  }
+}
+
 TEST(RenderAttractor, HaleyAfterAGingerbreadManRunsAwayWithoutFailing) {
   test::Harness h("", PatienceFor(1000));
   h.s.fractalType = 4;

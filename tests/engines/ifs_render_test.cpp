@@ -225,6 +225,35 @@ TEST(RenderIfs, KeysConsumeOneCodeAndHandAWaitingOneToTheViewLoop) {
   }
 }
 
+TEST(RenderIfs, AnAcceptedZoomStartsAgainWithTheNewPlacement) {
+  // Z after the 50th point; the box moves one pixel right and Enter accepts. The restarted picture
+  // clears the screen and counts from 0 again; it draws 20 points before the script runs out.
+  test::Harness h("{poll:98}Z{right}{enter}", PatienceFor(20));
+  test::SetStartDefaults(h.s);
+  h.s.fractalType = 7;
+  FillFern(h.s);
+  h.io->InitGraph(2);
+  EXPECT_EQ(h.Run(RenderIfs), 0);
+  EXPECT_EQ(h.s.zoomAccepted, 0);
+  EXPECT_EQ(h.s.offsetX, 279);
+  EXPECT_EQ(h.s.offsetY, 450);
+  EXPECT_EQ(h.s.ifsScale, 35);
+  EXPECT_EQ(h.s.auxCounter, 20);
+  int drawn = 0;
+  for (auto p : h.io->gfx.Pixels()) drawn += p != 0;
+  EXPECT_LE(drawn, 10);
+
+  // Leaving after the restart ends the renderer.
+  test::Harness q("{poll:98}Z{right}{enter}{poll:10}q", 1000);
+  test::SetStartDefaults(q.s);
+  q.s.fractalType = 7;
+  FillFern(q.s);
+  q.io->InitGraph(2);
+  EXPECT_EQ(q.Run(RenderIfs), -1);
+  EXPECT_EQ(q.s.quitToSetup, 1);
+  EXPECT_EQ(q.s.auxCounter, 6);
+}
+
 TEST(RenderIfs, ARowLeftOutsideTheTableMovesNothing) {
   // An empty table matches no row, so the row left by other work stays selected.
   test::Harness h("", PatienceFor(1000));

@@ -172,6 +172,30 @@ TEST(RenderNewton, SecondCodeOfPageDownLeavesForTheSetupScreen) {
   EXPECT_EQ(h.io->StopSoundCount(), 0u);
 }
 
+TEST(RenderNewton, AnAcceptedZoomStartsThePictureAgainWithTheNewRegion) {
+  // Z opens the box after pixel 1000; z shrinks it by one pixel a side and Enter accepts.
+  test::Harness h("{poll:999}Zz{enter}");
+  SetDefaultView(h.s);
+  h.io->InitGraph(2);
+  EXPECT_EQ(h.Run(RenderNewton), -1);
+  EXPECT_EQ(h.s.zoomAccepted, 0);
+  EXPECT_EQ(h.s.step, 0.0078125 * 638 / 640);
+  EXPECT_EQ(h.s.left, -2.5 + 0.0078125);
+  EXPECT_EQ(CountMismatches(h.s, *h.io, false), 0);
+  EXPECT_EQ(h.io->StopSoundCount(), 1u);
+}
+
+TEST(RenderNewton, LeavingAfterAZoomRestartEndsTheRenderer) {
+  test::Harness h("{poll:9}Zz{enter}{poll:9}q");
+  SetDefaultView(h.s);
+  h.io->InitGraph(2);
+  EXPECT_EQ(h.Run(RenderNewton), -1);
+  EXPECT_EQ(h.s.quitToSetup, 1);
+  EXPECT_EQ(h.s.pass, 0);
+  EXPECT_EQ(h.s.scanY, 2 + 2 * 9);  // the tenth pixel of the new picture
+  EXPECT_EQ(h.io->StopSoundCount(), 0u);
+}
+
 TEST(RenderNewton, AScanLimitNearTheTopOf16BitsEndsThePass) {
   test::Harness h("");
   SetDefaultView(h.s);
