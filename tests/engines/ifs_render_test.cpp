@@ -198,25 +198,27 @@ TEST(RenderIfs, AFarStartingPointIsNotPlottedAndTheGameGoesOn) {
 TEST(RenderIfs, KeysConsumeOneCodeAndHandAWaitingOneToTheViewLoop) {
   struct Case {
     const char* script;
-    int result;  // -1: the renderer returned; 0: it kept drawing until the script ran out
-    int lastKey;
+    int result;   // -1: the renderer returned; 0: it kept drawing until the script ran out
+    int lastKey;  // as left by the renderer (-1: the setup screen's own)
     int nextKey;  // the key the view loop then reads, or -1
     Flag quit;
   } cases[] = {
       {"{poll:0}{left}", -1, 0, 75, 0},
       {"{poll:0}x{poll:0}y", -1, 'x', 'y', 0},
       {"{poll:0}x", 0, 'x', -1, 0},
-      {"{poll:0}Q", -1, 'Q', -1, 1},
+      {"{poll:0}Q{space}", -1, -1, -1, 1},
   };
   for (const auto& c : cases) {
     test::Harness h(c.script, 10);
+    test::SetStartDefaults(h.s);
     h.s.fractalType = 9;
-    h.s.width = 640;
     h.io->InitGraph(2);
     EXPECT_EQ(h.Run(RenderIfs), c.result) << c.script;
-    EXPECT_EQ(h.s.lastKey, c.lastKey) << c.script;
+    if (c.lastKey >= 0) {
+      EXPECT_EQ(h.s.lastKey, c.lastKey) << c.script;
+    }
     EXPECT_EQ(h.s.quitToSetup, c.quit) << c.script;
-    if (c.result == -1) {
+    if (c.result == -1 && !c.quit) {  // the setup screen uses the count for its own work
       EXPECT_EQ(h.s.auxCounter, 1) << c.script;
     }
     if (c.nextKey >= 0) {
@@ -244,7 +246,7 @@ TEST(RenderIfs, AnAcceptedZoomStartsAgainWithTheNewPlacement) {
   EXPECT_LE(drawn, 10);
 
   // Leaving after the restart ends the renderer.
-  test::Harness q("{poll:98}Z{right}{enter}{poll:10}q", 1000);
+  test::Harness q("{poll:98}Z{right}{enter}{poll:10}q{space}", 1000);
   test::SetStartDefaults(q.s);
   q.s.fractalType = 7;
   FillFern(q.s);

@@ -161,12 +161,12 @@ TEST(RenderNewton, FirstPassDrawsEveryOtherColumnAndRow) {
 
 TEST(RenderNewton, SecondCodeOfPageDownLeavesForTheSetupScreen) {
   // PgDn after the sixth pixel: its zero byte is read there, its code 81 ("Q") after the seventh.
-  test::Harness h("{poll:5}{pgdn}");
+  // Space then leaves the setup screen.
+  test::Harness h("{poll:5}{pgdn}{space}");
   SetDefaultView(h.s);
   h.io->InitGraph(2);
   EXPECT_EQ(h.Run(RenderNewton), -1);
   EXPECT_EQ(h.s.quitToSetup, 1);
-  EXPECT_EQ(h.s.lastKey, 81);
   EXPECT_EQ(h.s.scanX, 2);
   EXPECT_EQ(h.s.scanY, 14);
   EXPECT_EQ(h.io->StopSoundCount(), 0u);
@@ -186,7 +186,7 @@ TEST(RenderNewton, AnAcceptedZoomStartsThePictureAgainWithTheNewRegion) {
 }
 
 TEST(RenderNewton, LeavingAfterAZoomRestartEndsTheRenderer) {
-  test::Harness h("{poll:9}Zz{enter}{poll:9}q");
+  test::Harness h("{poll:9}Zz{enter}{poll:9}q{space}");
   SetDefaultView(h.s);
   h.io->InitGraph(2);
   EXPECT_EQ(h.Run(RenderNewton), -1);
