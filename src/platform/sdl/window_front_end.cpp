@@ -44,22 +44,15 @@ SDL_Rect PictureArea(int width, int height) {
   return {0, (height - h) / 2, width, h};
 }
 
-void InitialWindowSize(int scale, int& width, int& height) {
-  int n = std::clamp(scale, 0, 8);
-  if (n == 0) {
-    n = 2;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      n = 1;
-      for (int k = 4; k >= 1; --k)
-        if (320 * k <= usable.w && 240 * k <= usable.h) {
-          n = k;
-          break;
-        }
-    }
+void InitialWindowSize(int scale, int usableWidth, int usableHeight, int& width, int& height) {
+  int n = std::clamp(scale, 0, 16);
+  if (usableWidth > 0 && usableHeight > 0) {
+    const int fits = std::max(1, std::min(usableWidth / 640, usableHeight / 480));
+    n = n == 0 ? fits : std::min(n, fits);
   }
-  width = 320 * n;
-  height = 240 * n;
+  n = std::max(n, 1);
+  width = 640 * n;
+  height = 480 * n;
 }
 
 std::string WindowTitle(bool graphics, int width, int height) {
@@ -74,7 +67,9 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   int width = 0, height = 0;
-  InitialWindowSize(options.scale, width, height);
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+  InitialWindowSize(options.scale, usable.w, usable.h, width, height);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow(WindowTitle(false, 0, 0).c_str(), SDL_WINDOWPOS_CENTERED,

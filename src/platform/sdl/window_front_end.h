@@ -24,9 +24,10 @@ namespace velomi::sdl {
 
 // The 4:3 picture area, centred, in a window area of the given size.
 SDL_Rect PictureArea(int width, int height);
-// The first window size for a scale: 320 N x 240 N. Scale 0 picks the largest N up to 4 that fits
-// the usable display area (2 when the display cannot be asked).
-void InitialWindowSize(int scale, int& width, int& height);
+// The first window size: 640 N x 480 N for scale N, reduced to the largest whole N that fits the
+// usable display area (at least 1). Scale 0 takes that largest N. An unknown display area (0 x 0)
+// limits nothing; scale 0 then means 1.
+void InitialWindowSize(int scale, int usableWidth, int usableHeight, int& width, int& height);
 // The window title for a screen: "velomi — text 80×25" or "velomi — 640×480".
 std::string WindowTitle(bool graphics, int width, int height);
 

@@ -19,7 +19,7 @@ struct Window {
   Window() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     std::string error;
-    frontEnd = WindowFrontEnd::Open(WindowOptions{2, false}, error);
+    frontEnd = WindowFrontEnd::Open(WindowOptions{1, false}, error);
     if (!frontEnd) ADD_FAILURE() << error;
     io = std::make_unique<Platform>(*frontEnd, 1);
   }

@@ -1,6 +1,8 @@
 // The window: what it shows, its title and size, time, and its end by window close.
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "sdl_test_support.h"
@@ -47,14 +49,21 @@ TEST(WindowPicture, AreaIsFourByThreeAndCentred) {
 }
 
 TEST(WindowPicture, ScaleSetsTheFirstWindowSize) {
+  struct Case {
+    int scale, usableWidth, usableHeight, width, height;
+  };
+  for (const Case& c : {Case{1, 1920, 1050, 640, 480}, Case{2, 1920, 1050, 1280, 960},
+                        Case{3, 1920, 1050, 1280, 960},  // cut to what fits
+                        Case{0, 1920, 1050, 1280, 960}, Case{0, 3840, 2100, 2560, 1920}, Case{0, 800, 600, 640, 480},
+                        Case{2, 600, 400, 640, 480},  // never below 1
+                        Case{3, 0, 0, 1920, 1440}, Case{0, 0, 0, 640, 480}}) {
+    int w = 0, h = 0;
+    InitialWindowSize(c.scale, c.usableWidth, c.usableHeight, w, h);
+    EXPECT_EQ(w, c.width) << "scale " << c.scale << " on " << c.usableWidth << "x" << c.usableHeight;
+    EXPECT_EQ(h, c.height) << "scale " << c.scale << " on " << c.usableWidth << "x" << c.usableHeight;
+  }
+  Window win;  // scale 1
   int w = 0, h = 0;
-  InitialWindowSize(1, w, h);
-  EXPECT_EQ(w, 320);
-  EXPECT_EQ(h, 240);
-  InitialWindowSize(3, w, h);
-  EXPECT_EQ(w, 960);
-  EXPECT_EQ(h, 720);
-  Window win;
   SDL_GetWindowSize(win.frontEnd->Window(), &w, &h);
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 480);
@@ -134,6 +143,29 @@ TEST(WindowPicture, EveryModeIsPresentedAtItsSize) {
     EXPECT_EQ(f.At(f.width - 1, f.height - 1), 0xFFFFFFFFu) << "mode " << mode;
     EXPECT_EQ(f.At(0, 0), 0xFF000000u) << "mode " << mode;
   }
+}
+
+TEST(WindowScreenshot, PrintScreenWritesTheNextFreePngAndIsNotAKey) {
+  TempFolder folder;
+  { std::ofstream("velomi-0001.png") << "taken before"; }
+  Window w;
+  w.io->InitGraph(2);
+  w.io->gfx.PutPixel(5, 5, 15);
+  Window::KeyDown(SDLK_PRINTSCREEN);
+  Window::KeyUp(SDLK_PRINTSCREEN);
+  Window::KeyDown(SDLK_PRINTSCREEN);
+  EXPECT_EQ(w.ReadUpTo('~'), "");
+  EXPECT_FALSE(std::filesystem::exists("velomi-0000.png"));
+  for (const char* name : {"velomi-0002.png", "velomi-0003.png"}) {
+    std::ifstream png(name, std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG") << name;
+  }
+  std::ifstream first("velomi-0001.png");
+  std::string kept;
+  std::getline(first, kept);
+  EXPECT_EQ(kept, "taken before");
 }
 
 TEST(WindowTime, DelayAndRetraceTakeRealTime) {
