@@ -18,9 +18,11 @@ using namespace std::chrono_literals;
 constexpr auto kFramePeriod = std::chrono::duration_cast<WindowFrontEnd::Clock::duration>(1s) / 60;
 constexpr auto kRetracePeriod = std::chrono::duration_cast<WindowFrontEnd::Clock::duration>(1s) / 70;
 constexpr auto kPumpPeriod = 3ms;
-// While the program is busy, presenting may take at most 1 / kBusyRatio of its time.
+// While the program is busy (polling keys without waiting), the window's work (event pumps and
+// presents) may take at most 1 / kBusyRatio of the time since the work began; the first present
+// comes a frame after it began at the earliest. A short piece of work is shown when the program
+// next waits.
 constexpr int kBusyRatio = 20;
-constexpr auto kBusyFrameLimit = 250ms;
 
 constexpr int kTextWidth = TextConsole::kColumns * 8;
 constexpr int kTextHeight = TextConsole::kRows * 16;
@@ -96,6 +98,7 @@ WindowFrontEnd::WindowFrontEnd(SDL_Window* window, SDL_Renderer* renderer) : win
   start_ = Clock::now();
   lastCheck_ = lastPump_ = blinkStart_ = start_;
   lastPresent_ = start_ - 1s;
+  busySince_ = start_;
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
@@ -116,9 +119,11 @@ void WindowFrontEnd::ModeChanged() {
   const bool graphics = io_ != nullptr && io_->gfx.IsOpen();
   SDL_SetWindowTitle(window_,
                      WindowTitle(graphics, graphics ? io_->gfx.Width() : 0, graphics ? io_->gfx.Height() : 0).c_str());
-  // The next poll looks at the clock, so the new screen shows at once.
+  // The next poll looks at the clock; the new screen shows at the next wait, or during the work
+  // that follows.
   pollCount_ = pollStride_ - 1;
-  lastPresent_ = Clock::now() - 1s;
+  busySince_ = Clock::now();
+  busyOverhead_ = {};
 }
 
 // ---- keyboard ----
@@ -132,22 +137,26 @@ bool WindowFrontEnd::KeyPressed() {
   lastCheck_ = now;
   if (sinceCheck < 500us && pollStride_ < 4096) pollStride_ *= 2;
   if (sinceCheck > 2ms && pollStride_ > 1) pollStride_ /= 2;
-  if (now - lastPump_ >= kPumpPeriod) {
-    Pump();
-    if (!keys_.empty()) return true;
-  }
-  PresentIfDue(now, true);
+  const std::uint64_t presents = presents_;
+  const bool pump = now - lastPump_ >= kPumpPeriod;
+  if (pump) Pump();
+  if (keys_.empty()) PresentIfDue(now, true);
+  if (pump || presents != presents_) busyOverhead_ += Clock::now() - now;
   return !keys_.empty();
 }
 
 std::uint8_t WindowFrontEnd::ReadKey() {
-  for (;;) {
+  for (bool waited = false;; waited = true) {
     if (pendingScan_ >= 0) {
       const auto scan = static_cast<std::uint8_t>(pendingScan_);
       pendingScan_ = -1;
       return scan;
     }
     if (!keys_.empty()) {
+      if (waited) {
+        busySince_ = Clock::now();
+        busyOverhead_ = {};
+      }
       const KeyBytes key = keys_.front();
       keys_.pop_front();
       if (key.count == 2) pendingScan_ = key.bytes[1];
@@ -269,6 +278,8 @@ void WindowFrontEnd::WaitUntil(Clock::time_point deadline) {
   }
   // The program's next poll looks at the clock again.
   pollCount_ = pollStride_ - 1;
+  busySince_ = Clock::now();
+  busyOverhead_ = {};
 }
 
 // ---- presentation ----
@@ -292,12 +303,20 @@ bool WindowFrontEnd::NeedsPresent(Clock::time_point now) {
 
 void WindowFrontEnd::PresentIfDue(Clock::time_point now, bool busy) {
   if (!NeedsPresent(now)) return;
-  Clock::duration interval = kFramePeriod;
-  if (busy) interval = std::max(interval, std::min<Clock::duration>(lastPresentCost_ * kBusyRatio, kBusyFrameLimit));
-  if (now - lastPresent_ < interval) return;
+  if (busy) {
+    if (now - std::max(lastPresent_, busySince_) < kFramePeriod) return;
+    // Within the budget: all the window's work since the program got busy, with this present.
+    if ((busyOverhead_ + lastPresentCost_) * kBusyRatio > now - busySince_) return;
+  } else if (now - lastPresent_ < kFramePeriod) {
+    return;
+  }
   Present();
   lastPresent_ = now;
-  lastPresentCost_ = Clock::now() - now;
+  const Clock::duration cost = Clock::now() - now;
+  presentTime_ += cost;
+  // A smoothed cost, so that one slow present (the first after a mode change) does not stall
+  // the picture for long.
+  lastPresentCost_ = (3 * lastPresentCost_ + cost) / 4;
 }
 
 void WindowFrontEnd::Present() {

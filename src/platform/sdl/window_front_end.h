@@ -49,10 +49,13 @@ class WindowFrontEnd final : public FrontEnd {
   void WaitForRetrace() override;
   void ModeChanged() override;
 
+  // Draws the current screen and shows it at once.
+  void PresentNow() { Present(); }
   // Draws the current screen into the window and reads the window's pixels back (ARGB8888).
   std::vector<std::uint32_t> CaptureFrame(int& width, int& height);
   SDL_Window* Window() const { return window_; }
   std::uint64_t Presents() const { return presents_; }
+  Clock::duration PresentTime() const { return presentTime_; }  // spent presenting, all told
 
   static constexpr std::size_t kKeyQueueKeys = 15;  // as the PC's keyboard buffer holds
   static constexpr std::chrono::milliseconds kBlinkHalfPeriod{250};
@@ -97,9 +100,12 @@ class WindowFrontEnd final : public FrontEnd {
   Clock::time_point lastCheck_;
   Clock::time_point lastPump_;
   Clock::time_point lastPresent_;
+  Clock::time_point busySince_;     // when the program last stopped waiting or changed the mode
+  Clock::duration busyOverhead_{};  // the window's work since then
   Clock::duration lastPresentCost_{};
   Clock::time_point blinkStart_;
   std::uint64_t presents_ = 0;
+  Clock::duration presentTime_{};
 
   // What the window shows now.
   bool windowDirty_ = true;
