@@ -67,6 +67,7 @@ TEST(WindowKeyboard, KeyPressesGiveTheirPcCodes) {
       {"a plain letter comes as text only", SDLK_a, KMOD_NONE, ""},
       {"Shift alone", SDLK_LSHIFT, KMOD_LSHIFT, ""},
       {"PrintScreen is the window's own", SDLK_PRINTSCREEN, KMOD_NONE, ""},
+      {"Alt+Enter is the window's own", SDLK_RETURN, KMOD_LALT, ""},
   };
   TempFolder folder;  // PrintScreen writes there
   Window w;
