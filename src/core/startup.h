@@ -14,6 +14,8 @@ namespace velomi {
 void StartUp(ProgramState& s, Platform& io);
 // Fills the catalogue from the built-in kinds and the *.fid files of the current folder.
 void BuildCatalogue(ProgramState& s, Platform& io);
+// Calls the renderer of the current fractalType; types without one draw nothing.
+void DrawCurrentPicture(ProgramState& s, Platform& io);
 // Draws the current picture and handles the keys of the graphics view, for ever.
 void RunViewLoop(ProgramState& s, Platform& io);
 // Closes graphics mode, runs the setup screen; returns in graphics mode with lastKey Space.

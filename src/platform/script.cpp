@@ -15,7 +15,11 @@ const std::map<std::string, std::vector<std::uint8_t>>& NamedKeys() {
         {"up", {0, 72}},   {"down", {0, 80}}, {"left", {0, 75}}, {"right", {0, 77}}, {"home", {0, 71}},
         {"end", {0, 79}},  {"pgup", {0, 73}}, {"pgdn", {0, 81}}, {"ins", {0, 82}},   {"del", {0, 83}},
         {"f11", {0, 133}}, {"f12", {0, 134}}};
-    for (int i = 1; i <= 10; ++i) k["f" + std::to_string(i)] = {0, static_cast<std::uint8_t>(58 + i)};
+    for (int i = 1; i <= 10; ++i) {
+      std::string name = "f";  // appended, not "f" + ...: GCC 12 warns falsely on that at -O3
+      name += std::to_string(i);
+      k[name] = {0, static_cast<std::uint8_t>(58 + i)};
+    }
     return k;
   }();
   return keys;
@@ -96,7 +100,7 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
     }
     std::vector<std::uint8_t> bytes;
     long number = 0;
-    if (asciiOnly && ascii.rfind("shift+", 0) == 0) {
+    if (token.rfind(U"shift+", 0) == 0) {
       if (!KeyOf(token.substr(6), bytes)) Fail("an unknown key in {shift+...}", i);
       addKey(bytes, true);
     } else if (asciiOnly && ascii.rfind("code:", 0) == 0) {

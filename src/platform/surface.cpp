@@ -87,7 +87,8 @@ const std::array<DacEntry, 256>& GraphicsSurface::DefaultDac() {
                                        {20, 28}, {0, 16},  {8, 16},  {11, 16}};
     for (int b = 0; b < 9; ++b) {
       const int lo = levels[b][0], hi = levels[b][1];
-      const int mid1 = lo + (hi - lo) / 4, mid2 = lo + (hi - lo) / 2, mid3 = lo + 3 * (hi - lo) / 4;
+      // Quarter steps, to the nearest level (halves down), as the standard table has them.
+      const int mid1 = lo + (hi - lo + 1) / 4, mid2 = lo + (2 * (hi - lo) + 1) / 4, mid3 = lo + (3 * (hi - lo) + 1) / 4;
       const int ramp[4] = {mid1, mid2, mid3, hi};
       int idx = 32 + b * 24;
       auto put = [&](int r, int g, int bl) {

@@ -1,15 +1,230 @@
 #include "setup/choosers.h"
 
+#include <algorithm>
+
+#include "engines/ifs_table.h"
+#include "platform/files.h"
+#include "setup/text_ui.h"
+#include "storage/definition_file.h"
+
 namespace velomi {
 
+namespace {
+
+using namespace ui;
+
+// A grid of up to 4 x 11 cells; rows 0..9 stand on screen rows 8..17 of the panel, and an eleventh
+// row (row 10) on screen row 18, for which the panel grows by one row.
+constexpr int kFirstScreenRow = 8;
+
+int ScreenRow(int row) { return kFirstScreenRow + row; }
+
+// The grid bounds after `count` entries listed row by row.
+void SetGridBounds(ProgramState& s, int count) {
+  s.gridLastRow = static_cast<i16>(count / kGridColumns);
+  s.gridLastColumn = static_cast<i16>(count % kGridColumns - 1);
+}
+
+// Moves the cursor (c, r) by one of the arrow codes; nothing wraps.
+void MoveCursor(const ProgramState& s, std::uint8_t key, i16& c, i16& r) {
+  switch (key) {
+    case 72:
+      if (r > 0) --r;
+      break;
+    case 75:
+      if (c > 0) --c;
+      break;
+    case 77:
+      if (r < s.gridLastRow && c < 3) {
+        ++c;
+      } else if (r == s.gridLastRow && c < s.gridLastColumn) {
+        ++c;
+      }
+      break;
+    case 80:
+      if (r == s.gridLastRow - 1 && c <= s.gridLastColumn) {
+        ++r;
+      } else if (r < s.gridLastRow - 1) {
+        ++r;
+      }
+      break;
+    default: break;
+  }
+}
+
+bool EndsChooser(std::uint8_t key) { return key == 13 || key == 32 || key == 'q' || key == 'Q'; }
+bool Confirms(std::uint8_t key) { return key == 13 || key == 32; }
+
+bool InGrid(int c, int r) { return c >= 0 && c < kGridColumns && r >= 0 && r < kGridRows; }
+
+// The growing window of the opening: `frames` steps, the height growing by one row every
+// `rowEvery` steps, with a pause after each.
+void OpeningAnimation(Platform& io, int frames, int rowEvery, int pause) {
+  for (int i = 1; i <= frames; ++i) {
+    ClearBox(io, 40 - i / 2, 12 - i / rowEvery, 40 + i / 2, 12 + i / rowEvery, kBlue);
+    io.Delay(pause);
+  }
+}
+
+// The panel over its shadow; one row taller when the grid uses its eleventh row.
+void Panel(Platform& io, int x1, int x2, bool eleventhRow) {
+  const int bottom = eleventhRow ? 18 : 17;
+  ClearBox(io, x1 + 1, 8, x2 + 1, bottom + 1, kBlack);
+  ClearBox(io, x1, 7, x2, bottom, kBlue);
+}
+
+// Fractal grid: column c starts at 19c + 3; its bar reaches to 20c + 17 (15..18 columns).
+int FractalBarFirst(int c) { return 19 * c + 3; }
+int FractalBarLast(int c) { return 20 * c + 17; }
+std::size_t FractalBarWidth(int c) { return static_cast<std::size_t>(FractalBarLast(c) - FractalBarFirst(c) + 1); }
+
+void DrawFractalCell(const ProgramState& s, Platform& io, int c, int r, int background) {
+  if (!InGrid(c, r)) return;
+  ClearBox(io, FractalBarFirst(c), ScreenRow(r), FractalBarLast(c), ScreenRow(r), background);
+  WriteAt(io, FractalBarFirst(c), ScreenRow(r), s.catalogue[c][r].title.str(), kYellow, background, FractalBarWidth(c));
+}
+
+// Palette grid: 13 columns a cell from column 15.
+int PaletteBarFirst(int c) { return 15 + 13 * c; }
+int PaletteBarLast(int c) { return 27 + 13 * c; }
+
+void DrawPaletteCell(const ProgramState& s, Platform& io, int c, int r, int background) {
+  if (!InGrid(c, r)) return;
+  ClearBox(io, PaletteBarFirst(c), ScreenRow(r), PaletteBarLast(c), ScreenRow(r), background);
+  WriteAt(io, PaletteBarFirst(c), ScreenRow(r), s.paletteList[c][r].name.str(), kYellow, background, 13);
+}
+
+bool IsSavedEntry(int c, int r) { return r >= 3 || (r == 2 && c >= 2); }
+
+std::string DiskName(const CatalogueEntry& entry) {
+  return entry.diskName.empty() ? entry.fileName.str() : entry.diskName;
+}
+
+void ApplyTypeDefaults(ProgramState& s) {
+  switch (s.fractalType) {
+    case 1:
+      s.paramRe = 0;
+      s.paramIm = 0;
+      s.left = -2.5;
+      s.top = 1.875;
+      break;
+    case 2:
+      s.paramRe = 0.3;
+      s.paramIm = 0.6;
+      s.left = -2.5;
+      s.top = 1.874;
+      s.cRe = 0.3;
+      s.cIm = 0.6;
+      break;
+    case 3:
+      s.paramRe = 0.85;
+      s.paramIm = 0.6;
+      s.left = -2.5;
+      s.top = 1.875;
+      break;
+    case 7:
+    case 8:
+    case 9:
+    case 10: LoadIfsPreset(s, s.fractalType); break;
+    default: break;
+  }
+  if (s.fractalType < 100) {
+    s.step = Store((2.5L - X(s.left)) / X(s.width));
+    s.outsideMethod = 1;
+    s.insideMethod = 1;
+    s.maxIter = 69;
+  }
+}
+
+// Confirms the cursor cell. A saved entry whose file cannot be read loads nothing and ends the
+// chooser as a cancel does.
+void ConfirmFractal(ProgramState& s, Platform& io) {
+  const int c = s.chooserColumn;
+  const int r = s.chooserRow;
+  if (IsSavedEntry(c, r)) {
+    if (!InGrid(c, r) || !LoadFractalDefinition(s, io, DiskName(s.catalogue[c][r]))) return;
+  } else {
+    s.fractalType = static_cast<i16>(c + 4 * r + 1);
+  }
+  s.rememberedColumn = static_cast<u8>(c);
+  s.rememberedRow = static_cast<u8>(r);
+  ApplyTypeDefaults(s);
+}
+
+}  // namespace
+
 void ChooseFractal(ProgramState& s, Platform& io) {
-  (void)s;
-  (void)io;
+  const int listed = std::clamp(s.firstFreeRow * kGridColumns + s.firstFreeColumn, 0, kGridColumns * kGridRows);
+  OpeningAnimation(io, 77, 15, 5);
+  Panel(io, 2, 78, listed > 10 * kGridColumns);
+  for (int i = 0; i < listed; ++i) {
+    const int c = i % kGridColumns;
+    const int r = i / kGridColumns;
+    WriteAt(io, FractalBarFirst(c), ScreenRow(r), s.catalogue[c][r].title.str(), kYellow, kBlue, FractalBarWidth(c));
+  }
+  // Rows before the first free cell are full; the row of the first free cell holds the rest.
+  SetGridBounds(s, listed);
+
+  s.chooserColumn = s.rememberedColumn;
+  s.chooserRow = s.rememberedRow;
+  std::uint8_t key = 0;
+  do {
+    DrawFractalCell(s, io, s.chooserColumn, s.chooserRow, kRed);
+    s.cursorColumn = s.chooserColumn;
+    s.cursorRow = s.chooserRow;
+    key = ReadKey(s, io);
+    if (key == 83) {
+      if (InGrid(s.chooserColumn, s.chooserRow)) {
+        const CatalogueEntry& entry = s.catalogue[s.chooserColumn][s.chooserRow];
+        if (!entry.fileName.empty()) files::Remove(DiskName(entry));
+      }
+    } else {
+      MoveCursor(s, key, s.chooserColumn, s.chooserRow);
+    }
+    DrawFractalCell(s, io, s.cursorColumn, s.cursorRow, kBlue);
+  } while (!EndsChooser(key));
+
+  if (Confirms(key)) ConfirmFractal(s, io);
+  s.chooserColumn = s.rememberedColumn;
+  s.chooserRow = s.rememberedRow;
 }
 
 void ChoosePalette(ProgramState& s, Platform& io) {
-  (void)s;
-  (void)io;
+  OpeningAnimation(io, 52, 10, 10);
+  std::vector<std::string> found = files::FindFiles("*.pal");
+  const int listed = static_cast<int>(std::min<std::size_t>(found.size(), kGridColumns * kGridRows));
+  Panel(io, 14, 66, listed > 10 * kGridColumns);
+  for (int i = 0; i < listed; ++i) {
+    const int c = i % kGridColumns;
+    const int r = i / kGridColumns;
+    PaletteCell& cell = s.paletteList[c][r];
+    cell.name = found[static_cast<std::size_t>(i)];
+    cell.diskName = found[static_cast<std::size_t>(i)];
+    WriteAt(io, PaletteBarFirst(c), ScreenRow(r), cell.name.str(), kYellow, kBlue, 13);
+  }
+  SetGridBounds(s, listed);
+
+  // The cursor lives in counter (column) and auxCounter (row).
+  s.counter = 0;
+  s.auxCounter = 0;
+  std::uint8_t key = 0;
+  do {
+    DrawPaletteCell(s, io, s.counter, s.auxCounter, kRed);
+    s.cursorColumn = s.counter;
+    s.cursorRow = s.auxCounter;
+    key = ReadKey(s, io);
+    MoveCursor(s, key, s.counter, s.auxCounter);
+    DrawPaletteCell(s, io, s.cursorColumn, s.cursorRow, kBlue);
+  } while (!EndsChooser(key));
+
+  if (Confirms(key)) {
+    const PaletteCell& cell = s.paletteList[s.counter][s.auxCounter];
+    if (cell.diskName.empty()) {
+      SetPaletteName(s, cell.name.str());
+    } else {
+      SetPaletteNameFromDisk(s, cell.diskName);
+    }
+  }
 }
 
 }  // namespace velomi

@@ -1,17 +1,294 @@
 #include "setup/setup_screen.h"
 
+#include <cmath>
+#include <optional>
+
 #include "core/graphics_start.h"
+#include "platform/files.h"
+#include "setup/choosers.h"
+#include "setup/ifs_editor.h"
+#include "setup/text_ui.h"
 
 namespace velomi {
 
-// A minimal form until the full setup screen exists: Space starts the graphics view, Q ends.
+const char kSetupBanner[] = "velomi 1.0 - fraktalutforskare";
+
+namespace {
+
+using namespace ui;
+
+constexpr int kLabelColumn = 7;
+constexpr int kValueFirst = 58;
+constexpr int kValueLast = 74;
+constexpr std::size_t kValueRoom = kValueLast - kValueFirst + 1;
+
+constexpr char kTitleBar[] = " *V*  *E*  *L*  *O*  *M*  *I*  *R*  *A*  *N*  *D*  *U*  *S*  *K*  *E*  *T*  ";
+constexpr char kHelpFooter[] = "  H f\x94r hj\x84lp";
+constexpr char kQuitFooter[] = "  Q f\x94r att avsluta                             Space f\x94r att forts\x84tta";
+
+constexpr const char* kLabels[] = {
+    "Fraktaltyp",
+    "Bredd",
+    "H\x94jd",
+    "F\x84rgpalett",
+    "F\x84rgs\x84ttningsmetod av m\x84ngden",
+    "F\x84rgs\x84ttningsmetod utanf\x94r m\x84ngden",
+    "Reella delen av parametern",
+    "Imagin\x84ra delen av parametern",
+    "Max antal iterationer",
+};
+
+constexpr char kChangeIfsCode[] =
+    "\x8E"
+    "ndra IFS-kod";
+
+// Plain labels (after the window was cleared) and padded labels (over an earlier label).
+constexpr const char* kInsidePlain[] = {"Enf\x84rgad", "Vinkel", "V\x84rde"};
+constexpr const char* kInsidePadded[] = {"Enf\x84rgad", "Vinkel  ", "V\x84rde   "};
+constexpr const char* kOutsidePlain[] = {"Hastighet", "Enf\x84rgad", "Vinkel", "V\x84rde"};
+constexpr const char* kOutsidePadded[] = {"Hastighet", "Enf\x84rgad ", "Vinkel   ", "V\x84rde    "};
+
+constexpr char kHintEnter[] = "Enter f\x94r att \x84ndra";
+constexpr char kHintArrowsShort[] = "\x1b\x1a f\x94r att \x84ndra       ";
+constexpr char kHintArrowsLong[] = "\x1b\x1a f\x94r att \x84ndra           ";
+constexpr char kHintNone[] = "                         ";
+
+int FieldRow(int field) { return 6 + 2 * field; }
+
+std::string MethodLabel(u8 value, const char* const* labels, int count) {
+  if (value < 1 || value > count) return {};
+  return labels[value - 1];
+}
+
+// The text a field shows; `padded` picks the fixed-length method labels. Field 5 of a type that is
+// not an escape-time type shows nothing.
+std::string FieldValue(const ProgramState& s, int field, bool padded) {
+  const bool escapeTime = IsEscapeTimeType(s.fractalType);
+  switch (field) {
+    case 0:
+      if (s.chooserColumn < 0 || s.chooserColumn >= kGridColumns || s.chooserRow < 0 || s.chooserRow >= kGridRows)
+        return {};
+      return s.catalogue[s.chooserColumn][s.chooserRow].title.str();
+    case 1: return std::to_string(s.width);
+    case 2: return std::to_string(s.height);
+    case 3: return s.paletteName.str();
+    case 4:
+      if (!escapeTime) return kChangeIfsCode;
+      return MethodLabel(s.insideMethod, padded ? kInsidePadded : kInsidePlain, 3);
+    case 5:
+      if (!escapeTime) return {};
+      return MethodLabel(s.outsideMethod, padded ? kOutsidePadded : kOutsidePlain, 4);
+    case 6: return FixedText(s.paramRe, 12);
+    case 7: return FixedText(s.paramIm, 12);
+    case 8: return std::to_string(s.maxIter);
+    default: return {};
+  }
+}
+
+void ClearValueWindow(Platform& io, int field) {
+  ClearBox(io, kValueFirst, FieldRow(field), kValueLast, FieldRow(field), kBlue);
+}
+
+// Values never reach past the value window.
+void WriteValue(const ProgramState& s, Platform& io, int field, bool padded) {
+  WriteAt(io, kValueFirst, FieldRow(field), FieldValue(s, field, padded), kYellow, kBlue, kValueRoom);
+}
+
+void ShowFreshValue(const ProgramState& s, Platform& io, int field) {
+  ClearValueWindow(io, field);
+  WriteValue(s, io, field, false);
+}
+
+// The hint of the current field; field 5 of a type that is not an escape-time type leaves the
+// earlier hint standing.
+void WriteHint(const ProgramState& s, Platform& io, int field) {
+  const bool escapeTime = IsEscapeTimeType(s.fractalType);
+  const char* hint = nullptr;
+  switch (field) {
+    case 0:
+    case 3: hint = kHintEnter; break;
+    case 1:
+    case 2: hint = kHintArrowsShort; break;
+    case 4: hint = escapeTime ? kHintArrowsLong : kHintEnter; break;
+    case 5: hint = escapeTime ? kHintArrowsLong : nullptr; break;
+    case 6:
+    case 7: hint = kHintNone; break;
+    case 8: hint = kHintArrowsLong; break;
+    default: break;
+  }
+  if (hint) WriteAt(io, 52, 23, hint, kDarkGrey, kBlack);
+}
+
+u8 LastFieldFor(const ProgramState& s) {
+  const i16 type = s.fractalType;
+  if (IsEscapeTimeType(type)) return 8;
+  if (type == 3 || type == 4 || type == 6) return 3;
+  if (type >= 7 && type <= 10) return 4;
+  return s.lastField;
+}
+
+// One start of the screen: the parameter copies, the whole form drawn, field 0 current.
+void StartScreen(ProgramState& s, Platform& io) {
+  if (s.fractalType > 100) {
+    s.paramRe = s.savedParamRe;
+    s.paramIm = s.savedParamIm;
+  }
+  if (s.fractalType == 2) {
+    s.paramRe = s.cRe;
+    s.paramIm = s.cIm;
+  }
+  ClearBox(io, 1, 1, 80, 25, kRed);
+  WriteAt(io, 42, 25, kSetupBanner, kYellow, kRed, 37);
+  ClearBox(io, 3, 2, 78, 24, kBlack);
+  WriteAt(io, 3, 3, kTitleBar, kYellow, kRed);
+  WriteAt(io, 4, 23, kHelpFooter, kDarkGrey, kBlack);
+  WriteAt(io, 4, 24, kQuitFooter, kDarkGrey, kBlack);
+  const int labelled = IsEscapeTimeType(s.fractalType) ? 8 : 3;
+  for (int field = 0; field <= labelled; ++field)
+    WriteAt(io, kLabelColumn, FieldRow(field), kLabels[field], kYellow, kBlack);
+  s.lastField = LastFieldFor(s);
+  for (int field = s.lastField; field >= 0; --field) ShowFreshValue(s, io, field);
+  s.counter = 0;
+}
+
+[[noreturn]] void Quit(Platform& io) {
+  io.text.TextBackground(kBlack);
+  io.text.TextColor(io.RandomInt(16));
+  io.text.Window(1, 1, 80, 25);
+  io.text.ClrScr();
+  EndProgram(0);
+}
+
+// Left (-1) or Right (+1) on the current field.
+void Adjust(ProgramState& s, Platform& io, int field, int direction) {
+  auto wrap = [direction](int value, int top) {
+    if (direction < 0) return value <= 1 ? top : value - 1;
+    return value >= top ? 1 : value + 1;
+  };
+  switch (field) {
+    case 1: s.width = static_cast<i16>(wrap(s.width, 1024)); break;
+    case 2: s.height = static_cast<i16>(wrap(s.height, 768)); break;
+    case 4: s.insideMethod = static_cast<u8>(wrap(s.insideMethod, 3)); break;
+    case 5: s.outsideMethod = static_cast<u8>(wrap(s.outsideMethod, 4)); break;
+    case 8: s.maxIter = static_cast<i16>(wrap(s.maxIter, 32000)); break;
+    default: return;
+  }
+  ShowFreshValue(s, io, field);
+}
+
+bool IsDigit(std::uint8_t key) { return key >= '0' && key <= '9'; }
+
+std::string LineEntry(Platform& io, int field, std::uint8_t firstKey) {
+  ClearValueWindow(io, field);
+  std::string text = ReadEntry(io, kValueFirst, kValueLast, FieldRow(field), firstKey, kBlue);
+  // The typed text is wiped so that the next pass shows the field's value alone.
+  ClearValueWindow(io, field);
+  return text;
+}
+
+std::optional<i16> IntegerEntry(Platform& io, int field, std::uint8_t firstKey, int top) {
+  auto v = ParseInteger(LineEntry(io, field, firstKey));
+  if (!v || *v < 1 || *v > top) return std::nullopt;
+  return static_cast<i16>(*v);
+}
+
+std::optional<double> RealEntry(Platform& io, int field, std::uint8_t firstKey) {
+  auto v = ParseReal(LineEntry(io, field, firstKey));
+  if (!v) return std::nullopt;
+  double stored = Store(*v);
+  if (!std::isfinite(stored)) return std::nullopt;  // beyond the range of the field
+  return stored;
+}
+
+void TypedEntry(ProgramState& s, Platform& io, int field, std::uint8_t key) {
+  const bool escapeTime = IsEscapeTimeType(s.fractalType);
+  switch (field) {
+    case 1:
+      if (IsDigit(key))
+        if (auto v = IntegerEntry(io, field, key, 1024)) s.width = *v;
+      break;
+    case 2:
+      if (IsDigit(key))
+        if (auto v = IntegerEntry(io, field, key, 768)) s.height = *v;
+      break;
+    case 3: {
+      std::string name = LineEntry(io, field, key);
+      if (!files::FindFiles(name).empty()) SetPaletteName(s, name);
+      break;
+    }
+    case 4:
+      if (escapeTime && key >= '1' && key <= '3') {
+        ClearValueWindow(io, field);
+        WriteAt(io, kValueFirst, FieldRow(field), std::string(1, static_cast<char>(key)), kYellow, kBlue);
+        s.insideMethod = static_cast<u8>(key - '0');
+      }
+      break;
+    case 5:
+      if (escapeTime && key >= '1' && key <= '4') {
+        ClearValueWindow(io, field);
+        WriteAt(io, kValueFirst, FieldRow(field), std::string(1, static_cast<char>(key)), kYellow, kBlue);
+        s.outsideMethod = static_cast<u8>(key - '0');
+      }
+      break;
+    case 6:
+    case 7:
+      if (key == '-' || key == '.' || IsDigit(key)) {
+        if (auto v = RealEntry(io, field, key)) (field == 6 ? s.paramRe : s.paramIm) = *v;
+      }
+      break;
+    case 8:
+      if (IsDigit(key))
+        if (auto v = IntegerEntry(io, field, key, 32000)) s.maxIter = *v;
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
 void RunSetupScreen(ProgramState& s, Platform& io) {
+  // Each pass of the outer loop is one start of the screen; choosers and the editor end in a new
+  // start here rather than in a nested call.
   for (;;) {
-    s.lastKey = io.ReadKey();
-    if (s.lastKey == 'q' || s.lastKey == 'Q') EndProgram(0);
-    if (s.lastKey == ' ') {
-      StartGraphics(s, io, s.width);
-      return;
+    const i16 widthAtEntry = s.width;
+    StartScreen(s, io);
+    bool restart = false;
+    while (!restart) {
+      const int field = s.counter;
+      WriteHint(s, io, field);
+      if (field != 5 || IsEscapeTimeType(s.fractalType)) WriteValue(s, io, field, true);
+      PlaceCursor(io, kValueFirst, FieldRow(field));
+
+      std::uint8_t key = ReadKey(s, io);
+      if (key == 0) key = ReadKey(s, io);
+
+      if (key == 'q' || key == 'Q') Quit(io);
+      if (key == 72) {
+        s.counter = static_cast<i16>(field == 0 ? s.lastField : field - 1);
+      } else if (key == 80) {
+        s.counter = static_cast<i16>(field >= s.lastField ? 0 : field + 1);
+      } else if (key == 75 || key == 77) {
+        Adjust(s, io, field, key == 75 ? -1 : 1);
+      } else if (key == 13) {
+        if (field == 0) {
+          ChooseFractal(s, io);
+          restart = true;
+        } else if (field == 3) {
+          ChoosePalette(s, io);
+          restart = true;
+        } else if (field == 4 && !IsEscapeTimeType(s.fractalType)) {
+          EditIfsCode(s, io);
+        }
+      } else if (key == 32) {
+        StartGraphics(s, io, widthAtEntry);
+        return;
+      } else {
+        TypedEntry(s, io, field, key);
+      }
+      if (s.setupRedraw) {
+        s.setupRedraw = 0;
+        restart = true;
+      }
     }
   }
 }

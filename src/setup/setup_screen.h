@@ -9,6 +9,9 @@
 
 namespace velomi {
 
+// The one-line banner at the foot of the frame (column 42 of row 25).
+extern const char kSetupBanner[];
+
 // Shows the setup screen until Space (then runs the graphics start) or Q (ends the program).
 void RunSetupScreen(ProgramState& s, Platform& io);
 

@@ -1,17 +1,135 @@
 #include "storage/definition_file.h"
 
+#include <cctype>
+#include <cmath>
+#include <set>
+
+#include "platform/files.h"
+#include "tools/panels.h"
+
 namespace velomi {
 
+namespace {
+
+constexpr const char* kCounterFile = "velomi.mem";
+constexpr std::size_t kLineCapacity = 20;
+
+std::string RealLine(double v) { return FixedText(v, 18, kLineCapacity); }
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+i16 Next(i16 n) { return Low16(static_cast<std::int64_t>(n) + 1); }
+
+// The first number from `n` on whose file does not exist yet (letter case ignored). After a full
+// cycle of numbers, all taken, `n` itself is given back and the write will fail.
+i16 FirstFreeNumber(i16 n) {
+  std::set<std::string> taken;
+  for (const std::string& name : files::FindFiles("*.fid")) taken.insert(Lower(name));
+  i16 candidate = n;
+  for (int tries = 0; tries < 65536; ++tries) {
+    if (!taken.count(Lower(DefinitionFileName(candidate)))) return candidate;
+    candidate = Next(candidate);
+  }
+  return n;
+}
+
+// A real line: a complete number that fits a double, else 0.
+double RealValue(const std::string& line) {
+  auto v = ParseReal(line);
+  if (!v) return 0;
+  const double d = Store(*v);
+  return std::isfinite(d) ? d : 0;
+}
+
+std::int32_t IntegerValue(const std::string& line) { return ParseInteger(line).value_or(0); }
+
+u8 Low8(std::int32_t v) { return static_cast<u8>(static_cast<std::uint32_t>(v) & 0xFFu); }
+
+}  // namespace
+
+std::string DefinitionFileName(i16 number) { return std::to_string(number) + ".fid"; }
+
+std::vector<std::uint8_t> DefinitionFileBytes(const ProgramState& s) {
+  const int type = s.fractalType;
+  const bool mandelbrot = type == 1 || type == 101;
+  const std::string lines[13] = {
+      s.enteredName.str(),
+      std::to_string(type < 100 ? type + 100 : type),
+      RealLine(s.left),
+      RealLine(s.top),
+      RealLine(s.step),
+      std::to_string(s.insideMethod),
+      std::to_string(s.outsideMethod),
+      std::to_string(s.width),
+      std::to_string(s.height),
+      s.paletteName.str(),
+      RealLine(mandelbrot ? s.paramRe : s.cRe),
+      RealLine(mandelbrot ? s.paramIm : s.cIm),
+      std::to_string(s.maxIter),
+  };
+  std::vector<std::uint8_t> bytes;
+  for (const std::string& line : lines) {
+    bytes.insert(bytes.end(), line.begin(), line.end());
+    bytes.push_back('\r');
+    bytes.push_back('\n');
+  }
+  return bytes;
+}
+
 void SaveFractalDefinition(ProgramState& s, Platform& io) {
-  (void)s;
-  (void)io;
+  const i16 before = s.saveCounter;
+  // The next number whose file is not there yet: a lost or stale velomi.mem never makes a save
+  // replace a view saved earlier.
+  s.saveCounter = FirstFreeNumber(Next(s.saveCounter));
+
+  s.nameBoxSaveMode = 1;
+  EnterName(s, io);
+
+  // The file is written whole under a temporary name and then linked into place, never over an
+  // existing file; a failure leaves nothing behind and the counter as it was.
+  if (!files::WriteNew(DefinitionFileName(s.saveCounter), DefinitionFileBytes(s))) {
+    s.saveCounter = before;
+    ShowMessageBox(s, io, "Kunde inte spara");
+    return;
+  }
+
+  // The view is saved. Should the counter file fail now, the saved file stays and the counter
+  // keeps its number in memory: the old velomi.mem is left whole, and the next save steps past
+  // the files that exist, so nothing is lost or replaced.
+  const auto counter = static_cast<std::uint16_t>(s.saveCounter);
+  files::WriteAtomic(kCounterFile,
+                     {static_cast<std::uint8_t>(counter & 0xFF), static_cast<std::uint8_t>(counter >> 8)});
 }
 
 bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fileName) {
-  (void)s;
   (void)io;
-  (void)fileName;
-  return false;
+  std::vector<std::string> lines;
+  if (files::ReadLines(fileName, lines) != files::Status::kOk) return false;
+  // Each line is read into a string of 20 characters; lines beyond the end of the file read empty.
+  auto line = [&lines](std::size_t number) -> std::string {
+    if (number > lines.size()) return {};
+    return lines[number - 1].substr(0, kLineCapacity);
+  };
+
+  // Line 1, the title, is the catalogue's business.
+  s.fractalType = Low16(IntegerValue(line(2)));
+  s.left = RealValue(line(3));
+  s.top = RealValue(line(4));
+  s.step = RealValue(line(5));
+  s.insideMethod = Low8(IntegerValue(line(6)));
+  s.outsideMethod = Low8(IntegerValue(line(7)));
+  s.width = Low16(IntegerValue(line(8)));
+  s.height = Low16(IntegerValue(line(9)));
+  SetPaletteName(s, line(10));
+  if (s.fractalType != 101) {
+    s.savedParamRe = RealValue(line(11));
+    s.savedParamIm = RealValue(line(12));
+  }
+  s.maxIter = Low16(IntegerValue(line(13)));
+  return true;
 }
 
 }  // namespace velomi

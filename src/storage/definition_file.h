@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/arith.h"
 #include "core/program_state.h"
@@ -9,9 +10,15 @@
 
 namespace velomi {
 
-// Saves the current view under the next save number.
+// Saves the current view under the next free save number. A save that cannot be written leaves
+// no file behind, keeps the counter as it was and says "Kunde inte spara" until a key is pressed.
 void SaveFractalDefinition(ProgramState& s, Platform& io);
 // Reads a fractal definition file into the state. Returns false, changing nothing, when the file cannot be read.
 bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fileName);
+
+// The 13 lines of the current view with enteredName as the title, each ended by CR LF.
+std::vector<std::uint8_t> DefinitionFileBytes(const ProgramState& s);
+// The name of the file of a save number: its decimal text followed by ".fid".
+std::string DefinitionFileName(i16 number);
 
 }  // namespace velomi

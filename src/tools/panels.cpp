@@ -1,20 +1,176 @@
 #include "tools/panels.h"
 
+#include <vector>
+
+#include "colour/palette.h"
+#include "colour/rotation.h"
+
 namespace velomi {
 
+namespace {
+
+constexpr u8 kEnter = 13;
+constexpr u8 kBackspace = 8;
+constexpr int kNameLimit = 13;
+
+// The colour numbers of a screen rectangle (corners included), read row by row, and put back.
+class SavedArea {
+ public:
+  SavedArea(GraphicsSurface& gfx, int x1, int y1, int x2, int y2) : gfx_(gfx), x1_(x1), y1_(y1), x2_(x2), y2_(y2) {
+    pixels_.reserve(static_cast<std::size_t>(x2 - x1 + 1) * static_cast<std::size_t>(y2 - y1 + 1));
+    for (int y = y1_; y <= y2_; ++y)
+      for (int x = x1_; x <= x2_; ++x) pixels_.push_back(gfx_.GetPixel(x, y));
+  }
+  void Restore() const {
+    std::size_t i = 0;
+    for (int y = y1_; y <= y2_; ++y)
+      for (int x = x1_; x <= x2_; ++x) gfx_.PutPixel(x, y, pixels_[i++]);
+  }
+
+ private:
+  GraphicsSurface& gfx_;
+  int x1_, y1_, x2_, y2_;
+  std::vector<u8> pixels_;
+};
+
+// A black box with a frame in colour 15; texts follow in colour 15.
+void DrawBox(GraphicsSurface& gfx, int x1, int y1, int x2, int y2) {
+  gfx.SetFillStyle(0);
+  gfx.Bar(x1, y1, x2, y2);
+  gfx.SetColor(15);
+  gfx.Rectangle(x1, y1, x2, y2);
+}
+
+}  // namespace
+
+bool IsNameCharacter(u8 key) {
+  if (key == '.') return true;
+  if (key >= '0' && key <= '9') return true;
+  if (key >= 'A' && key <= 'Z') return true;
+  if (key >= 'a' && key <= 'z') return true;
+  switch (key) {
+    case 0x84:  // a diaeresis
+    case 0x86:  // a ring
+    case 0x8E:  // A diaeresis
+    case 0x8F:  // A ring
+    case 0x94:  // o diaeresis
+    case 0x99:  // O diaeresis
+      return true;
+    default: return false;
+  }
+}
+
+std::string ComplexText(double re, double im) {
+  std::string text = FixedText(re, 9, 20);
+  if (im > 0) text += "+";
+  text += FixedText(im, 9, 20);
+  text += " i";
+  return text;
+}
+
+// Each corner shows the imaginary coordinate that the picture's own row mapping gives it. The
+// Dubbelhelix and Newton pictures map row y to y * step - top (the imaginary part grows downward);
+// Mandelbrot, Julia and every other type map it to top - y * step. The bottom-right corner is row
+// `height`, as the real part is column `width`.
+CornerImaginary CornerImaginaryParts(const ProgramState& s) {
+  const Ext rows = X(s.height) * X(s.step);
+  switch (s.fractalType) {
+    case 5:
+    case 105:
+    case 6: return {Store(-X(s.top)), Store(rows - X(s.top))};
+    default: return {s.top, Store(X(s.top) - rows)};
+  }
+}
+
 void ShowInfoPanel(ProgramState& s, Platform& io) {
-  (void)s;
-  (void)io;
+  GraphicsSurface& gfx = io.gfx;
+  gfx.SetTextJustify(TextJustify::kLeft);
+  SavedArea saved(gfx, 1, 1, 220, 100);
+  DrawBox(gfx, 1, 1, 220, 100);
+
+  for (int i = 0; i <= 128; ++i) gfx.PutPixel(35 + i, 5, i);
+  for (int i = 129; i <= 255; ++i) gfx.PutPixel(i - 94, 8, i);
+
+  if (IsEscapeTimeType(s.fractalType)) gfx.OutTextXY(10, 15, "Max iterationer " + std::to_string(s.maxIter));
+
+  const CornerImaginary im = CornerImaginaryParts(s);
+  const double rightRe = Store(X(s.width) * X(s.step) + X(s.left));
+  gfx.OutTextXY(10, 30, "Topp/v\x84nster-koordinater");
+  gfx.SetTextJustify(TextJustify::kRight);
+  gfx.OutTextXY(215, 40, ComplexText(s.left, im.topLeft));
+  gfx.SetTextJustify(TextJustify::kLeft);
+  gfx.OutTextXY(10, 55, "Bott/h\x94ger-koordinater");
+  gfx.SetTextJustify(TextJustify::kRight);
+  gfx.OutTextXY(215, 65, ComplexText(rightRe, im.bottomRight));
+
+  for (;;) {
+    s.lastKey = io.ReadKey();
+    s.resumeRender = 0;
+    if (s.lastKey == 'c') {
+      s.resumeRender = 1;
+      RotatePalette(s, io);
+    } else if (s.lastKey == 'q' || s.lastKey == ' ') {
+      break;
+    }
+  }
+  saved.Restore();
+  gfx.SetTextJustify(TextJustify::kLeft);
 }
 
 void ShowHelpPanel(ProgramState& s, Platform& io) {
-  (void)s;
-  (void)io;
+  GraphicsSurface& gfx = io.gfx;
+  SavedArea saved(gfx, 1, 1, 300, 70);
+  DrawBox(gfx, 1, 1, 300, 70);
+  gfx.SetTextJustify(TextJustify::kLeft);
+  gfx.OutTextXY(15, 20, "O:Meny  C:Palettrotation  Z:Zoom  ");
+  gfx.OutTextXY(15, 35, "I:Info  L:Ladda Palett  S:Spara   ");
+  gfx.OutTextXY(15, 50, "J:Mandelbrot -> Julia  Q:Avsluta  ");
+  do {
+    s.lastKey = io.ReadKey();
+  } while (s.lastKey != 'q');
+  saved.Restore();
 }
 
 void EnterName(ProgramState& s, Platform& io) {
-  (void)s;
-  (void)io;
+  GraphicsSurface& gfx = io.gfx;
+  gfx.SetTextJustify(TextJustify::kLeft);
+  SavedArea saved(gfx, 1, 1, 220, 50);
+  DrawBox(gfx, 1, 1, 220, 50);
+  gfx.OutTextXY(15, 20, s.nameBoxSaveMode ? "Spara som :" : "Palettnamn :");
+
+  int n = 0;
+  s.enteredName.Clear();
+  do {
+    s.lastKey = io.ReadKey();
+    if (n < kNameLimit && IsNameCharacter(s.lastKey)) {
+      ++n;
+      const char c = static_cast<char>(s.lastKey);
+      gfx.SetColor(15);
+      gfx.OutTextXY(8 * n + 105, 20, std::string_view(&c, 1));
+      s.enteredName.Push(c);
+    } else if (s.lastKey == kBackspace && n > 0) {
+      gfx.SetFillStyle(0);
+      gfx.Bar(8 * n + 105, 20, 8 * n + 112, 28);
+      --n;
+      s.enteredName.Pop();
+    }
+  } while (s.lastKey != kEnter);
+
+  if (!s.nameBoxSaveMode) LoadPaletteFile(s, io, s.enteredName.str());
+  saved.Restore();
+  s.nameBoxSaveMode = 0;
+}
+
+void ShowMessageBox(ProgramState& s, Platform& io, std::string_view message) {
+  GraphicsSurface& gfx = io.gfx;
+  gfx.SetTextJustify(TextJustify::kLeft);
+  SavedArea saved(gfx, 1, 1, 220, 50);
+  DrawBox(gfx, 1, 1, 220, 50);
+  gfx.OutTextXY(15, 20, message);
+  s.lastKey = io.ReadKey();
+  // An extended key is one key: its scan code is read too, so that it does not act later.
+  if (s.lastKey == 0) s.lastKey = io.ReadKey();
+  saved.Restore();
 }
 
 }  // namespace velomi

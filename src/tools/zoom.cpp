@@ -1,15 +1,226 @@
 #include "tools/zoom.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "core/real48.h"
+
 namespace velomi {
+namespace {
+
+// The box as the keys shape it: insets from the sides of the picture and the displacement.
+struct Box {
+  i16 inset = 0;
+  i16 verticalInset = 0;
+  i16 dx = 0;
+  i16 dy = 0;
+};
+
+// The four frame lines in screen coordinates.
+struct Frame {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+};
+
+// The colours under the four frame lines. Each list is sized to its line, so that a frame of any
+// size or position is kept and restored whole, whatever part of it the screen shows.
+class KeptFrame {
+ public:
+  void Keep(const GraphicsSurface& gfx, const Frame& f) {
+    const std::size_t across = Length(f.left, f.right);
+    const std::size_t down = Length(f.top, f.bottom);
+    top_.assign(across, 0);
+    bottom_.assign(across, 0);
+    right_.assign(down, 0);
+    left_.assign(down, 0);
+    for (std::size_t i = 0; i < across; ++i) {
+      const int x = f.left + static_cast<int>(i);
+      top_[i] = gfx.GetPixel(x, f.top);
+      bottom_[i] = gfx.GetPixel(x, f.bottom);
+    }
+    for (std::size_t i = 0; i < down; ++i) {
+      const int y = f.top + static_cast<int>(i);
+      right_[i] = gfx.GetPixel(f.right, y);
+      left_[i] = gfx.GetPixel(f.left, y);
+    }
+  }
+
+  // Writes the kept colours back: the top and bottom lines first, then the right and left lines.
+  void Restore(GraphicsSurface& gfx, const Frame& f) const {
+    for (std::size_t i = 0; i < top_.size(); ++i) {
+      const int x = f.left + static_cast<int>(i);
+      gfx.PutPixel(x, f.top, top_[i]);
+      gfx.PutPixel(x, f.bottom, bottom_[i]);
+    }
+    for (std::size_t i = 0; i < right_.size(); ++i) {
+      const int y = f.top + static_cast<int>(i);
+      gfx.PutPixel(f.right, y, right_[i]);
+      gfx.PutPixel(f.left, y, left_[i]);
+    }
+  }
+
+ private:
+  static std::size_t Length(int from, int to) { return to < from ? 0 : static_cast<std::size_t>(to - from) + 1; }
+
+  std::vector<std::uint8_t> top_, bottom_, left_, right_;
+};
+
+// Reads one key into lastKey; an extended key gives its second code.
+void ReadBoxKey(ProgramState& s, Platform& io) {
+  s.lastKey = io.ReadKey();
+  if (s.lastKey == 0) s.lastKey = io.ReadKey();
+}
+
+// Applies a key to the box. Returns true for the accepting keys, Enter and Space.
+bool ApplyKey(Box& b, std::uint8_t key, i16 width, Platform& io) {
+  const int inside = width - 2 * b.inset;
+  switch (key) {
+    case 'z':
+      if (inside > 2) b.inset = Low16(b.inset + 1);
+      break;
+    case 'Z':
+      if (inside > 48) b.inset = Low16(b.inset + 24);
+      break;
+    case 'u':
+      if (b.inset > 0) b.inset = Low16(b.inset - 1);
+      break;
+    case 'U':
+      if (b.inset > 7) b.inset = Low16(b.inset - 8);
+      break;
+    case 75:  // left
+      b.dx = Low16(b.dx - (io.ShiftHeld() ? 12 : 1));
+      break;
+    case 77:  // right
+      b.dx = Low16(b.dx + (io.ShiftHeld() ? 12 : 1));
+      break;
+    case 72:  // up
+      b.dy = Low16(b.dy - (io.ShiftHeld() ? 12 : 1));
+      break;
+    case 80:  // down
+      b.dy = Low16(b.dy + (io.ShiftHeld() ? 12 : 1));
+      break;
+    case 13:
+    case 32: return true;
+    default: break;
+  }
+  return false;
+}
+
+bool Moved(const Box& b) { return b.inset != 0 || b.dx != 0 || b.dy != 0; }
+
+// Aspect ratio of the picture; a size below one pixel counts as square.
+Ext AspectOf(i16 width, i16 height) {
+  if (width < 1 || height < 1) return 1.0L;
+  return static_cast<Ext>(width) / static_cast<Ext>(height);
+}
+
+Real48 PlaneAspect(i16 width, i16 height) { return ToReal48(AspectOf(width, height)); }
+double IfsAspect(i16 width, i16 height) { return Store(AspectOf(width, height)); }
+
+i16 VerticalInsetFor(i16 inset, Ext aspect) { return Round16(static_cast<Ext>(inset) / aspect); }
+
+Frame PlaneFrame(const ProgramState& s, const Box& b) {
+  Frame f;
+  f.left = b.inset + 1 + b.dx - s.offsetX;
+  f.right = s.width - b.inset + 2 + b.dx - s.offsetX;
+  f.top = b.verticalInset + 1 + b.dy - s.offsetY;
+  f.bottom = s.height - b.verticalInset + 2 + b.dy - s.offsetY;
+  return f;
+}
+
+Frame IfsFrame(const ProgramState& s, const Box& b, int maxX, int maxY) {
+  const int lx = maxX / 2 - s.width / 2, rx = maxX / 2 + s.width / 2;
+  const int ty = maxY / 2 - s.height / 2, by = maxY / 2 + s.height / 2;
+  Frame f;
+  f.left = lx + b.inset + 1 + b.dx;
+  f.right = rx - b.inset + 1 + b.dx;
+  f.top = ty + b.verticalInset + 1 + b.dy;
+  f.bottom = by - b.verticalInset + 1 + b.dy;
+  return f;
+}
+
+void DrawFrame(GraphicsSurface& gfx, const Frame& f) { gfx.Rectangle(f.left, f.top, f.right, f.bottom); }
+
+void AcceptPlane(ProgramState& s, const Box& b) {
+  const Ext step = X(s.step);
+  s.left = Store((static_cast<Ext>(b.dx) * step + X(s.left)) + static_cast<Ext>(b.inset) * step);
+  s.top = Store((X(s.top) - static_cast<Ext>(b.dy) * step) - static_cast<Ext>(b.verticalInset) * step);
+  s.step = Store((static_cast<Ext>(s.width - b.inset) * step - static_cast<Ext>(b.inset) * step) /
+                 static_cast<Ext>(s.width));
+  if (Moved(b)) {
+    s.pass = 0;
+    s.zoomAccepted = 1;
+  }
+}
+
+// The new scale in pixels per unit. A product beyond the 16-bit range is held at the largest
+// value, so that the scale never wraps round to zero or below.
+i16 ScaledIfs(i16 scale, i16 width, i16 boxWidth) {
+  if (boxWidth == 0) return scale;
+  const auto r = NearestChecked(static_cast<Ext>(scale) * (static_cast<Ext>(width) / static_cast<Ext>(boxWidth)));
+  if (!r) return scale > 0 ? INT16_MAX : scale;
+  if (*r > INT16_MAX) return INT16_MAX;
+  if (*r < INT16_MIN) return INT16_MIN;
+  return static_cast<i16>(*r);
+}
+
+void AcceptIfs(ProgramState& s, const Box& b, i16 boxWidth) {
+  s.offsetX = Low16(s.offsetX - b.dx);
+  s.offsetY = Low16(s.offsetY - b.dy - b.verticalInset);
+  s.ifsScale = ScaledIfs(s.ifsScale, s.width, boxWidth);
+  if (Moved(b)) {
+    s.pass = 0;
+    s.zoomAccepted = 1;
+  }
+}
+
+}  // namespace
+
+i16 PlaneVerticalInset(i16 inset, i16 width, i16 height) {
+  return VerticalInsetFor(inset, FromReal48(PlaneAspect(width, height)));
+}
+
+i16 IfsVerticalInset(i16 inset, i16 width, i16 height) { return VerticalInsetFor(inset, X(IfsAspect(width, height))); }
 
 void ChoosePlaneZoom(ProgramState& s, Platform& io) {
-  (void)s;
-  (void)io;
+  s.zoomAccepted = 0;
+  const Real48 aspect = PlaneAspect(s.width, s.height);
+  Box box;
+  KeptFrame kept;
+  for (;;) {
+    io.gfx.SetColor(150);
+    const Frame drawn = PlaneFrame(s, box);
+    kept.Keep(io.gfx, drawn);
+    DrawFrame(io.gfx, drawn);
+    ReadBoxKey(s, io);
+    if (ApplyKey(box, s.lastKey, s.width, io)) AcceptPlane(s, box);
+    box.verticalInset = VerticalInsetFor(box.inset, FromReal48(aspect));
+    kept.Restore(io.gfx, drawn);
+    if (s.lastKey == ' ' || s.zoomAccepted || s.lastKey == 'Q' || s.lastKey == 'q') return;
+  }
 }
 
 void ChooseIfsZoom(ProgramState& s, Platform& io) {
-  (void)s;
-  (void)io;
+  s.zoomAccepted = 0;
+  io.gfx.SetColor(15);
+  const double aspect = IfsAspect(s.width, s.height);
+  const int maxX = io.gfx.MaxX(), maxY = io.gfx.MaxY();
+  i16 boxWidth = s.width;
+  Box box;
+  KeptFrame kept;
+  for (;;) {
+    const Frame drawn = IfsFrame(s, box, maxX, maxY);
+    kept.Keep(io.gfx, drawn);
+    DrawFrame(io.gfx, drawn);
+    ReadBoxKey(s, io);
+    if (ApplyKey(box, s.lastKey, s.width, io)) AcceptIfs(s, box, boxWidth);
+    box.verticalInset = VerticalInsetFor(box.inset, X(aspect));
+    boxWidth = Low16(s.width - 2 * box.inset);
+    kept.Restore(io.gfx, drawn);
+    if (s.lastKey == ' ' || s.zoomAccepted) return;
+  }
 }
 
 }  // namespace velomi

@@ -1,0 +1,60 @@
+# velomi: set-up, build, run and test.
+#   make run    installs what is missing, builds the release binary and starts it in run/
+#   make test   installs what is missing, builds with the sanitizers and runs every test
+#   make build  the release binary only, at build/release/velomi
+#   make bench  the benchmarks
+
+SHELL := /bin/bash
+.SHELLFLAGS := -euo pipefail -c
+.DEFAULT_GOAL := build
+
+NPROC := $(shell nproc 2>/dev/null || echo 2)
+GENERATOR = $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
+CMAKE_BUILD = cmake --build $(1) --parallel $(NPROC)
+FORMAT_DIRS = $(wildcard src tests bench fuzz)
+
+.PHONY: deps build run test bench format format-check clean
+
+deps:
+	@scripts/install-deps.sh
+
+# A folder configured earlier keeps its generator; only a new one gets Ninja.
+define configure
+	@if [ ! -f $(1)/CMakeCache.txt ]; then cmake -S . -B $(1) $(GENERATOR) $(2); else cmake -S . -B $(1) $(2) >/dev/null; fi
+endef
+
+build: deps
+	$(call configure,build/release,-DCMAKE_BUILD_TYPE=Release -DVELOMI_TESTS=OFF)
+	$(call CMAKE_BUILD,build/release) --target velomi
+	@echo "built build/release/velomi"
+
+# The working folder is seeded with the shipped files; a file already there is never replaced.
+run: build
+	@mkdir -p run
+	@for f in data/*; do \
+	  name=$${f##*/}; \
+	  [ -f "$$f" ] || continue; \
+	  case "$$name" in *.py) continue;; esac; \
+	  [ -e "run/$$name" ] || cp "$$f" "run/$$name"; \
+	done
+	build/release/velomi --dir run
+
+test: deps
+	$(call configure,build/asan,-DVELOMI_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+	$(call CMAKE_BUILD,build/asan)
+	ctest --test-dir build/asan --output-on-failure -j$(NPROC)
+
+bench: deps
+	$(call configure,build/bench,-DCMAKE_BUILD_TYPE=Release -DVELOMI_BENCH=ON -DVELOMI_TESTS=OFF)
+	$(call CMAKE_BUILD,build/bench)
+	@if [ -x build/bench/velomi_bench ]; then build/bench/velomi_bench; \
+	else echo "no benchmarks yet (bench/ holds no sources): nothing to run"; fi
+
+format:
+	@find $(FORMAT_DIRS) -type f \( -name '*.cpp' -o -name '*.h' \) | xargs -r clang-format -i
+
+format-check:
+	@find $(FORMAT_DIRS) -type f \( -name '*.cpp' -o -name '*.h' \) | xargs -r clang-format --dry-run -Werror
+
+clean:
+	rm -rf build
