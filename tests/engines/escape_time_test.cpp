@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engines/escape_pixel.h"
 #include "engines/escape_reference.h"
 #include "engines/escape_time_hooks.h"
+#include "headless/png_read.h"
 #include "support/harness.h"
 
 namespace velomi {
@@ -158,6 +160,19 @@ TEST(DrawEscapeTime, CompletePicturesMatchTheModelOnTheWholeScreen) {
       }
     }
   }
+}
+
+// The program itself, run headless: Space on the setup screen draws the start-up picture.
+TEST(DrawEscapeTime, HeadlessStartPictureIsTheModelPicture) {
+  test::TempFolder folder;
+  const std::string command = std::string("'") + VELOMI_BINARY + "' --headless --keys ' ' --screenshot m.png";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const test::PngFile png = test::ReadPng((folder.path() / "m.png").string());
+  ASSERT_TRUE(png.ok);
+  ASSERT_EQ(png.width, 640u);
+  ASSERT_EQ(png.height, 480u);
+  ASSERT_EQ(png.bitDepth, 8);
+  EXPECT_TRUE(png.samples == RefScreen<long double>(RefView{}, 640, 480, 1, 1, 640, 480));
 }
 
 TEST(DrawEscapeTime, DefaultPictureComputesEveryScanPixelOnce) {
@@ -499,6 +514,22 @@ TEST(DrawEscapeTime, ManyRestartsNeedNoDeepStack) {
     EXPECT_EQ(h.frontEnd->KeyPressedTests(), 100000u + 16u);
     EXPECT_EQ(h.io->StopSoundCount(), keys == "z" ? 2u : 1u);
   }
+}
+
+// The same with the program's own zoom box: each key Z while drawing opens it, the box is moved
+// one pixel and accepted with Enter, and the picture restarts.
+TEST(DrawEscapeTime, HundredThousandZoomsWithTheZoomBoxFinish) {
+  std::string script;
+  for (int i = 0; i < 100000; ++i) script += Polled(0, "z") + "{right}{enter}";
+  Harness h(script);
+  test::SetStartDefaults(h.s);  // no screen: the restarts are what is measured
+  h.s.width = 16;
+  h.s.height = 12;
+  ASSERT_EQ(h.Run(DrawEscapeTime), -1);
+  EXPECT_EQ(h.frontEnd->KeysRead(), 100000u * 4u);  // the arrow is two codes
+  EXPECT_EQ(h.s.left, -2.5 + 100000 * h.s.step);
+  EXPECT_EQ(h.frontEnd->KeyPressedTests(), 100000u + 16u * 12u);
+  EXPECT_EQ(h.io->StopSoundCount(), 2u);
 }
 
 // The renderer as a nested call of itself, as plainly as it can be written: the iterative renderer
