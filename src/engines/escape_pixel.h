@@ -89,6 +89,54 @@ inline std::optional<std::int32_t> Colour(const EscapeView& v, i16 n, double zRe
   }
 }
 
+// The fields the iteration leaves.
+struct Iterate {
+  double zRe, zIm, prevRe, prevIm;
+  i16 n;
+};
+
+// A value stored in a double field and read back. The iteration keeps its fields widened (a
+// widened double is exact), which lets the compiler keep them in registers between the stores.
+inline Ext Stored(Ext v) { return X(Store(v)); }
+
+// z <- z^2 + c.
+inline Iterate IterateQuadratic(double zRe, double zIm, double cRe, double cIm, i16 maxIter) {
+  Ext zr = X(zRe), zi = X(zIm), x = 0, y = 0;
+  const Ext cr = X(cRe), ci = X(cIm);
+  i16 n = 0;
+  for (;;) {
+    x = zr;  // the previous iterate
+    y = zi;
+    zr = Stored(x * x - y * y);
+    zi = Stored(y * x + y * x);
+    zr = Stored(zr + cr);
+    zi = Stored(zi + ci);
+    n = Low16(n + 1);
+    if (n == maxIter) break;
+    if (zr * zr + zi * zi > 4.0L) break;
+  }
+  return {Store(zr), Store(zi), Store(x), Store(y), n};
+}
+
+// z <- c z (1 - conj z), by way of the intermediate (1 - x) x - y y, (1 - x) y + y x, which is
+// left as the previous iterate.
+inline Iterate IterateHelix(double zRe, double zIm, double cRe, double cIm, i16 maxIter) {
+  Ext zr = X(zRe), zi = X(zIm), a = 0, b = 0;
+  const Ext cr = X(cRe), ci = X(cIm);
+  i16 n = 0;
+  for (;;) {
+    const Ext x = zr, y = zi;
+    a = Stored((1.0L - x) * x - y * y);
+    b = Stored((1.0L - x) * y + y * x);
+    zr = Stored(a * cr - b * ci);
+    zi = Stored(b * cr + ci * a);
+    n = Low16(n + 1);
+    if (n == maxIter) break;
+    if (zr * zr + zi * zi > 4.0L) break;
+  }
+  return {Store(zr), Store(zi), Store(a), Store(b), n};
+}
+
 }  // namespace escape_detail
 
 // Computes the pixel at scan position (scanX, scanY). Defined for the escape-time types (1, 2, 5,
@@ -131,40 +179,12 @@ inline EscapePixel ComputeEscapePixel(const EscapeView& v, i16 scanX, i16 scanY)
 
   // Iteration. The count is a 16-bit field: with a limit of 0 or below it wraps round until it
   // meets the limit, so the loop is always bounded.
-  double prevRe = 0, prevIm = 0;
-  i16 n = 0;
-  const i16 maxIter = v.maxIter;
-  if (helix) {
-    for (;;) {
-      prevRe = zRe;
-      prevIm = zIm;
-      const double x = prevRe, y = prevIm;
-      zRe = Store((1.0L - X(x)) * X(x) - X(y) * X(y));
-      zIm = Store((1.0L - X(x)) * X(y) + X(y) * X(x));
-      prevRe = zRe;
-      prevIm = zIm;
-      zRe = Store(X(prevRe) * X(cRe) - X(prevIm) * X(cIm));
-      zIm = Store(X(prevIm) * X(cRe) + X(cIm) * X(prevRe));
-      n = Low16(n + 1);
-      if (n == maxIter) break;
-      const Ext m = X(zRe) * X(zRe) + X(zIm) * X(zIm);
-      if (m > 4.0L) break;
-    }
-  } else {
-    for (;;) {
-      prevRe = zRe;
-      prevIm = zIm;
-      const double x = prevRe, y = prevIm;
-      zRe = Store(X(x) * X(x) - X(y) * X(y));
-      zIm = Store(X(y) * X(x) + X(y) * X(x));
-      zRe = Store(X(zRe) + X(cRe));
-      zIm = Store(X(zIm) + X(cIm));
-      n = Low16(n + 1);
-      if (n == maxIter) break;
-      const Ext m = X(zRe) * X(zRe) + X(zIm) * X(zIm);
-      if (m > 4.0L) break;
-    }
-  }
+  const escape_detail::Iterate it = helix ? escape_detail::IterateHelix(zRe, zIm, cRe, cIm, v.maxIter)
+                                          : escape_detail::IterateQuadratic(zRe, zIm, cRe, cIm, v.maxIter);
+  const i16 n = it.n;
+  zRe = it.zRe;
+  zIm = it.zIm;
+  const double prevRe = it.prevRe, prevIm = it.prevIm;
 
   p.colour = escape_detail::Colour(v, n, zRe, zIm);
 
