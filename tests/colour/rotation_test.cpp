@@ -53,6 +53,10 @@ Rotation Rotate(Harness& h) {
   EXPECT_EQ(h.Run(RotatePalette), -1);
   const int steps = static_cast<int>(h.frontEnd->Retraces() - retracesBefore);
   EXPECT_TRUE(SameStore(h.s.palette, Rotated(Distinct(), steps))) << steps << " steps";
+  for (int i = 0; i < 256; ++i) {  // the registers show the store
+    const DacEntry& d = h.io->gfx.Dac()[static_cast<std::size_t>(i)];
+    EXPECT_TRUE(d.red == h.s.palette.red[i] && d.green == h.s.palette.green[i] && d.blue == h.s.palette.blue[i]) << i;
+  }
   return {steps, h.frontEnd->DelayTotal() - delayBefore};
 }
 
