@@ -27,8 +27,8 @@ constexpr const char* kBuiltInTitles[] = {
     "Dubbelhelix",
     "Newton",
     "Ormbunke",
-    "Tr\x84"
-    "d",
+    ("Tr\x84"
+     "d"),
     "Drake",
     "Hagtornsl\x94v",
 };

@@ -126,9 +126,11 @@ TEST(StartUp, DefaultsThenSetupScreenThenViewLoop) {
   EXPECT_EQ(s.fractalType, 1);
   EXPECT_EQ(s.insideMethod, 1);
   EXPECT_EQ(s.outsideMethod, 1);
-  EXPECT_EQ(s.cRe, -0.5);
-  EXPECT_EQ(s.cIm, 0.3);
-  EXPECT_EQ(s.zIm, 0.5);
+  // The picture drawn leaves the last pixel's point, scan (641, 480), and the iterate restarted
+  // from the parameter.
+  EXPECT_EQ(s.cRe, 2.5078125);
+  EXPECT_EQ(s.cIm, -1.875);
+  EXPECT_EQ(s.zIm, 0);
   EXPECT_EQ(s.paramRe, 0);
   EXPECT_EQ(s.paramIm, 0);
   EXPECT_EQ(s.paletteName.str(), "VELOMI.PAL");
@@ -152,7 +154,7 @@ TEST(StartUp, ReadsTheCounterAndLoadsThePalette) {
   EXPECT_EQ(h.Run(StartUp), 0);
   EXPECT_EQ(h.s.saveCounter, 7);
   EXPECT_EQ(h.io->gfx.Dac()[200].green, 42);
-  EXPECT_EQ(h.s.counter, 255);
+  EXPECT_EQ(h.s.counter, 1);  // the loader leaves 255; the picture drawn after it, its last pixel's count
 }
 
 TEST(StartUp, MissingOrShortCounterFileStartsAtZero) {

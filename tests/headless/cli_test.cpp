@@ -136,7 +136,7 @@ TEST(Headless, PaletteFileIsLoadedAtTheGraphicsStart) {
   EXPECT_EQ(r.code, 0) << r.err;
   const test::Json j = test::ParseJson(folder.Read("s.json"));
   EXPECT_EQ(j["PaletteStore"]["red"][9].number, 63);
-  EXPECT_EQ(j["counter"].number, 255);
+  EXPECT_EQ(j["counter"].number, 1);  // the loader's 255, then the last pixel's count of the picture
   const test::PngFile png = test::ReadPng((folder.path() / "s.png").string());
   ASSERT_EQ(png.palette.size(), 256u);
   EXPECT_EQ(png.palette[9].red, 255);
