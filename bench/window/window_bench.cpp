@@ -73,8 +73,8 @@ void DrawPixelLoop(Platform& io) {
 
 template <void (*Draw)(Platform&)>
 void Headless(benchmark::State& state) {
-  SetRenderThreads(1);
-  pixelLoopLimit = static_cast<int>(state.range(0));
+  SetRenderThreads(static_cast<int>(state.range(0)));
+  pixelLoopLimit = static_cast<int>(state.range(1));
   for (auto _ : state) {
     ScriptedFrontEnd frontEnd(ParseScript("x"), LONG_MAX);  // a key that never comes in time
     Platform io(frontEnd, 1);
@@ -84,8 +84,8 @@ void Headless(benchmark::State& state) {
 
 template <void (*Draw)(Platform&)>
 void InWindow(benchmark::State& state) {
-  SetRenderThreads(1);
-  pixelLoopLimit = static_cast<int>(state.range(0));
+  SetRenderThreads(static_cast<int>(state.range(0)));
+  pixelLoopLimit = static_cast<int>(state.range(1));
   std::string error;
   auto frontEnd = sdl::WindowFrontEnd::Open(WindowOptions{1, false}, error);
   if (!frontEnd) {
@@ -124,11 +124,28 @@ void Present(benchmark::State& state) {
 }
 BENCHMARK(Present)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(Headless<DrawDefaultPicture>)->Name("DefaultPicture/headless")->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(InWindow<DrawDefaultPicture>)->Name("DefaultPicture/window")->Arg(0)->Unit(benchmark::kMillisecond);
-// The argument is the iteration limit: 69 as in the default picture, 1000 for a long render.
-BENCHMARK(Headless<DrawPixelLoop>)->Name("PixelLoop/headless")->Arg(69)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(InWindow<DrawPixelLoop>)->Name("PixelLoop/window")->Arg(69)->Arg(1000)->Unit(benchmark::kMillisecond);
+// Arguments: render threads (0: all cores), and the iteration limit of the written-out loop (69 as
+// in the default picture, 1000 for a long render).
+BENCHMARK(Headless<DrawDefaultPicture>)
+    ->Name("DefaultPicture/headless")
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(InWindow<DrawDefaultPicture>)
+    ->Name("DefaultPicture/window")
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Headless<DrawPixelLoop>)
+    ->Name("PixelLoop/headless")
+    ->Args({1, 69})
+    ->Args({1, 1000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(InWindow<DrawPixelLoop>)
+    ->Name("PixelLoop/window")
+    ->Args({1, 69})
+    ->Args({1, 1000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velomi

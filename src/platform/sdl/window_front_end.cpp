@@ -19,10 +19,11 @@ constexpr auto kFramePeriod = std::chrono::duration_cast<WindowFrontEnd::Clock::
 constexpr auto kRetracePeriod = std::chrono::duration_cast<WindowFrontEnd::Clock::duration>(1s) / 70;
 constexpr auto kPumpPeriod = 3ms;
 // While the program is busy (polling keys without waiting), the window's work (event pumps and
-// presents) may take at most 1 / kBusyRatio of the time since the work began; the first present
-// comes a frame after it began at the earliest. A short piece of work is shown when the program
-// next waits.
-constexpr int kBusyRatio = 20;
+// presents) may take at most 1 / kBusyRatio of the time since the work began, and the first
+// present comes kBusyFirstPresent after it began: a short piece of work (the default picture) is
+// shown when the program next waits, a long one shows its progress.
+constexpr int kBusyRatio = 40;
+constexpr auto kBusyFirstPresent = 100ms;
 
 constexpr int kTextWidth = TextConsole::kColumns * 8;
 constexpr int kTextHeight = TextConsole::kRows * 16;
@@ -304,7 +305,7 @@ bool WindowFrontEnd::NeedsPresent(Clock::time_point now) {
 void WindowFrontEnd::PresentIfDue(Clock::time_point now, bool busy) {
   if (!NeedsPresent(now)) return;
   if (busy) {
-    if (now - std::max(lastPresent_, busySince_) < kFramePeriod) return;
+    if (now - busySince_ < kBusyFirstPresent || now - lastPresent_ < kFramePeriod) return;
     // Within the budget: all the window's work since the program got busy, with this present.
     if ((busyOverhead_ + lastPresentCost_) * kBusyRatio > now - busySince_) return;
   } else if (now - lastPresent_ < kFramePeriod) {

@@ -185,12 +185,13 @@ TEST(WindowClose, EndsTheProgramWithExitCodeZero) {
   std::atomic<bool> drawing{false};
   std::thread user([&] {
     while (!drawing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // long enough to be shown
     Window::Quit();
   });
   Window::Text(" ");
   int code = -1;
   long pixels = 0;
+  std::uint64_t presentsAtStart = 0;
   const Clock::time_point limit = Clock::now() + std::chrono::seconds(10);
   try {
     // A program like the real one: a setup screen waiting for Space, then a render polling the
@@ -199,6 +200,7 @@ TEST(WindowClose, EndsTheProgramWithExitCodeZero) {
     while (io.ReadKey() != ' ') {
     }
     io.InitGraph(2);
+    presentsAtStart = w.frontEnd->Presents();
     drawing = true;
     while (Clock::now() < limit) {
       io.gfx.PutPixel(static_cast<int>(pixels % 640), static_cast<int>(pixels / 640 % 480), static_cast<int>(pixels));
@@ -213,7 +215,7 @@ TEST(WindowClose, EndsTheProgramWithExitCodeZero) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(io.gfx.IsOpen());
   EXPECT_GT(pixels, 0);
-  EXPECT_GT(w.frontEnd->Presents(), 0u);
+  EXPECT_GT(w.frontEnd->Presents(), presentsAtStart);  // the render showed while it ran
 }
 
 }  // namespace
