@@ -51,7 +51,7 @@ constexpr const char* kUsage =
     "Options:\n"
     "  --dir DIR          work in DIR (palettes, saved views and velomi.mem are found there)\n"
     "  --threads N        threads for drawing (1: one thread; 0: all cores)\n"
-    "  --scale N          window size as a multiple of the screen size\n"
+    "  --scale N          first window size: N times 640 x 480 (default: the largest that fits)\n"
     "  --fullscreen       start in full-screen mode\n"
     "  --headless         replay a key script without a window\n"
     "  --keys SCRIPT      the key script: characters are keys; {enter} {esc} {bs} {tab} {space},\n"
