@@ -1,10 +1,89 @@
 #include "engines/newton.h"
 
+#include "colour/rotation.h"
+#include "core/startup.h"
+#include "engines/newton_pixel.h"
+#include "tools/panels.h"
+#include "tools/zoom.h"
+
 namespace velomi {
 
+namespace {
+
+enum class AfterPixel { kGoOn, kRestart, kLeave };
+
+void DrawNewtonPixel(ProgramState& s, Platform& io) {
+  s.counter = 0;
+  const NewtonPixel p = ComputeNewtonPixel(s.step, s.left, s.top, s.scanX, s.scanY);
+  s.counter = Low16(p.count);
+  s.zRe = p.zRe;
+  s.zIm = p.zIm;
+  s.prevRe = p.prevRe;
+  s.prevIm = p.prevIm;
+  if (p.drawn) io.gfx.PutPixel(s.scanX - s.offsetX, s.scanY - s.offsetY, p.colour);
+}
+
+AfterPixel PollKeys(ProgramState& s, Platform& io) {
+  if (!io.KeyPressed()) return AfterPixel::kGoOn;
+  s.lastKey = io.ReadKey();
+  switch (s.lastKey) {
+    case 'Z':
+    case 'z': ChoosePlaneZoom(s, io); break;
+    case 'C':
+    case 'c': RotatePalette(s, io); break;
+    case 'L':
+    case 'l':
+      s.nameBoxSaveMode = 0;
+      EnterName(s, io);
+      break;
+    case 'I':
+    case 'i': ShowInfoPanel(s, io); break;
+    case 'O':
+    case 'o':
+    case 'Q':
+    case 'q':
+      s.quitToSetup = 1;
+      ReturnToSetup(s, io);
+      break;
+    default: break;
+  }
+  if (s.quitToSetup) return AfterPixel::kLeave;
+  if (s.zoomAccepted) {
+    s.zoomAccepted = 0;
+    return AfterPixel::kRestart;
+  }
+  return AfterPixel::kGoOn;
+}
+
+// One picture from a cleared screen; false when it ended by a restart request.
+bool DrawNewtonPicture(ProgramState& s, Platform& io, bool& left) {
+  io.gfx.ClearDevice();
+  for (s.pass = 0; s.pass < 4; ++s.pass) {
+    s.scanX = (s.pass == 1 || s.pass == 3) ? 1 : 0;
+    do {
+      s.scanX = Low16(s.scanX + 2);
+      s.scanY = (s.pass == 1 || s.pass == 2) ? 1 : 0;
+      do {
+        s.scanY = Low16(s.scanY + 2);
+        DrawNewtonPixel(s, io);
+        switch (PollKeys(s, io)) {
+          case AfterPixel::kGoOn: break;
+          case AfterPixel::kRestart: return false;
+          case AfterPixel::kLeave: left = true; return true;
+        }
+      } while (s.scanY < s.height);
+    } while (s.scanX < s.width);
+  }
+  return true;
+}
+
+}  // namespace
+
 void RenderNewton(ProgramState& s, Platform& io) {
-  (void)s;
-  (void)io;
+  bool left = false;
+  while (!DrawNewtonPicture(s, io, left)) {
+  }
+  if (!left) io.StopSound();
 }
 
 }  // namespace velomi
