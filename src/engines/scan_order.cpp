@@ -55,6 +55,26 @@ ScanPoint ScanOrder::At(std::int64_t k) const {
   return pt;
 }
 
+void ScanOrder::Fill(std::int64_t k, std::int64_t n, ScanPoint* out) const {
+  if (n <= 0) return;
+  int p = 3;
+  while (p > 0 && k < passes_[p].offset) --p;
+  std::int64_t column = (k - passes_[p].offset) / passes_[p].rows;
+  std::int64_t row = (k - passes_[p].offset) % passes_[p].rows;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const Pass& pass = passes_[p];
+    out[i].x = Low16(pass.firstX + 2 * column);
+    out[i].y = Low16(pass.firstY + 2 * row);
+    if (++row == pass.rows) {
+      row = 0;
+      if (++column == pass.columns) {
+        column = 0;
+        ++p;
+      }
+    }
+  }
+}
+
 std::int64_t ScanOrder::IndexOf(i16 pass, i16 x, i16 y) const {
   if (!finite_ || pass < 0 || pass > 3) return -1;
   const Pass& p = passes_[pass];

@@ -32,6 +32,8 @@ class ScanOrder {
   std::int64_t Size() const { return size_; }
   // Scan pixel k, for 0 <= k < Size().
   ScanPoint At(std::int64_t k) const;
+  // Scan pixels k, k + 1, ..., k + n - 1 into out, for 0 <= k and k + n <= Size().
+  void Fill(std::int64_t k, std::int64_t n, ScanPoint* out) const;
   // The number of the scan pixel at (x, y) in `pass`, or -1 when the scan never visits it there.
   std::int64_t IndexOf(i16 pass, i16 x, i16 y) const;
 
