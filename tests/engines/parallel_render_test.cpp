@@ -184,18 +184,18 @@ TEST(ParallelEscapeTime, ContinuingAfterKeysGoesOnFromTheSamePixel) {
 
 TEST(ParallelEscapeTime, RestartsAndPicksWhileDrawingEqualTheSequentialOnes) {
   const std::vector<std::string> scripts = {
-      "{poll:600}z{enter}{poll:3000}x{poll:2000}x",       // a zoom accepted while drawing
-      "{poll:600}z{enter}{poll:10}z{enter}{poll:5000}x",  // two nested restarts
-      "{poll:700}j{space}{poll:1500}x{poll:100}x",        // a Julia pick
-      "{poll:900}j{space}{poll:800}z{enter}{poll:300}x",  // a pick, then a zoom in the Julia picture
-      "{poll:1200}z{esc}{poll:1200}x",                    // a zoom box left without a change
+      "{poll:600}zZ{enter}{poll:3000}x{poll:2000}x",        // a zoom accepted while drawing
+      "{poll:600}zZ{enter}{poll:10}zZ{enter}{poll:5000}x",  // two nested restarts
+      "{poll:700}j{space}{poll:1500}x{poll:100}x",          // a Julia pick
+      "{poll:900}j{space}{poll:800}zZ{enter}{poll:300}x",   // a pick, then a zoom in the Julia picture
+      "{poll:1200}z{esc}{poll:1200}x",                      // a zoom box left without a change
   };
   for (const std::string& script : scripts) {
     SCOPED_TRACE(script);
     const Outcome seq = ExpectSameRuns(DrawEscapeTime, Standard, script, 20000);
     // The tools did their part: a zoom changes the region, a pick the type.
-    if (script.find("{enter}") != std::string::npos) EXPECT_NE(seq.s.step, 0.03125);
-    if (script.find('j') != std::string::npos) EXPECT_EQ(seq.s.fractalType, 2);
+    EXPECT_TRUE(script.find("{enter}") == std::string::npos || seq.s.step != 0.03125);
+    EXPECT_TRUE(script.find('j') == std::string::npos || seq.s.fractalType == 2);
   }
 }
 
@@ -267,9 +267,9 @@ TEST(ParallelNewton, KeysRestartsAndProgramEndsEqualTheSequentialRuns) {
     ExpectSameRuns(RenderNewton, NewtonStandard, "", patience);
   }
   const std::vector<std::string> scripts = {
-      "{poll:500}x{poll:2000}q",                       // a key that is swallowed, then leaving
-      "{poll:800}z{enter}{poll:3000}i{esc}{poll:5}q",  // a zoom restart, the info panel
-      "{poll:1100}z{enter}{poll:10}z{enter}",          // two restarts, then the program ends
+      "{poll:500}x{poll:2000}q",                        // a key that is swallowed, then leaving
+      "{poll:800}zZ{enter}{poll:3000}i{esc}{poll:5}q",  // a zoom restart, the info panel
+      "{poll:1100}zZ{enter}{poll:10}zZ{enter}",         // two restarts, then the program ends
   };
   for (const std::string& script : scripts) {
     SCOPED_TRACE(script);
