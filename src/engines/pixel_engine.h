@@ -123,8 +123,10 @@ class PixelEngine {
   void Cancel() {
     if (!active_) return;
     cancel_.store(true, std::memory_order_release);
-    consumed_.store(INT64_MAX / 2, std::memory_order_release);
-    consumed_.notify_all();
+    for (Slot& slot : slots_) {
+      slot.freeFor.store(INT64_MAX, std::memory_order_release);
+      slot.freeFor.notify_all();
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     active_ = false;
     idle_.wait(lock, [this] { return busy_ == 0; });
@@ -133,7 +135,8 @@ class PixelEngine {
  private:
   struct Slot {
     std::unique_ptr<Pixel[]> pixels;
-    std::atomic<std::int64_t> ready{-1};  // the chunk whose results the slot holds
+    std::atomic<std::int64_t> ready{-1};    // the chunk whose results the slot holds
+    std::atomic<std::int64_t> freeFor{-1};  // the chunk that may be computed into it next
   };
 
   // Starts the work ahead from scan pixel k with `view`.
@@ -147,9 +150,11 @@ class PixelEngine {
     current_ = -1;
     current_pixels_ = nullptr;
     claim_.store(0, std::memory_order_relaxed);
-    consumed_.store(0, std::memory_order_relaxed);
     cancel_.store(false, std::memory_order_relaxed);
-    for (Slot& slot : slots_) slot.ready.store(-1, std::memory_order_relaxed);
+    for (std::int64_t i = 0; i < ringSize_; ++i) {
+      slots_[static_cast<std::size_t>(i)].ready.store(-1, std::memory_order_relaxed);
+      slots_[static_cast<std::size_t>(i)].freeFor.store(i, std::memory_order_relaxed);
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       active_ = true;
@@ -159,10 +164,14 @@ class PixelEngine {
     if (!threads_.empty()) wake_.notify_all();
   }
 
-  // Makes `chunk` the current one: the chunks before it are done with.
+  // Makes `chunk` the current one; the one before it is done with, and its slot free for the chunk
+  // a ring further on.
   void Obtain(std::int64_t chunk) {
-    consumed_.store(chunk, std::memory_order_release);
-    consumed_.notify_all();
+    if (current_ >= 0) {
+      Slot& done = slots_[static_cast<std::size_t>(current_ % ringSize_)];
+      done.freeFor.store(current_ + ringSize_, std::memory_order_release);
+      done.freeFor.notify_all();
+    }
     Slot& slot = slots_[static_cast<std::size_t>(chunk % ringSize_)];
     std::int64_t expected = chunk;
     if (claim_.load(std::memory_order_relaxed) == chunk && claim_.compare_exchange_strong(expected, chunk + 1)) {
@@ -210,13 +219,11 @@ class PixelEngine {
       const std::int64_t chunk = claim_.fetch_add(1);
       if (chunk >= chunks_) return;
       // The slot is free once the chunk that held it before has been taken.
-      for (;;) {
-        const std::int64_t done = consumed_.load(std::memory_order_acquire);
-        if (done > chunk - ringSize_) break;
-        if (cancel_.load(std::memory_order_acquire)) return;
-        consumed_.wait(done, std::memory_order_acquire);
-      }
       Slot& slot = slots_[static_cast<std::size_t>(chunk % ringSize_)];
+      for (std::int64_t f; (f = slot.freeFor.load(std::memory_order_acquire)) != chunk;) {
+        if (cancel_.load(std::memory_order_acquire)) return;
+        slot.freeFor.wait(f, std::memory_order_acquire);
+      }
       if (!Compute(chunk, slot, points, &cancel_)) return;
       slot.ready.store(chunk, std::memory_order_release);
       slot.ready.notify_all();
@@ -241,7 +248,6 @@ class PixelEngine {
   std::vector<ScanPoint> scanPoints_;
 
   std::atomic<std::int64_t> claim_{0};
-  std::atomic<std::int64_t> consumed_{0};
   std::atomic<bool> cancel_{false};
 
   std::mutex mutex_;
