@@ -1,6 +1,7 @@
 #include "engines/escape_time.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/startup.h"
 #include "engines/escape_pixel.h"
 #include "engines/escape_time_hooks.h"
+#include "engines/pixel_engine.h"
 #include "storage/definition_file.h"
 #include "tools/julia_picker.h"
 #include "tools/panels.h"
@@ -153,9 +155,9 @@ Next FlagTests(ProgramState& s, int from, WaitingPictures& waiting) {
   return Next::kReturn;
 }
 
-// One pixel at the current scan position.
-void DrawPixel(ProgramState& s, Platform& io) {
-  const EscapePixel p = ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY);
+// One pixel at the current scan position; computed ahead by the engine when there is one.
+void DrawPixel(ProgramState& s, Platform& io, EscapeEngine* engine) {
+  const EscapePixel p = engine ? engine->Take(s) : ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY);
   ApplyEscapePixel(s, p);
   if (p.colour) io.gfx.PutPixel(Low16(s.scanX - s.offsetX), Low16(s.scanY - s.offsetY), Low16(*p.colour));
 }
@@ -167,7 +169,7 @@ bool GoesOn(i16 position, i16 limit) { return position < limit && position <= IN
 
 // Runs the scan from the start of the picture (`fresh`) or from just after the last pixel, until a
 // key is waiting (true) or the scan is complete (false).
-bool Scan(ProgramState& s, Platform& io, bool fresh) {
+bool Scan(ProgramState& s, Platform& io, bool fresh, EscapeEngine* engine) {
   enum class At { kPass, kColumn, kPixel, kAfterPixel };
   At at = fresh ? At::kPass : At::kAfterPixel;
   for (;;) {
@@ -184,7 +186,7 @@ bool Scan(ProgramState& s, Platform& io, bool fresh) {
         break;
       case At::kPixel:
         s.scanY = Low16(s.scanY + 2);
-        DrawPixel(s, io);
+        DrawPixel(s, io, engine);
         if (io.KeyPressed()) return true;
         at = At::kAfterPixel;
         break;
@@ -203,8 +205,10 @@ bool Scan(ProgramState& s, Platform& io, bool fresh) {
 }
 
 // Scans on until a key or the end of the picture, and says what follows.
-Next ScanOn(ProgramState& s, Platform& io, bool fresh, WaitingPictures& waiting) {
-  if (Scan(s, io, fresh)) {
+Next ScanOn(ProgramState& s, Platform& io, bool fresh, WaitingPictures& waiting, EscapeEngine* engine) {
+  if (Scan(s, io, fresh, engine)) {
+    // No work ahead while a tool runs, the picture restarts or the drawing stops.
+    if (engine) engine->Cancel();
     s.lastKey = io.ReadKey();
     HandleKey(s, io);
     return FlagTests(s, 1, waiting);
@@ -217,6 +221,9 @@ Next ScanOn(ProgramState& s, Platform& io, bool fresh, WaitingPictures& waiting)
 
 void DrawEscapeTime(ProgramState& s, Platform& io) {
   WaitingPictures waiting;
+  std::optional<EscapeEngine> engine;
+  if (const auto workers = EngineWorkers()) engine.emplace(*workers);
+  EscapeEngine* const ahead = engine ? &*engine : nullptr;
   Next next = Next::kStart;
   for (;;) {
     switch (next) {
@@ -228,9 +235,9 @@ void DrawEscapeTime(ProgramState& s, Platform& io) {
           break;
         }
         StartPicture(s, io);
-        next = ScanOn(s, io, true, waiting);
+        next = ScanOn(s, io, true, waiting, ahead);
         break;
-      case Next::kScan: next = ScanOn(s, io, false, waiting); break;
+      case Next::kScan: next = ScanOn(s, io, false, waiting, ahead); break;
       case Next::kAfterZoom: next = FlagTests(s, 2, waiting); break;
       case Next::kAfterJulia: next = FlagTests(s, 3, waiting); break;
       case Next::kReturn:

@@ -1,10 +1,12 @@
 #include "engines/newton.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "colour/rotation.h"
 #include "core/startup.h"
 #include "engines/newton_pixel.h"
+#include "engines/pixel_engine.h"
 #include "tools/panels.h"
 #include "tools/zoom.h"
 
@@ -14,9 +16,9 @@ namespace {
 
 enum class AfterPixel { kGoOn, kRestart, kLeave };
 
-void DrawNewtonPixel(ProgramState& s, Platform& io) {
+void DrawNewtonPixel(ProgramState& s, Platform& io, NewtonEngine* engine) {
   s.counter = 0;
-  const NewtonPixel p = ComputeNewtonPixel(s.step, s.left, s.top, s.scanX, s.scanY);
+  const NewtonPixel p = engine ? engine->Take(s) : ComputeNewtonPixel(s.step, s.left, s.top, s.scanX, s.scanY);
   s.counter = Low16(p.count);
   s.zRe = p.zRe;
   s.zIm = p.zIm;
@@ -30,8 +32,10 @@ void DrawNewtonPixel(ProgramState& s, Platform& io) {
 // wrap round for ever.
 bool GoesOn(i16 position, i16 limit) { return position < limit && position <= INT16_MAX - 2; }
 
-AfterPixel PollKeys(ProgramState& s, Platform& io) {
+AfterPixel PollKeys(ProgramState& s, Platform& io, NewtonEngine* engine) {
   if (!io.KeyPressed()) return AfterPixel::kGoOn;
+  // No work ahead while a tool runs, the picture restarts or the renderer leaves.
+  if (engine) engine->Cancel();
   s.lastKey = io.ReadKey();
   switch (s.lastKey) {
     case 'Z':
@@ -63,7 +67,7 @@ AfterPixel PollKeys(ProgramState& s, Platform& io) {
 }
 
 // One picture from a cleared screen; false when it ended by a restart request.
-bool DrawNewtonPicture(ProgramState& s, Platform& io, bool& left) {
+bool DrawNewtonPicture(ProgramState& s, Platform& io, bool& left, NewtonEngine* engine) {
   io.gfx.ClearDevice();
   for (s.pass = 0; s.pass < 4; ++s.pass) {
     s.scanX = (s.pass == 1 || s.pass == 3) ? 1 : 0;
@@ -72,8 +76,8 @@ bool DrawNewtonPicture(ProgramState& s, Platform& io, bool& left) {
       s.scanY = (s.pass == 1 || s.pass == 2) ? 1 : 0;
       do {
         s.scanY = Low16(s.scanY + 2);
-        DrawNewtonPixel(s, io);
-        switch (PollKeys(s, io)) {
+        DrawNewtonPixel(s, io, engine);
+        switch (PollKeys(s, io, engine)) {
           case AfterPixel::kGoOn: break;
           case AfterPixel::kRestart: return false;
           case AfterPixel::kLeave: left = true; return true;
@@ -88,7 +92,10 @@ bool DrawNewtonPicture(ProgramState& s, Platform& io, bool& left) {
 
 void RenderNewton(ProgramState& s, Platform& io) {
   bool left = false;
-  while (!DrawNewtonPicture(s, io, left)) {
+  std::optional<NewtonEngine> engine;
+  if (const auto workers = EngineWorkers()) engine.emplace(*workers);
+  NewtonEngine* const ahead = engine ? &*engine : nullptr;
+  while (!DrawNewtonPicture(s, io, left, ahead)) {
   }
   if (!left) io.StopSound();
 }
