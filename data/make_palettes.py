@@ -17,13 +17,14 @@ from fractions import Fraction
 CYCLE = 255  # colours 1..255
 MAX_STEP = 4  # largest change of one channel between neighbouring colours
 
-# Key colours, evenly spaced round the loop of colours 1..255.
+# Key colours, evenly spaced round the loop of colours 1..255; (k, keys) runs k times round the
+# loop (k divides 255, so the cycle stays closed).
 PALETTES = {
-    # Deep blue through cyan to a pale highlight, gold and ember, then violet back to blue.
-    "VELOMI.PAL": [
-        (0, 2, 24), (0, 20, 48), (10, 48, 60), (56, 62, 63),
-        (63, 52, 16), (56, 24, 2), (30, 4, 20), (8, 0, 30),
-    ],
+    # Deep blue through cyan to a pale highlight, gold and ember, then plum back to blue; three
+    # times round the loop, so that the low iteration counts of a first picture show every colour.
+    "VELOMI.PAL": (3, [
+        (0, 2, 24), (0, 24, 50), (24, 52, 63), (60, 62, 50), (63, 46, 20), (36, 12, 30),
+    ]),
     # Embers to white heat and down again.
     "FIRE.PAL": [
         (16, 0, 0), (44, 4, 0), (63, 24, 0), (63, 48, 4),
@@ -62,10 +63,15 @@ def nearest(x):
 
 
 def build(keys):
+    repeats = 1
+    if isinstance(keys, tuple):
+        repeats, keys = keys
+    assert CYCLE % repeats == 0
+    period = CYCLE // repeats
     n = len(keys)
     colours = [(0, 0, 0)]
     for k in range(CYCLE):
-        pos = Fraction(k * n, CYCLE)  # 0 <= pos < n
+        pos = Fraction((k % period) * n, period)  # 0 <= pos < n
         seg = int(pos)
         u = ease(pos - seg)
         a, b = keys[seg], keys[(seg + 1) % n]

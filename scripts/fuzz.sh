@@ -11,12 +11,12 @@ cmake --build build/fuzz
 mkdir -p build/fuzz/findings
 status=0
 for t in $targets; do
-  corpus=build/fuzz/corpus-$t
+  corpus=$PWD/build/fuzz/corpus-$t
   mkdir -p "$corpus"
   cp -n fuzz/seeds/$t/* "$corpus"/ 2>/dev/null || true
   echo "== $t: ${seconds}s"
   if ! build/fuzz/${t}_fuzz -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix=build/fuzz/findings/$t- "$corpus" 2>build/fuzz/$t.log; then
+      -artifact_prefix=$PWD/build/fuzz/findings/$t- "$corpus" 2>build/fuzz/$t.log; then
     status=1
     echo "   finding: see build/fuzz/$t.log and build/fuzz/findings/"
   fi

@@ -27,7 +27,7 @@ inline double Store(Ext v) { return static_cast<double>(v); }
 // no result.
 inline std::optional<std::int64_t> NearestChecked(Ext v) {
   if (!(v >= -9.2233720368547758e18L && v < 9.2233720368547758e18L)) return std::nullopt;
-  return static_cast<std::int64_t>(std::nearbyint(v));
+  return static_cast<std::int64_t>(std::llrint(v));  // the rounding mode is always to nearest
 }
 
 // The x87 integer-store convention: a value that does not fit gives the "integer indefinite"

@@ -1,25 +1,166 @@
 #include "core/startup.h"
 
+#include <vector>
+
+#include "colour/rotation.h"
+#include "engines/attractor.h"
+#include "engines/escape_time.h"
+#include "engines/ifs_render.h"
+#include "engines/newton.h"
+#include "platform/files.h"
+#include "setup/setup_screen.h"
+#include "storage/save_counter.h"
+#include "tools/julia_picker.h"
+#include "tools/panels.h"
+#include "tools/zoom.h"
+
 namespace velomi {
 
+namespace {
+
+// The built-in kinds, in the cells of index type - 1 (code page 437 text).
+constexpr const char* kBuiltInTitles[] = {
+    "Mandelbrot",
+    "Julia",
+    "Haley",
+    "Gingerbread Man",
+    "Dubbelhelix",
+    "Newton",
+    "Ormbunke",
+    ("Tr\x84"
+     "d"),
+    "Drake",
+    "Hagtornsl\x94v",
+};
+
+bool JuliaPickable(int type) {
+  return type == 1 || type == 5 || type == 6 || type == 101 || type == 105 || type == 106;
+}
+
+}  // namespace
+
+void SetStartValues(ProgramState& s) {
+  s.zRe = 0;
+  s.zIm = 0.5;
+  s.pass = 0;
+  s.width = 640;
+  s.height = 480;
+  s.outsideMethod = 1;
+  s.insideMethod = 1;
+  s.fractalType = 1;
+  s.left = -2.5;
+  s.top = 1.875;
+  s.cRe = -0.5;
+  s.cIm = 0.3;
+}
+
 void StartUp(ProgramState& s, Platform& io) {
-  (void)s;
-  (void)io;
+  s.saveCounter = ReadSaveCounter();
+  SetStartValues(s);
+  BuildCatalogue(s, io);
+
+  SetPaletteName(s, "VELOMI.PAL");
+  s.rememberedColumn = 0;
+  s.rememberedRow = 0;
+
+  s.step = Store((2.5L - X(s.left)) / X(s.width));
+  s.maxIter = Round16(0.07L / X(s.step) + 60.0L);
+
+  io.CloseGraph();
+  io.TextMode();
+  io.text.ClrScr();
+  RunSetupScreen(s, io);
+
+  // Only before the first picture: the built-in kinds span the plane up to the right edge 2.5.
+  if (s.fractalType < 100 && s.width != 0) s.step = Store((2.5L - X(s.left)) / X(s.width));
+
+  RunViewLoop(s, io);
 }
 
 void BuildCatalogue(ProgramState& s, Platform& io) {
-  (void)s;
   (void)io;
+  for (int k = 0; k < 10; ++k) s.catalogue[k % kGridColumns][k / kGridColumns].title = kBuiltInTitles[k];
+
+  // Saved views from cell (2, 2) on, in reading order: counter is the column, auxCounter the row.
+  s.counter = 2;
+  s.auxCounter = 2;
+  for (const std::string& name : files::FindFiles("*.fid")) {
+    if (s.auxCounter >= kGridRows) break;  // the grid is full
+    std::vector<std::string> lines;
+    if (files::ReadLines(name, lines) != files::Status::kOk) RuntimeError(2);
+    s.enteredName = lines.empty() ? std::string() : lines.front();
+    CatalogueEntry& cell = s.catalogue[s.counter][s.auxCounter];
+    cell.title = s.enteredName;
+    cell.fileName = name;
+    cell.diskName = name;
+    if (s.counter == 3) {
+      s.counter = 0;
+      ++s.auxCounter;
+    } else {
+      ++s.counter;
+    }
+  }
+  s.firstFreeColumn = s.counter;
+  s.firstFreeRow = s.auxCounter;
+}
+
+void DrawCurrentPicture(ProgramState& s, Platform& io) {
+  const int type = s.fractalType;
+  if (IsEscapeTimeType(type))
+    DrawEscapeTime(s, io);
+  else if (type == 3 || type == 4)
+    RenderAttractor(s, io);
+  else if (type == 6)
+    RenderNewton(s, io);
+  else if ((type >= 7 && type <= 10) || (type >= 107 && type <= 110))
+    RenderIfs(s, io);
+  // Any other type (103, 104, 106, ...) draws nothing.
 }
 
 void RunViewLoop(ProgramState& s, Platform& io) {
-  (void)s;
-  (void)io;
+  for (;;) {
+    DrawCurrentPicture(s, io);
+    if (s.quitToSetup) {  // the renderer ran the setup screen: draw the new settings at once
+      s.quitToSetup = 0;
+      continue;
+    }
+    for (;;) {
+      s.lastKey = io.ReadKey();
+      switch (s.lastKey) {
+        case 'z':
+        case 'Z': ChoosePlaneZoom(s, io); break;
+        case 'c':
+        case 'C': RotatePalette(s, io); break;
+        case 'l':
+        case 'L': EnterName(s, io); break;
+        case 'o':
+        case 'O':
+        case 'q':
+        case 'Q': ReturnToSetup(s, io); break;
+        case 'j':
+        case 'J':
+          if (JuliaPickable(s.fractalType)) PickJuliaConstant(s, io);
+          break;
+        case 'i':
+        case 'I':
+          s.infoShown = 1;
+          ShowInfoPanel(s, io);
+          break;
+        case 'h':
+        case 'H': ShowHelpPanel(s, io); break;
+        default: break;
+      }
+      // The key that ended the action (a tool may have read more) decides: w or Space redraws.
+      if (s.lastKey == 'w' || s.lastKey == ' ') break;
+    }
+  }
 }
 
 void ReturnToSetup(ProgramState& s, Platform& io) {
-  (void)s;
-  (void)io;
+  io.CloseGraph();
+  io.TextMode();
+  io.text.ClrScr();
+  RunSetupScreen(s, io);
 }
 
 }  // namespace velomi

@@ -9,7 +9,8 @@
 
 namespace velomi {
 
-// Draws the basins in four interlaced passes.
+// Draws the basins in four interlaced passes, polling the keyboard after every pixel. An accepted
+// zoom starts the picture again in place; O or Q leave for the setup screen.
 void RenderNewton(ProgramState& s, Platform& io);
 
 }  // namespace velomi

@@ -1,11 +1,103 @@
 #include "platform/screenshot.h"
 
+#include <png.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 namespace velomi {
 
+namespace {
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+
+// The 16 colours of the text mode.
+constexpr std::array<Rgb, 16> kTextColours = {{
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
+}};
+
+// A DAC value on the 0..63 scale (the DAC uses its low six bits) as 0..255, rounded.
+std::uint8_t Scale6To8(std::uint8_t v) { return static_cast<std::uint8_t>(((v & 0x3F) * 255 + 31) / 63); }
+
+bool WriteIndexed(const GraphicsSurface& gfx, const std::string& path) {
+  std::vector<std::uint8_t> colourMap(256 * 3);
+  for (std::size_t i = 0; i < 256; ++i) {
+    const DacEntry& e = gfx.Dac()[i];
+    colourMap[3 * i] = Scale6To8(e.red);
+    colourMap[3 * i + 1] = Scale6To8(e.green);
+    colourMap[3 * i + 2] = Scale6To8(e.blue);
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(gfx.Width());
+  image.height = static_cast<png_uint_32>(gfx.Height());
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = 256;
+  const bool ok =
+      png_image_write_to_file(&image, path.c_str(), 0, gfx.Pixels().data(), gfx.Width(), colourMap.data()) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> RenderTextScreen(const TextConsole& text) {
+  constexpr int kW = TextConsole::kColumns * 8;
+  constexpr int kH = TextConsole::kRows * 16;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kW) * kH * 3);
+  for (int row = 0; row < TextConsole::kRows; ++row) {
+    for (int column = 0; column < TextConsole::kColumns; ++column) {
+      const TextConsole::Cell& cell = text.At(column + 1, row + 1);
+      const Rgb fg = kTextColours[cell.attr & 0x0F];
+      const Rgb bg = kTextColours[(cell.attr >> 4) & 0x07];
+      for (int y = 0; y < 16; ++y) {
+        const std::uint8_t bits = kFont8x16[cell.ch * 16 + y];
+        for (int x = 0; x < 8; ++x) {
+          const Rgb c = (bits & (0x80 >> x)) ? fg : bg;
+          const std::size_t at =
+              (static_cast<std::size_t>(row * 16 + y) * kW + static_cast<std::size_t>(column * 8 + x)) * 3;
+          rgb[at] = c.r;
+          rgb[at + 1] = c.g;
+          rgb[at + 2] = c.b;
+        }
+      }
+    }
+  }
+  return rgb;
+}
+
 bool WriteScreenshot(const Platform& io, const std::string& path) {
-  (void)io;
-  (void)path;
-  return false;
+  if (io.InGraphics()) return WriteIndexed(io.gfx, path);
+  const std::vector<std::uint8_t> rgb = RenderTextScreen(io.text);
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = TextConsole::kColumns * 8;
+  image.height = TextConsole::kRows * 16;
+  image.format = PNG_FORMAT_RGB;
+  const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
 }
 
 }  // namespace velomi

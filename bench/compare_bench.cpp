@@ -1,0 +1,266 @@
+// The exact renderers against a textbook renderer, measured side by side in one run, and the cost
+// of the key poll in the chaos game. Prints one table.
+//
+// Rates are pixels (points) per second of wall-clock time over whole pictures:
+//   textbook   plain double arithmetic, one thread, the loop anyone would write;
+//   exact 1    the renderer with the state, the screen and a key poll after every pixel, its pixels
+//              computed in interleaved lanes on the scan's own thread;
+//   exact all  the same with pixels computed ahead on one worker per core;
+//   unbatched  the sequential reference path (one render thread: one pixel at a time).
+// The chaos game runs RenderIfs in the headless front end (the scripted keyboard) and in a front
+// end whose key test only counts; the difference is the cost of the poll.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/program_state.h"
+#include "engines/escape_time.h"
+#include "engines/ifs_render.h"
+#include "engines/ifs_table.h"
+#include "engines/newton.h"
+#include "engines/pixel_engine.h"
+#include "engines/render_threads.h"
+#include "platform/platform.h"
+#include "platform/script.h"
+#include "platform/scripted_front_end.h"
+
+namespace velomi {
+namespace {
+
+struct PlaneView {
+  const char* name;
+  i16 type;
+  i16 width, height;
+  double left, top, step;
+  i16 maxIter;
+  int mode;
+};
+
+const PlaneView kViews[] = {
+    {"default", 1, 640, 480, -2.5, 1.875, 0.0078125, 69, 2},
+    {"deep", 1, 1024, 768, -0.7436447860, 0.1318252536, 2e-9, 1000, 4},
+    {"newton", 6, 640, 480, -2.5, 1.875, 0.0078125, 0, 2},
+};
+
+std::int64_t Pixels(const PlaneView& v) { return static_cast<std::int64_t>(v.width) * v.height; }
+
+// ---- textbook renderers -------------------------------------------------------------------------
+
+void TextbookEscape(const PlaneView& v, std::vector<std::uint8_t>& out) {
+  for (int py = 0; py < v.height; ++py) {
+    const double ci = v.top - py * v.step;
+    for (int px = 0; px < v.width; ++px) {
+      const double cr = v.left + px * v.step;
+      double x = 0, y = 0, x2 = 0, y2 = 0;
+      int n = 0;
+      while (x2 + y2 <= 4 && n < v.maxIter) {
+        y = 2 * x * y + ci;
+        x = x2 - y2 + cr;
+        x2 = x * x;
+        y2 = y * y;
+        ++n;
+      }
+      out[static_cast<std::size_t>(py) * v.width + px] = static_cast<std::uint8_t>(n);
+    }
+  }
+}
+
+void TextbookNewton(const PlaneView& v, std::vector<std::uint8_t>& out) {
+  for (int py = 0; py < v.height; ++py) {
+    for (int px = 0; px < v.width; ++px) {
+      double x = px * v.step + v.left + 1e-90, y = py * v.step - v.top + 1e-90;
+      int n = 0;
+      while (n < 2000) {
+        const double x2 = x * x, y2 = y * y;
+        const double d = 3 * (x2 + y2) * (x2 + y2);
+        const double nx = 2 * x / 3 + (x2 - y2) / d;
+        const double ny = 2 * y / 3 - 2 * x * y / d;
+        ++n;
+        // In doubles the iterates can end in a cycle of neighbouring values: stop when the step is
+        // below the last bits.
+        const double dx = nx - x, dy = ny - y;
+        x = nx;
+        y = ny;
+        if (dx * dx + dy * dy <= 1e-30) break;
+      }
+      const int colour = (std::abs(x - 1.0) < 1e-9 && std::abs(y) < 1e-9) ? n + 40 : y < 0 ? n + 120 : n + 200;
+      out[static_cast<std::size_t>(py) * v.width + px] = static_cast<std::uint8_t>(colour);
+    }
+  }
+}
+
+void BM_Textbook(benchmark::State& state, const PlaneView* v) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(Pixels(*v)));
+  for (auto _ : state) {
+    if (v->type == 6) {
+      TextbookNewton(*v, out);
+    } else {
+      TextbookEscape(*v, out);
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * Pixels(*v));
+}
+
+// ---- the exact renderers ------------------------------------------------------------------------
+
+enum class Path { kUnbatched, kOneThread, kAllCores };
+
+void BM_Exact(benchmark::State& state, const PlaneView* v, Path path) {
+  SetRenderThreads(path == Path::kUnbatched ? 1 : 0);
+  SetEngineWorkersOverride(path == Path::kOneThread ? 0 : -1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    // The picture runs to its end without a key.
+    ScriptedFrontEnd frontEnd({}, 1L << 40);
+    Platform io(frontEnd, 1);
+    io.InitGraph(v->mode);
+    ProgramState s;
+    s.fractalType = v->type;
+    s.width = v->width;
+    s.height = v->height;
+    s.left = v->left;
+    s.top = v->top;
+    s.step = v->step;
+    s.maxIter = v->maxIter;
+    s.insideMethod = 1;
+    s.outsideMethod = 1;
+    state.ResumeTiming();
+    if (v->type == 6) {
+      RenderNewton(s, io);
+    } else {
+      DrawEscapeTime(s, io);
+    }
+    benchmark::DoNotOptimize(io.gfx.Pixels().data());
+  }
+  state.SetItemsProcessed(state.iterations() * Pixels(*v));
+  SetRenderThreads(0);
+  SetEngineWorkersOverride(-1);
+}
+
+// ---- the chaos game -------------------------------------------------------------------------------
+
+constexpr long kPolls = 4'000'000;  // two key tests per point
+
+// A front end whose key test only counts; it ends the run after as many tests as the script would.
+class CountingFrontEnd : public FrontEnd {
+ public:
+  bool KeyPressed() override {
+    if (++tests_ > kPolls) throw ProgramExit{0};
+    return false;
+  }
+  std::uint8_t ReadKey() override { throw ProgramExit{0}; }
+  bool ShiftHeld() override { return false; }
+  void Delay(int) override {}
+  void WaitForRetrace() override {}
+
+ private:
+  long tests_ = 0;
+};
+
+void RunChaosGame(FrontEnd& frontEnd) {
+  Platform io(frontEnd, 7);
+  io.InitGraph(2);
+  ProgramState s;
+  s.width = 640;
+  s.height = 480;
+  s.fractalType = 7;
+  LoadIfsPreset(s, 7);
+  try {
+    RenderIfs(s, io);
+  } catch (const ProgramExit&) {
+  }
+  benchmark::DoNotOptimize(io.gfx.Pixels().data());
+}
+
+void BM_ChaosGame(benchmark::State& state, bool scripted) {
+  for (auto _ : state) {
+    if (scripted) {
+      // An empty script: after kPolls key tests the program waits for a key and the run ends.
+      ScriptedFrontEnd frontEnd({}, kPolls);
+      RunChaosGame(frontEnd);
+    } else {
+      CountingFrontEnd frontEnd;
+      RunChaosGame(frontEnd);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * (kPolls / 2));
+}
+
+// ---- the table ----------------------------------------------------------------------------------
+
+class TableReporter : public benchmark::BenchmarkReporter {
+ public:
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) {
+        rates_[run.benchmark_name()] = -1;
+        continue;
+      }
+      const auto it = run.counters.find("items_per_second");
+      rates_[run.benchmark_name()] = it == run.counters.end() ? 0 : it->second.value;
+    }
+  }
+  void Finalize() override {
+    const unsigned cores = std::thread::hardware_concurrency();
+    std::printf("\nvelomi renderers, %u cores (render threads %d), pixels per second (M = 10^6)\n\n", cores,
+                RenderThreads());
+    std::printf("%-9s %11s %11s %11s %11s %9s %9s %11s\n", "view", "textbook a", "exact 1 b", "exact all c",
+                "unbatched", "b/a", "c/a", "c/(cores b)");
+    for (const PlaneView& v : kViews) {
+      const double a = Rate("textbook/", v.name), b = Rate("exact1/", v.name), c = Rate("exactall/", v.name),
+                   u = Rate("unbatched/", v.name);
+      std::printf("%-9s %10.2fM %10.2fM %10.2fM %10.2fM %9.2f %9.2f %11.2f\n", v.name, a / 1e6, b / 1e6, c / 1e6,
+                  u / 1e6, b / a, c / a, c / (cores * b));
+    }
+    const double with = Rate("chaos/", "scripted"), without = Rate("chaos/", "counting");
+    std::printf(
+        "\nchaos game (RenderIfs, Ormbunke), points per second: with the scripted key poll %.2fM, "
+        "with a counting key test %.2fM; the poll costs %.1f %% of the rate\n",
+        with / 1e6, without / 1e6, 100.0 * (1.0 - with / without));
+    std::printf("goals: b/a >= 0.5, c/(cores b) >= 0.8, poll cost <= 10 %%\n");
+  }
+
+ private:
+  double Rate(const std::string& prefix, const std::string& name) const {
+    for (const auto& [key, rate] : rates_)
+      if (key.rfind(prefix + name, 0) == 0) return rate;
+    return 0;
+  }
+  std::map<std::string, double> rates_;
+};
+
+void Register() {
+  for (const PlaneView& v : kViews) {
+    const std::string n = v.name;
+    benchmark::RegisterBenchmark(("textbook/" + n).c_str(), BM_Textbook, &v)->UseRealTime()->MinTime(1.0);
+    benchmark::RegisterBenchmark(("exact1/" + n).c_str(), BM_Exact, &v, Path::kOneThread)->UseRealTime()->MinTime(1.0);
+    benchmark::RegisterBenchmark(("exactall/" + n).c_str(), BM_Exact, &v, Path::kAllCores)->UseRealTime()->MinTime(1.0);
+    benchmark::RegisterBenchmark(("unbatched/" + n).c_str(), BM_Exact, &v, Path::kUnbatched)
+        ->UseRealTime()
+        ->MinTime(0.5);
+  }
+  benchmark::RegisterBenchmark("chaos/scripted", BM_ChaosGame, true)->UseRealTime()->MinTime(1.0);
+  benchmark::RegisterBenchmark("chaos/counting", BM_ChaosGame, false)->UseRealTime()->MinTime(1.0);
+}
+
+}  // namespace
+}  // namespace velomi
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  velomi::Register();
+  velomi::TableReporter table;
+  benchmark::RunSpecifiedBenchmarks(&table);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,197 @@
+#include "engines/escape_batch.h"
+
+namespace velomi {
+
+namespace {
+
+// Whether X(a)² + X(b)² > 4, the bailout test of the single pixel. The sum in doubles is within a
+// few units of 2^-53 of the extended one (relative), so it decides at once unless it lies very near
+// 4 or is not a number; only then the extended sum is formed.
+inline bool Escaped(double a, double b) {
+  const double m = a * a + b * b;
+  const bool out = m > 4.000000000000005;
+  const bool in = m < 3.999999999999995;
+  if (__builtin_expect(out | in, 1)) return out;
+  return X(a) * X(a) + X(b) * X(b) > 4.0L;
+}
+
+// z <- z^2 + c as the single pixel forms it:
+//   zRe = Store(x*x - y*y), zIm = Store(y*x + y*x), zRe = Store(zRe + cRe), zIm = Store(zIm + cIm).
+// Written out for the x87 unit with memory operands only, so that no copy through other registers
+// lengthens the chain and the steps of several lanes overlap.
+inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const double& cIm, double& t1, double& t2) {
+  asm("fldl %[y]\n\t"             // y
+      "fldl %[x]\n\t"             // x y
+      "fld %%st(1)\n\t"           // y x y
+      "fmul %%st(1), %%st\n\t"    // yx x y
+      "fadd %%st(0), %%st\n\t"    // yx+yx x y
+      "fstpl %[t2]\n\t"           // x y
+      "fmul %%st(0), %%st\n\t"    // xx y
+      "fxch %%st(1)\n\t"          // y xx
+      "fmul %%st(0), %%st\n\t"    // yy xx
+      "fsubrp %%st, %%st(1)\n\t"  // xx-yy (the assembler's name for st(1) = st(1) - st(0))
+      "fstpl %[t1]\n\t"
+      "fldl %[t1]\n\t"
+      "faddl %[cr]\n\t"
+      "fstpl %[x]\n\t"
+      "fldl %[t2]\n\t"
+      "faddl %[ci]\n\t"
+      "fstpl %[y]"
+      : [x] "+m"(zRe), [y] "+m"(zIm), [t1] "=m"(t1), [t2] "=m"(t2)
+      : [cr] "m"(cRe), [ci] "m"(cIm)
+      : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
+enum class Shape : std::uint8_t { kQuadratic, kHelix };
+
+// The lanes of one batch. Each lane holds one pixel's working fields; a lane without a pixel
+// iterates zeros, which never does harm.
+template <int L, Shape S>
+class Lanes {
+ public:
+  Lanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out)
+      : v_(v), points_(points), count_(count), out_(out) {}
+
+  bool Run(const std::atomic<bool>* cancel) {
+    for (int l = 0; l < L; ++l) Load(l);
+    const i16 maxIter = v_.maxIter;
+    while (live_ > 0) {
+      unsigned done = 0;
+      for (int l = 0; l < L; ++l) {
+        double a, b;
+        if constexpr (S == Shape::kQuadratic) {
+          prevRe_[l] = zRe_[l];
+          prevIm_[l] = zIm_[l];
+          QuadraticStep(zRe_[l], zIm_[l], cRe_[l], cIm_[l], t1_[l], t2_[l]);
+          a = zRe_[l];
+          b = zIm_[l];
+        } else {
+          const double x = zRe_[l], y = zIm_[l];
+          const double pr = Store((1.0L - X(x)) * X(x) - X(y) * X(y));
+          const double pi = Store((1.0L - X(x)) * X(y) + X(y) * X(x));
+          prevRe_[l] = pr;
+          prevIm_[l] = pi;
+          a = Store(X(pr) * X(cRe_[l]) - X(pi) * X(cIm_[l]));
+          b = Store(X(pi) * X(cRe_[l]) + X(cIm_[l]) * X(pr));
+        }
+        zRe_[l] = a;
+        zIm_[l] = b;
+        const i16 n = Low16(n_[l] + 1);
+        n_[l] = n;
+        done |= static_cast<unsigned>((n == maxIter) | Escaped(a, b)) << l;
+      }
+      if (done == 0) continue;
+      while (done != 0) {
+        const int l = __builtin_ctz(done);
+        done &= done - 1;
+        if (index_[l] < count_) {
+          Finish(l);
+          --live_;
+          Load(l);
+        } else {
+          n_[l] = 0;
+        }
+      }
+      if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+    }
+    return true;
+  }
+
+ private:
+  // Puts the next pixel into lane l, or an empty one when none is left.
+  void Load(int l) {
+    n_[l] = 0;
+    if (next_ >= count_) {
+      index_[l] = count_;
+      zRe_[l] = zIm_[l] = cRe_[l] = cIm_[l] = 0;
+      return;
+    }
+    index_[l] = next_;
+    const ScanPoint p = points_[next_++];
+    ++live_;
+    // The point set-up of the single pixel.
+    const Ext sx = static_cast<Ext>(p.x);
+    const Ext sy = static_cast<Ext>(p.y);
+    const Ext negSy = static_cast<Ext>(-static_cast<int>(p.y));
+    const i16 type = v_.fractalType;
+    if (type == 1 || type == 101) {
+      zRe_[l] = v_.paramRe;
+      zIm_[l] = v_.paramIm;
+      cRe_[l] = Store(sx * X(v_.step) + X(v_.left));
+      cIm_[l] = Store(negSy * X(v_.step) + X(v_.top));
+    } else if (type == 2 || type == 102) {
+      zRe_[l] = Store(sx * X(v_.step) + X(v_.left));
+      zIm_[l] = Store(negSy * X(v_.step) + X(v_.top));
+      cRe_[l] = v_.juliaPicked ? v_.cRe : v_.paramRe;
+      cIm_[l] = v_.juliaPicked ? v_.cIm : v_.paramIm;
+    } else {
+      zRe_[l] = Store(sx * X(v_.step) + X(v_.left));
+      zIm_[l] = Store(sy * X(v_.step) - X(v_.top));
+      cRe_[l] = Store(0.85L);
+      cIm_[l] = Store(0.6L);
+    }
+  }
+
+  void Finish(int l) {
+    EscapePixel& p = out_[index_[l]];
+    p.colour = escape_detail::Colour(v_, n_[l], zRe_[l], zIm_[l]);
+    p.count = n_[l];
+    if (v_.fractalType == 1) {
+      p.zRe = v_.paramRe;
+      p.zIm = v_.paramIm;
+    } else {
+      p.zRe = zRe_[l];
+      p.zIm = zIm_[l];
+    }
+    p.prevRe = prevRe_[l];
+    p.prevIm = prevIm_[l];
+    p.cRe = cRe_[l];
+    p.cIm = cIm_[l];
+  }
+
+  const EscapeView v_;
+  const ScanPoint* points_;
+  std::size_t count_;
+  EscapePixel* out_;
+  std::size_t next_ = 0;
+  int live_ = 0;
+  double zRe_[L], zIm_[L], cRe_[L], cIm_[L], prevRe_[L], prevIm_[L], t1_[L], t2_[L];
+  i16 n_[L];
+  std::size_t index_[L];
+};
+
+template <int L>
+bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out,
+              const std::atomic<bool>* cancel) {
+  const i16 type = v.fractalType;
+  if (type == 1 || type == 101 || type == 2 || type == 102) {
+    return Lanes<L, Shape::kQuadratic>(v, points, count, out).Run(cancel);
+  }
+  if (type == 5 || type == 105) return Lanes<L, Shape::kHelix>(v, points, count, out).Run(cancel);
+  // Nothing is iterated for other types.
+  for (std::size_t i = 0; i < count; ++i) out[i] = ComputeEscapePixel(v, points[i].x, points[i].y);
+  return true;
+}
+
+}  // namespace
+
+bool ComputeEscapeBatch(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out,
+                        const std::atomic<bool>* cancel) {
+  return RunLanes<kEscapeLanes>(v, points, count, out, cancel);
+}
+
+bool ComputeEscapeBatchLanes(int lanes, const EscapeView& v, const ScanPoint* points, std::size_t count,
+                             EscapePixel* out, const std::atomic<bool>* cancel) {
+  switch (lanes) {
+    case 1: return RunLanes<1>(v, points, count, out, cancel);
+    case 2: return RunLanes<2>(v, points, count, out, cancel);
+    case 3: return RunLanes<3>(v, points, count, out, cancel);
+    case 4: return RunLanes<4>(v, points, count, out, cancel);
+    case 5: return RunLanes<5>(v, points, count, out, cancel);
+    case 6: return RunLanes<6>(v, points, count, out, cancel);
+    case 7: return RunLanes<7>(v, points, count, out, cancel);
+    default: return RunLanes<8>(v, points, count, out, cancel);
+  }
+}
+
+}  // namespace velomi

@@ -1,0 +1,30 @@
+// Many escape-time pixels at once, each exactly as ComputeEscapePixel gives it.
+//
+// One pixel's iteration is a chain of dependent extended-precision operations, each waiting for
+// the one before it. The batch runs several pixels side by side in lanes, one step of every lane
+// per round, so that the processor overlaps their chains; a lane whose pixel has finished takes
+// the next one. Every lane performs the same operations in the same order as the single pixel,
+// so the results are the same to the last bit.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "engines/escape_pixel.h"
+#include "engines/scan_order.h"
+
+namespace velomi {
+
+// The number of lanes the batch runs side by side.
+constexpr int kEscapeLanes = 6;
+
+// Computes out[i] = ComputeEscapePixel(v, points[i].x, points[i].y) for i < count. When `cancel`
+// becomes true the batch stops early (out is then incomplete) and returns false.
+bool ComputeEscapeBatch(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out,
+                        const std::atomic<bool>* cancel = nullptr);
+
+// The same with a chosen number of lanes (1 to 8), for measurements.
+bool ComputeEscapeBatchLanes(int lanes, const EscapeView& v, const ScanPoint* points, std::size_t count,
+                             EscapePixel* out, const std::atomic<bool>* cancel = nullptr);
+
+}  // namespace velomi

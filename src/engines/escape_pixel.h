@@ -1,0 +1,217 @@
+// One pixel of the escape-time pictures as a pure function of the view.
+//
+// The result depends only on the view and the scan position, so pixels can be computed in any
+// order, or ahead of the scan, and applied to the state afterwards with the same outcome. Between
+// two keys the view of a picture does not change: the renderer writes only the iterate, the
+// constant and the counter, and the constant it reads back (a picked Julia constant) is one it
+// never changes.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "core/arith.h"
+#include "core/program_state.h"
+
+namespace velomi {
+
+// The fields a pixel reads.
+struct EscapeView {
+  i16 fractalType = 0;
+  double step = 0;
+  double left = 0;
+  double top = 0;
+  double paramRe = 0;
+  double paramIm = 0;
+  double cRe = 0;  // as the state holds it: a picked Julia constant is taken from here
+  double cIm = 0;
+  Flag juliaPicked = 0;
+  i16 maxIter = 0;
+  u8 insideMethod = 0;
+  u8 outsideMethod = 0;
+};
+
+inline EscapeView EscapeViewOf(const ProgramState& s) {
+  EscapeView v;
+  v.fractalType = s.fractalType;
+  v.step = s.step;
+  v.left = s.left;
+  v.top = s.top;
+  v.paramRe = s.paramRe;
+  v.paramIm = s.paramIm;
+  v.cRe = s.cRe;
+  v.cIm = s.cIm;
+  v.juliaPicked = s.juliaPicked;
+  v.maxIter = s.maxIter;
+  v.insideMethod = s.insideMethod;
+  v.outsideMethod = s.outsideMethod;
+  return v;
+}
+
+// What a pixel leaves in the state, and its colour.
+struct EscapePixel {
+  i16 count = 0;  // the iteration count n
+  double zRe = 0;
+  double zIm = 0;
+  double prevRe = 0;
+  double prevIm = 0;
+  double cRe = 0;
+  double cIm = 0;
+  // The colour value; none when the colouring method is not one of the known ones.
+  std::optional<std::int32_t> colour;
+};
+
+namespace escape_detail {
+
+// 256 zRe / (|z| + 1), rounded; 0 becomes 1.
+inline std::int32_t ScaledColour(double zRe, Ext m) {
+  const std::int32_t v = Nearest32(256.0L * X(zRe) / (std::sqrt(m) + 1.0L));
+  return v == 0 ? 1 : v;
+}
+
+inline std::optional<std::int32_t> Colour(const EscapeView& v, i16 n, double zRe, double zIm) {
+  const Ext m = X(zRe) * X(zRe) + X(zIm) * X(zIm);
+  if (m < 4.0L) {
+    switch (v.insideMethod) {
+      case 1: return 1;
+      case 2: return ScaledColour(zRe, m);
+      case 3: return Nearest32(m * 100.0L);
+      default: return std::nullopt;
+    }
+  }
+  switch (v.outsideMethod) {
+    case 1: return n;
+    case 2: return 50;
+    case 3: return ScaledColour(zRe, m);
+    case 4: return Nearest32(m);
+    default: return std::nullopt;
+  }
+}
+
+// The fields the iteration leaves.
+struct Iterate {
+  double zRe, zIm, prevRe, prevIm;
+  i16 n;
+};
+
+// A value stored in a double field and read back. The iteration keeps its fields widened (a
+// widened double is exact), which lets the compiler keep them in registers between the stores.
+inline Ext Stored(Ext v) { return X(Store(v)); }
+
+// z <- z^2 + c.
+inline Iterate IterateQuadratic(double zRe, double zIm, double cRe, double cIm, i16 maxIter) {
+  Ext zr = X(zRe), zi = X(zIm), x = 0, y = 0;
+  const Ext cr = X(cRe), ci = X(cIm);
+  i16 n = 0;
+  for (;;) {
+    x = zr;  // the previous iterate
+    y = zi;
+    zr = Stored(x * x - y * y);
+    zi = Stored(y * x + y * x);
+    zr = Stored(zr + cr);
+    zi = Stored(zi + ci);
+    n = Low16(n + 1);
+    if (n == maxIter) break;
+    if (zr * zr + zi * zi > 4.0L) break;
+  }
+  return {Store(zr), Store(zi), Store(x), Store(y), n};
+}
+
+// z <- c z (1 - conj z), by way of the intermediate (1 - x) x - y y, (1 - x) y + y x, which is
+// left as the previous iterate.
+inline Iterate IterateHelix(double zRe, double zIm, double cRe, double cIm, i16 maxIter) {
+  Ext zr = X(zRe), zi = X(zIm), a = 0, b = 0;
+  const Ext cr = X(cRe), ci = X(cIm);
+  i16 n = 0;
+  for (;;) {
+    const Ext x = zr, y = zi;
+    a = Stored((1.0L - x) * x - y * y);
+    b = Stored((1.0L - x) * y + y * x);
+    zr = Stored(a * cr - b * ci);
+    zi = Stored(b * cr + ci * a);
+    n = Low16(n + 1);
+    if (n == maxIter) break;
+    if (zr * zr + zi * zi > 4.0L) break;
+  }
+  return {Store(zr), Store(zi), Store(a), Store(b), n};
+}
+
+}  // namespace escape_detail
+
+// Computes the pixel at scan position (scanX, scanY). Defined for the escape-time types (1, 2, 5,
+// 101, 102, 105); for any other type nothing is iterated and no pixel results.
+inline EscapePixel ComputeEscapePixel(const EscapeView& v, i16 scanX, i16 scanY) {
+  EscapePixel p;
+  const i16 type = v.fractalType;
+  const bool mandelbrot = type == 1 || type == 101;
+  const bool julia = type == 2 || type == 102;
+  const bool helix = type == 5 || type == 105;
+  if (!mandelbrot && !julia && !helix) {
+    p.cRe = v.cRe;
+    p.cIm = v.cIm;
+    return p;
+  }
+
+  // Point set-up.
+  double zRe, zIm, cRe = v.cRe, cIm = v.cIm;
+  const Ext sx = static_cast<Ext>(scanX);
+  const Ext sy = static_cast<Ext>(scanY);
+  const Ext negSy = static_cast<Ext>(-static_cast<int>(scanY));  // the row negated as an integer
+  if (mandelbrot) {
+    zRe = v.paramRe;
+    zIm = v.paramIm;
+    cRe = Store(sx * X(v.step) + X(v.left));
+    cIm = Store(negSy * X(v.step) + X(v.top));
+  } else if (julia) {
+    zRe = Store(sx * X(v.step) + X(v.left));
+    zIm = Store(negSy * X(v.step) + X(v.top));
+    if (!v.juliaPicked) {
+      cRe = v.paramRe;
+      cIm = v.paramIm;
+    }
+  } else {
+    zRe = Store(sx * X(v.step) + X(v.left));
+    zIm = Store(sy * X(v.step) - X(v.top));
+    cRe = Store(0.85L);
+    cIm = Store(0.6L);
+  }
+
+  // Iteration. The count is a 16-bit field: with a limit of 0 or below it wraps round until it
+  // meets the limit, so the loop is always bounded.
+  const escape_detail::Iterate it = helix ? escape_detail::IterateHelix(zRe, zIm, cRe, cIm, v.maxIter)
+                                          : escape_detail::IterateQuadratic(zRe, zIm, cRe, cIm, v.maxIter);
+  const i16 n = it.n;
+  zRe = it.zRe;
+  zIm = it.zIm;
+  const double prevRe = it.prevRe, prevIm = it.prevIm;
+
+  p.colour = escape_detail::Colour(v, n, zRe, zIm);
+
+  // The plain Mandelbrot type starts every pixel's iterate afresh from the parameter.
+  if (type == 1) {
+    zRe = v.paramRe;
+    zIm = v.paramIm;
+  }
+  p.count = n;
+  p.zRe = zRe;
+  p.zIm = zIm;
+  p.prevRe = prevRe;
+  p.prevIm = prevIm;
+  p.cRe = cRe;
+  p.cIm = cIm;
+  return p;
+}
+
+// Writes what a pixel leaves behind into the state.
+inline void ApplyEscapePixel(ProgramState& s, const EscapePixel& p) {
+  s.counter = p.count;
+  s.zRe = p.zRe;
+  s.zIm = p.zIm;
+  s.prevRe = p.prevRe;
+  s.prevIm = p.prevIm;
+  s.cRe = p.cRe;
+  s.cIm = p.cIm;
+}
+
+}  // namespace velomi

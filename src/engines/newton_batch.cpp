@@ -1,0 +1,125 @@
+#include "engines/newton_batch.h"
+
+#include <cmath>
+
+namespace velomi {
+
+namespace {
+
+template <int L>
+class NewtonLanes {
+ public:
+  NewtonLanes(double step, double left, double top, const ScanPoint* points, std::size_t count, NewtonPixel* out)
+      : step_(step), left_(left), top_(top), points_(points), count_(count), out_(out) {}
+
+  bool Run(const std::atomic<bool>* cancel) {
+    for (int l = 0; l < L; ++l) Load(l);
+    while (live_ > 0) {
+      unsigned done = 0;
+      for (int l = 0; l < L; ++l) {
+        NewtonStep(zRe_[l], zIm_[l], prevRe_[l], prevIm_[l]);
+        const int n = ++count_l_[l];
+        const bool settled = (zRe_[l] == prevRe_[l]) & (zIm_[l] == prevIm_[l]);
+        const bool givenUp = (n >= kNewtonStepLimit) | std::isnan(zRe_[l]) | std::isnan(zIm_[l]);
+        done |= static_cast<unsigned>(settled | givenUp) << l;
+      }
+      if (done == 0) continue;
+      while (done != 0) {
+        const int l = __builtin_ctz(done);
+        done &= done - 1;
+        if (index_[l] < count_) {
+          Finish(l);
+          --live_;
+          Load(l);
+        } else {
+          Idle(l);
+        }
+      }
+      if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+    }
+    return true;
+  }
+
+ private:
+  // A lane without a pixel sits on the root 1, where the step changes nothing.
+  void Idle(int l) {
+    index_[l] = count_;
+    count_l_[l] = 0;
+    zRe_[l] = 1.0;
+    zIm_[l] = 0.0;
+  }
+
+  void Load(int l) {
+    if (next_ >= count_) {
+      Idle(l);
+      return;
+    }
+    index_[l] = next_;
+    const ScanPoint p = points_[next_++];
+    ++live_;
+    count_l_[l] = 0;
+    zRe_[l] = Store((Ext(p.x) * X(step_) + X(left_)) + 1e-90L);
+    zIm_[l] = Store((Ext(p.y) * X(step_) - X(top_)) + 1e-90L);
+  }
+
+  void Finish(int l) {
+    NewtonPixel& p = out_[index_[l]];
+    p.count = count_l_[l];
+    p.zRe = zRe_[l];
+    p.zIm = zIm_[l];
+    p.prevRe = prevRe_[l];
+    p.prevIm = prevIm_[l];
+    p.drawn = false;
+    p.colour = 0;
+    if (!(p.zRe == p.prevRe && p.zIm == p.prevIm)) return;  // given up
+    if (p.zRe == 1.0 && p.zIm == 0.0) {
+      p.drawn = true;
+      p.colour = p.count + 40;
+    } else if (p.zIm < 0) {
+      p.drawn = true;
+      p.colour = p.count + 120;
+    } else if (p.zIm > 0) {
+      p.drawn = true;
+      p.colour = p.count + 200;
+    }
+  }
+
+  const double step_, left_, top_;
+  const ScanPoint* points_;
+  std::size_t count_;
+  NewtonPixel* out_;
+  std::size_t next_ = 0;
+  int live_ = 0;
+  double zRe_[L], zIm_[L], prevRe_[L], prevIm_[L];
+  int count_l_[L];
+  std::size_t index_[L];
+};
+
+template <int L>
+bool RunLanes(double step, double left, double top, const ScanPoint* points, std::size_t count, NewtonPixel* out,
+              const std::atomic<bool>* cancel) {
+  return NewtonLanes<L>(step, left, top, points, count, out).Run(cancel);
+}
+
+}  // namespace
+
+bool ComputeNewtonBatch(double step, double left, double top, const ScanPoint* points, std::size_t count,
+                        NewtonPixel* out, const std::atomic<bool>* cancel) {
+  return RunLanes<kNewtonLanes>(step, left, top, points, count, out, cancel);
+}
+
+bool ComputeNewtonBatchLanes(int lanes, double step, double left, double top, const ScanPoint* points,
+                             std::size_t count, NewtonPixel* out, const std::atomic<bool>* cancel) {
+  switch (lanes) {
+    case 1: return RunLanes<1>(step, left, top, points, count, out, cancel);
+    case 2: return RunLanes<2>(step, left, top, points, count, out, cancel);
+    case 3: return RunLanes<3>(step, left, top, points, count, out, cancel);
+    case 4: return RunLanes<4>(step, left, top, points, count, out, cancel);
+    case 5: return RunLanes<5>(step, left, top, points, count, out, cancel);
+    case 6: return RunLanes<6>(step, left, top, points, count, out, cancel);
+    case 7: return RunLanes<7>(step, left, top, points, count, out, cancel);
+    default: return RunLanes<8>(step, left, top, points, count, out, cancel);
+  }
+}
+
+}  // namespace velomi

@@ -1,0 +1,71 @@
+#include "engines/pixel_engine.h"
+
+#include <bit>
+
+#include "engines/render_threads.h"
+
+namespace velomi {
+
+namespace {
+
+std::atomic<int> gWorkersOverride{-1};
+std::atomic<std::uint64_t> gJobsStarted{0};
+
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+}  // namespace
+
+std::optional<int> EngineWorkers() {
+  const int override = gWorkersOverride.load();
+  if (override >= 0) return override;
+  const int threads = RenderThreads();
+  if (threads <= 1) return std::nullopt;
+  return threads;
+}
+
+void SetEngineWorkersOverride(int workers) { gWorkersOverride.store(workers < 0 ? -1 : workers); }
+
+std::uint64_t EngineJobsStarted() { return gJobsStarted.load(); }
+void CountEngineJob() { gJobsStarted.fetch_add(1, std::memory_order_relaxed); }
+
+EscapeView EscapeKind::ViewOf(const ProgramState& s) {
+  EscapeView v = EscapeViewOf(s);
+  const i16 type = v.fractalType;
+  if (type == 1 || type == 101) {
+    // The constant is the point itself.
+    v.cRe = v.cIm = 0;
+    v.juliaPicked = 0;
+  } else if (type == 2 || type == 102) {
+    // A picked constant is read from cRe/cIm, otherwise the parameter.
+    if (v.juliaPicked) {
+      v.paramRe = v.paramIm = 0;
+    } else {
+      v.cRe = v.cIm = 0;
+    }
+  } else if (type == 5 || type == 105) {
+    v.cRe = v.cIm = 0;
+    v.paramRe = v.paramIm = 0;
+    v.juliaPicked = 0;
+  } else {
+    // Nothing is iterated; only the constant is passed on.
+    EscapeView none;
+    none.fractalType = type;
+    none.cRe = v.cRe;
+    none.cIm = v.cIm;
+    return none;
+  }
+  return v;
+}
+
+bool EscapeKind::Same(const EscapeView& a, const EscapeView& b) {
+  return a.fractalType == b.fractalType && SameBits(a.step, b.step) && SameBits(a.left, b.left) &&
+         SameBits(a.top, b.top) && SameBits(a.paramRe, b.paramRe) && SameBits(a.paramIm, b.paramIm) &&
+         SameBits(a.cRe, b.cRe) && SameBits(a.cIm, b.cIm) && a.juliaPicked == b.juliaPicked && a.maxIter == b.maxIter &&
+         a.insideMethod == b.insideMethod && a.outsideMethod == b.outsideMethod;
+}
+
+bool NewtonKind::Same(const View& a, const View& b) {
+  return SameBits(a.step, b.step) && SameBits(a.left, b.left) && SameBits(a.top, b.top);
+}
+
+}  // namespace velomi

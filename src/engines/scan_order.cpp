@@ -1,0 +1,88 @@
+#include "engines/scan_order.h"
+
+#include "core/arith.h"
+
+namespace velomi {
+
+namespace {
+
+// The positions of one scan line run from start + 2 by steps of 2; the line takes at least one
+// position, then goes on while the limit allows. Returns the number of positions, or -1 when the
+// line never ends.
+std::int64_t LineLength(i16 start, i16 limit, ScanLimit kind) {
+  // A line that does not wrap round has at most 16384 positions.
+  constexpr std::int64_t kLongest = 16384;
+  i16 v = start;
+  std::int64_t n = 0;
+  for (;;) {
+    v = Low16(v + 2);
+    ++n;
+    const bool goesOn = kind == ScanLimit::kGuarded ? (v < limit && v <= INT16_MAX - 2) : v < limit;
+    if (!goesOn) return n;
+    if (n > kLongest) return -1;
+  }
+}
+
+}  // namespace
+
+ScanOrder::ScanOrder(i16 width, i16 height, ScanLimit limit) : width_(width), height_(height), limit_(limit) {
+  for (int p = 0; p < 4; ++p) {
+    Pass& pass = passes_[p];
+    const i16 startX = (p == 1 || p == 3) ? 1 : 0;
+    const i16 startY = (p == 1 || p == 2) ? 1 : 0;
+    pass.firstX = Low16(startX + 2);
+    pass.firstY = Low16(startY + 2);
+    pass.columns = LineLength(startX, width, limit);
+    pass.rows = LineLength(startY, height, limit);
+    if (pass.columns < 0 || pass.rows < 0) {
+      finite_ = false;
+      size_ = 0;
+      return;
+    }
+    pass.offset = size_;
+    size_ += pass.columns * pass.rows;
+  }
+}
+
+ScanPoint ScanOrder::At(std::int64_t k) const {
+  int p = 3;
+  while (p > 0 && k < passes_[p].offset) --p;
+  const Pass& pass = passes_[p];
+  const std::int64_t i = k - pass.offset;
+  ScanPoint pt;
+  pt.x = Low16(pass.firstX + 2 * (i / pass.rows));
+  pt.y = Low16(pass.firstY + 2 * (i % pass.rows));
+  return pt;
+}
+
+void ScanOrder::Fill(std::int64_t k, std::int64_t n, ScanPoint* out) const {
+  if (n <= 0) return;
+  int p = 3;
+  while (p > 0 && k < passes_[p].offset) --p;
+  std::int64_t column = (k - passes_[p].offset) / passes_[p].rows;
+  std::int64_t row = (k - passes_[p].offset) % passes_[p].rows;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const Pass& pass = passes_[p];
+    out[i].x = Low16(pass.firstX + 2 * column);
+    out[i].y = Low16(pass.firstY + 2 * row);
+    if (++row == pass.rows) {
+      row = 0;
+      if (++column == pass.columns) {
+        column = 0;
+        ++p;
+      }
+    }
+  }
+}
+
+std::int64_t ScanOrder::IndexOf(i16 pass, i16 x, i16 y) const {
+  if (!finite_ || pass < 0 || pass > 3) return -1;
+  const Pass& p = passes_[pass];
+  const std::int64_t dx = static_cast<std::int64_t>(x) - p.firstX;
+  const std::int64_t dy = static_cast<std::int64_t>(y) - p.firstY;
+  if (dx < 0 || dy < 0 || dx % 2 != 0 || dy % 2 != 0) return -1;
+  if (dx / 2 >= p.columns || dy / 2 >= p.rows) return -1;
+  return p.offset + (dx / 2) * p.rows + dy / 2;
+}
+
+}  // namespace velomi

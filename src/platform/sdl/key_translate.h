@@ -1,0 +1,32 @@
+// The PC keyboard as the program reads it, from SDL key and text events.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+namespace velomi::sdl {
+
+// The bytes one key press puts in the key queue: none, one character code, or 0 and a scan code.
+struct KeyBytes {
+  int count = 0;
+  std::uint8_t bytes[2] = {0, 0};
+
+  bool operator==(const KeyBytes&) const = default;
+};
+
+// The BIOS codes of a key press. Keys that type a printable character give nothing here: they
+// arrive as text input. Handles Enter, Backspace, Tab, Esc, Ctrl+letter, Alt+letter, the cursor
+// block, the keypad without Num Lock and F1..F12 with their Shift, Ctrl and Alt variants.
+KeyBytes TranslateKeyDown(SDL_Keycode key, std::uint16_t modifiers);
+
+// Typed text (UTF-8) as code page 437 bytes; characters without a printable code page 437 byte
+// are dropped.
+std::string TranslateText(const char* utf8);
+
+// Keys the window handles itself and never passes to the program.
+enum class WindowCommand { kNone, kScreenshot, kToggleFullscreen };
+WindowCommand CommandOf(SDL_Keycode key, std::uint16_t modifiers);
+
+}  // namespace velomi::sdl

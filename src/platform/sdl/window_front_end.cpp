@@ -1,0 +1,445 @@
+#include "platform/sdl/window_front_end.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "platform/platform.h"
+#include "platform/screenshot.h"
+
+namespace velomi::sdl {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kFramePeriod = std::chrono::duration_cast<WindowFrontEnd::Clock::duration>(1s) / 60;
+constexpr auto kRetracePeriod = std::chrono::duration_cast<WindowFrontEnd::Clock::duration>(1s) / 70;
+constexpr auto kPumpPeriod = 3ms;
+// While the program is busy (polling keys without waiting), the window's work (event pumps and
+// presents) may take at most 1 / kBusyRatio of the time since the work began, and the first
+// present comes kBusyFirstPresent after it began: a short piece of work (the default picture) is
+// shown when the program next waits, a long one shows its progress.
+constexpr int kBusyRatio = 40;
+constexpr auto kBusyFirstPresent = 100ms;
+
+constexpr int kTextWidth = TextConsole::kColumns * 8;
+constexpr int kTextHeight = TextConsole::kRows * 16;
+
+// The 16 text-mode colours.
+constexpr std::uint32_t kTextColours[16] = {0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA,
+                                            0xFFAA5500, 0xFFAAAAAA, 0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF,
+                                            0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF};
+
+std::uint32_t Intensity(std::uint8_t value) { return (value & 63u) * 255u / 63u; }
+
+}  // namespace
+
+SDL_Rect PictureArea(int width, int height) {
+  if (width <= 0 || height <= 0) return {0, 0, 0, 0};
+  if (static_cast<long>(width) * 3 > static_cast<long>(height) * 4) {
+    const int w = static_cast<int>(static_cast<long>(height) * 4 / 3);
+    return {(width - w) / 2, 0, w, height};
+  }
+  const int h = static_cast<int>(static_cast<long>(width) * 3 / 4);
+  return {0, (height - h) / 2, width, h};
+}
+
+void InitialWindowSize(int scale, int usableWidth, int usableHeight, int& width, int& height) {
+  int n = std::clamp(scale, 0, 16);
+  if (usableWidth > 0 && usableHeight > 0) {
+    const int fits = std::max(1, std::min(usableWidth / 640, usableHeight / 480));
+    n = n == 0 ? fits : std::min(n, fits);
+  }
+  n = std::max(n, 1);
+  width = 640 * n;
+  height = 480 * n;
+}
+
+std::string WindowTitle(bool graphics, int width, int height) {
+  if (!graphics) return "velomi \u2014 text 80\u00D725";
+  return "velomi \u2014 " + std::to_string(width) + "\u00D7" + std::to_string(height);
+}
+
+std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& options, std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  int width = 0, height = 0;
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+  InitialWindowSize(options.scale, usable.w, usable.h, width, height);
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window = SDL_CreateWindow(WindowTitle(false, 0, 0).c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (window == nullptr) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, 160, 120);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer == nullptr) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_StartTextInput();
+  return std::unique_ptr<WindowFrontEnd>(new WindowFrontEnd(window, renderer));
+}
+
+WindowFrontEnd::WindowFrontEnd(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+  start_ = Clock::now();
+  lastCheck_ = lastPump_ = blinkStart_ = start_;
+  lastPresent_ = start_ - 1s;
+  busySince_ = start_;
+}
+
+WindowFrontEnd::~WindowFrontEnd() {
+  SDL_StopTextInput();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowFrontEnd::Attach(Platform& platform) {
+  io_ = &platform;
+  ModeChanged();
+}
+
+void WindowFrontEnd::ModeChanged() {
+  windowDirty_ = true;
+  const bool graphics = io_ != nullptr && io_->gfx.IsOpen();
+  SDL_SetWindowTitle(window_,
+                     WindowTitle(graphics, graphics ? io_->gfx.Width() : 0, graphics ? io_->gfx.Height() : 0).c_str());
+  // The next poll looks at the clock; the new screen shows at the next wait, or during the work
+  // that follows.
+  pollCount_ = pollStride_ - 1;
+  busySince_ = Clock::now();
+  busyOverhead_ = {};
+}
+
+// ---- keyboard ----
+
+bool WindowFrontEnd::KeyPressed() {
+  if (pendingScan_ >= 0 || !keys_.empty()) return true;
+  if (++pollCount_ < pollStride_) return false;
+  pollCount_ = 0;
+  const Clock::time_point now = Clock::now();
+  const auto sinceCheck = now - lastCheck_;
+  lastCheck_ = now;
+  if (sinceCheck < 500us && pollStride_ < 4096) pollStride_ *= 2;
+  if (sinceCheck > 2ms && pollStride_ > 1) pollStride_ /= 2;
+  const std::uint64_t presents = presents_;
+  const bool pump = now - lastPump_ >= kPumpPeriod;
+  if (pump) Pump();
+  if (keys_.empty()) PresentIfDue(now, true);
+  if (pump || presents != presents_) busyOverhead_ += Clock::now() - now;
+  return !keys_.empty();
+}
+
+std::uint8_t WindowFrontEnd::ReadKey() {
+  for (bool waited = false;; waited = true) {
+    if (pendingScan_ >= 0) {
+      const auto scan = static_cast<std::uint8_t>(pendingScan_);
+      pendingScan_ = -1;
+      return scan;
+    }
+    if (!keys_.empty()) {
+      if (waited) {
+        busySince_ = Clock::now();
+        busyOverhead_ = {};
+      }
+      const KeyBytes key = keys_.front();
+      keys_.pop_front();
+      if (key.count == 2) pendingScan_ = key.bytes[1];
+      return key.bytes[0];
+    }
+    Pump();
+    if (!keys_.empty()) continue;
+    PresentIfDue(Clock::now(), false);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 5) != 0) Handle(event);
+  }
+}
+
+bool WindowFrontEnd::ShiftHeld() {
+  Pump();
+  return ((SDL_GetModState() | modifiers_) & KMOD_SHIFT) != 0;
+}
+
+void WindowFrontEnd::PushKey(const KeyBytes& key) {
+  if (key.count == 0 || keys_.size() >= kKeyQueueKeys) return;  // a full buffer drops the key
+  keys_.push_back(key);
+}
+
+void WindowFrontEnd::Pump() {
+  lastPump_ = Clock::now();
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Handle(event);
+}
+
+void WindowFrontEnd::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: throw ProgramExit{0};
+    case SDL_KEYDOWN: {
+      const SDL_Keycode key = event.key.keysym.sym;
+      const std::uint16_t mod = event.key.keysym.mod;
+      modifiers_ = mod;
+      dropNextText_ = false;
+      switch (CommandOf(key, mod)) {
+        case WindowCommand::kScreenshot:
+          if (event.key.repeat == 0) TakeScreenshot();
+          return;
+        case WindowCommand::kToggleFullscreen:
+          if (event.key.repeat == 0) ToggleFullscreen();
+          return;
+        case WindowCommand::kNone: break;
+      }
+      const KeyBytes bytes = TranslateKeyDown(key, mod);
+      PushKey(bytes);
+      // The system may also report the key's character as text: it must not arrive twice.
+      if (bytes.count > 0 && (mod & (KMOD_CTRL | KMOD_ALT)) != 0) dropNextText_ = true;
+      return;
+    }
+    case SDL_KEYUP: modifiers_ = event.key.keysym.mod; return;
+    case SDL_TEXTINPUT: {
+      if (dropNextText_) {
+        dropNextText_ = false;
+        return;
+      }
+      for (char c : TranslateText(event.text.text)) PushKey({1, {static_cast<std::uint8_t>(c), 0}});
+      return;
+    }
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST: modifiers_ = static_cast<std::uint16_t>(SDL_GetModState()); break;
+        default: break;
+      }
+      windowDirty_ = true;
+      return;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      windowDirty_ = true;
+      shownPixels_ = shownDac_ = shownText_ = ~0ull;
+      return;
+    default: return;
+  }
+}
+
+void WindowFrontEnd::TakeScreenshot() {
+  if (io_ == nullptr) return;
+  for (; nextScreenshot_ <= 9999; ++nextScreenshot_) {
+    char name[32];
+    std::snprintf(name, sizeof name, "velomi-%04d.png", nextScreenshot_);
+    std::error_code ec;
+    if (std::filesystem::exists(name, ec) || ec) continue;
+    if (!WriteScreenshot(*io_, name)) std::fprintf(stderr, "velomi: could not write %s\n", name);
+    ++nextScreenshot_;
+    return;
+  }
+  std::fprintf(stderr, "velomi: no free screenshot name left\n");
+}
+
+void WindowFrontEnd::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  windowDirty_ = true;
+}
+
+// ---- time ----
+
+void WindowFrontEnd::Delay(int milliseconds) {
+  WaitUntil(Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0)));
+}
+
+void WindowFrontEnd::WaitForRetrace() {
+  const Clock::time_point now = Clock::now();
+  const auto frames = (now - start_) / kRetracePeriod + 1;
+  WaitUntil(start_ + frames * kRetracePeriod);
+}
+
+void WindowFrontEnd::WaitUntil(Clock::time_point deadline) {
+  for (;;) {
+    Pump();
+    Clock::time_point now = Clock::now();
+    PresentIfDue(now, false);
+    now = Clock::now();
+    if (now >= deadline) break;
+    std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, kPumpPeriod));
+  }
+  // The program's next poll looks at the clock again.
+  pollCount_ = pollStride_ - 1;
+  busySince_ = Clock::now();
+  busyOverhead_ = {};
+}
+
+// ---- presentation ----
+
+bool WindowFrontEnd::CursorVisible(Clock::time_point now) const {
+  return ((now - blinkStart_) / kBlinkHalfPeriod) % 2 == 0;
+}
+
+bool WindowFrontEnd::NeedsPresent(Clock::time_point now) {
+  if (windowDirty_ || io_ == nullptr) return true;
+  if (io_->gfx.IsOpen()) {
+    return !shownGraphics_ || io_->gfx.PixelVersion() != shownPixels_ || io_->gfx.DacVersion() != shownDac_;
+  }
+  const TextConsole& text = io_->text;
+  if (text.CursorColumn() != shownCursorColumn_ || text.CursorRow() != shownCursorRow_) {
+    blinkStart_ = now;  // a moved cursor shows at once
+    return true;
+  }
+  return shownGraphics_ || text.Version() != shownText_ || CursorVisible(now) != shownCursorOn_;
+}
+
+void WindowFrontEnd::PresentIfDue(Clock::time_point now, bool busy) {
+  if (!NeedsPresent(now)) return;
+  if (busy) {
+    if (now - busySince_ < kBusyFirstPresent || now - lastPresent_ < kFramePeriod) return;
+    // Within the budget: all the window's work since the program got busy, with this present.
+    if ((busyOverhead_ + lastPresentCost_) * kBusyRatio > now - busySince_) return;
+  } else if (now - lastPresent_ < kFramePeriod) {
+    return;
+  }
+  Present();
+  lastPresent_ = now;
+  const Clock::duration cost = Clock::now() - now;
+  presentTime_ += cost;
+  // A smoothed cost, so that one slow present (the first after a mode change) does not stall
+  // the picture for long.
+  lastPresentCost_ = (3 * lastPresentCost_ + cost) / 4;
+}
+
+void WindowFrontEnd::Present() {
+  Draw();
+  SDL_RenderPresent(renderer_);
+  ++presents_;
+}
+
+bool WindowFrontEnd::EnsureTexture(int width, int height) {
+  if (texture_ != nullptr && width == textureWidth_ && height == textureHeight_) return false;
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  textureWidth_ = width;
+  textureHeight_ = height;
+  rgb_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000);
+  shadow_.clear();
+  return true;
+}
+
+void WindowFrontEnd::UpdateGraphics() {
+  const GraphicsSurface& gfx = io_->gfx;
+  const int width = gfx.Width(), height = gfx.Height();
+  bool all = EnsureTexture(width, height) || !shownGraphics_;
+  if (gfx.DacVersion() != shownDac_) {
+    const auto& dac = gfx.Dac();
+    for (int i = 0; i < 256; ++i)
+      lut_[i] = 0xFF000000u | Intensity(dac[i].red) << 16 | Intensity(dac[i].green) << 8 | Intensity(dac[i].blue);
+    all = true;
+  }
+  const std::vector<std::uint8_t>& pixels = gfx.Pixels();
+  const std::size_t rowBytes = static_cast<std::size_t>(width);
+  if (shadow_.size() != pixels.size()) {
+    shadow_.assign(pixels.size(), 0);
+    all = true;
+  }
+  int first = height, last = -1;
+  for (int y = 0; y < height; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * rowBytes;
+    if (!all && std::memcmp(&pixels[at], &shadow_[at], rowBytes) == 0) continue;
+    std::memcpy(&shadow_[at], &pixels[at], rowBytes);
+    for (std::size_t x = 0; x < rowBytes; ++x) rgb_[at + x] = lut_[pixels[at + x]];
+    first = std::min(first, y);
+    last = y;
+  }
+  if (last >= first && texture_ != nullptr) {
+    const SDL_Rect rows{0, first, width, last - first + 1};
+    SDL_UpdateTexture(texture_, &rows, &rgb_[static_cast<std::size_t>(first) * rowBytes],
+                      width * static_cast<int>(sizeof(std::uint32_t)));
+  }
+  shownPixels_ = gfx.PixelVersion();
+  shownDac_ = gfx.DacVersion();
+}
+
+void WindowFrontEnd::UpdateText(Clock::time_point now) {
+  EnsureTexture(kTextWidth, kTextHeight);
+  const TextConsole& text = io_->text;
+  const auto& cells = text.Cells();
+  for (int row = 0; row < TextConsole::kRows; ++row) {
+    for (int column = 0; column < TextConsole::kColumns; ++column) {
+      const TextConsole::Cell& cell = cells[static_cast<std::size_t>(row * TextConsole::kColumns + column)];
+      const std::uint32_t fg = kTextColours[cell.attr & 15], bg = kTextColours[(cell.attr >> 4) & 7];
+      const std::uint8_t* glyph = &kFont8x16[cell.ch * 16];
+      for (int line = 0; line < 16; ++line) {
+        std::uint32_t* out = &rgb_[static_cast<std::size_t>((row * 16 + line) * kTextWidth + column * 8)];
+        for (int bit = 0; bit < 8; ++bit) out[bit] = (glyph[line] & (0x80 >> bit)) != 0 ? fg : bg;
+      }
+    }
+  }
+  const int column = text.CursorColumn(), row = text.CursorRow();
+  const bool on = CursorVisible(now);
+  if (on && column >= 1 && column <= TextConsole::kColumns && row >= 1 && row <= TextConsole::kRows) {
+    // An underline on the cell's last scan lines but one, in its foreground colour.
+    const std::uint32_t fg = kTextColours[text.At(column, row).attr & 15];
+    for (int line = 13; line <= 14; ++line) {
+      std::uint32_t* out = &rgb_[static_cast<std::size_t>(((row - 1) * 16 + line) * kTextWidth + (column - 1) * 8)];
+      std::fill(out, out + 8, fg);
+    }
+  }
+  if (texture_ != nullptr) SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kTextWidth * 4);
+  shownText_ = text.Version();
+  shownCursorColumn_ = column;
+  shownCursorRow_ = row;
+  shownCursorOn_ = on;
+}
+
+void WindowFrontEnd::Draw() {
+  const Clock::time_point now = Clock::now();
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  windowDirty_ = false;
+  if (io_ == nullptr) return;
+  const bool graphics = io_->gfx.IsOpen();
+  if (graphics) {
+    UpdateGraphics();
+  } else {
+    UpdateText(now);
+  }
+  shownGraphics_ = graphics;
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const SDL_Rect area = PictureArea(width, height);
+  if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, &area);
+}
+
+std::vector<std::uint32_t> WindowFrontEnd::CaptureFrame(int& width, int& height) {
+  Draw();
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  std::vector<std::uint32_t> frame(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.data(), width * 4) != 0) frame.clear();
+  SDL_RenderPresent(renderer_);
+  return frame;
+}
+
+}  // namespace velomi::sdl
+
+namespace velomi {
+
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const WindowOptions& options) {
+  std::string error;
+  std::unique_ptr<FrontEnd> frontEnd = sdl::WindowFrontEnd::Open(options, error);
+  if (!frontEnd) std::fprintf(stderr, "velomi: %s\n", error.c_str());
+  return frontEnd;
+}
+
+}  // namespace velomi

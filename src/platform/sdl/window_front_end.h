@@ -1,0 +1,122 @@
+// The SDL2 window: presents the platform's text console or graphics surface, and turns SDL's key
+// events into the PC key codes the program reads.
+//
+// Everything runs on the program's thread. Events are pumped and the window is presented from
+// inside the program's own KeyPressed, ReadKey, Delay and WaitForRetrace calls; KeyPressed is cheap
+// enough to be called after every pixel.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/front_end.h"
+#include "platform/sdl/key_translate.h"
+#include "platform/sdl_front_end.h"
+
+namespace velomi::sdl {
+
+// The 4:3 picture area, centred, in a window area of the given size.
+SDL_Rect PictureArea(int width, int height);
+// The first window size: 640 N x 480 N for scale N, reduced to the largest whole N that fits the
+// usable display area (at least 1). Scale 0 takes that largest N. An unknown display area (0 x 0)
+// limits nothing; scale 0 then means 1.
+void InitialWindowSize(int scale, int usableWidth, int usableHeight, int& width, int& height);
+// The window title for a screen: "velomi — text 80×25" or "velomi — 640×480".
+std::string WindowTitle(bool graphics, int width, int height);
+
+class WindowFrontEnd final : public FrontEnd {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Starts SDL video and opens the window; nothing (and `error` says why) when it cannot.
+  static std::unique_ptr<WindowFrontEnd> Open(const WindowOptions& options, std::string& error);
+  ~WindowFrontEnd() override;
+  WindowFrontEnd(const WindowFrontEnd&) = delete;
+  WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+  void Attach(Platform& platform) override;
+  bool KeyPressed() override;
+  std::uint8_t ReadKey() override;
+  bool ShiftHeld() override;
+  void Delay(int milliseconds) override;
+  void WaitForRetrace() override;
+  void ModeChanged() override;
+
+  // Draws the current screen and shows it at once.
+  void PresentNow() { Present(); }
+  // Draws the current screen into the window and reads the window's pixels back (ARGB8888).
+  std::vector<std::uint32_t> CaptureFrame(int& width, int& height);
+  SDL_Window* Window() const { return window_; }
+  std::uint64_t Presents() const { return presents_; }
+  Clock::duration PresentTime() const { return presentTime_; }  // spent presenting, all told
+
+  static constexpr std::size_t kKeyQueueKeys = 15;  // as the PC's keyboard buffer holds
+  static constexpr std::chrono::milliseconds kBlinkHalfPeriod{250};
+
+ private:
+  WindowFrontEnd(SDL_Window* window, SDL_Renderer* renderer);
+
+  void Pump();
+  void Handle(const SDL_Event& event);
+  void PushKey(const KeyBytes& key);
+  void TakeScreenshot();
+  void ToggleFullscreen();
+  // Waits until `deadline`, pumping events and presenting.
+  void WaitUntil(Clock::time_point deadline);
+
+  // Presentation.
+  bool NeedsPresent(Clock::time_point now);
+  void PresentIfDue(Clock::time_point now, bool busy);
+  void Present();
+  void Draw();
+  bool EnsureTexture(int width, int height);
+  void UpdateGraphics();
+  void UpdateText(Clock::time_point now);
+  bool CursorVisible(Clock::time_point now) const;
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0, textureHeight_ = 0;
+  Platform* io_ = nullptr;
+
+  std::deque<KeyBytes> keys_;
+  int pendingScan_ = -1;         // the scan code of an extended key whose 0 was read
+  std::uint16_t modifiers_ = 0;  // as of the last key event
+  bool dropNextText_ = false;    // the text of a key taken as a Ctrl or Alt combination
+
+  // KeyPressed reads the clock only every `pollStride_` calls; the stride adapts so that this
+  // happens roughly every millisecond whatever the caller's pace.
+  unsigned pollCount_ = 0;
+  unsigned pollStride_ = 1;
+  Clock::time_point start_;
+  Clock::time_point lastCheck_;
+  Clock::time_point lastPump_;
+  Clock::time_point lastPresent_;
+  Clock::time_point busySince_;     // when the program last stopped waiting or changed the mode
+  Clock::duration busyOverhead_{};  // the window's work since then
+  Clock::duration lastPresentCost_{};
+  Clock::time_point blinkStart_;
+  std::uint64_t presents_ = 0;
+  Clock::duration presentTime_{};
+
+  // What the window shows now.
+  bool windowDirty_ = true;
+  bool shownGraphics_ = false;
+  std::uint64_t shownPixels_ = ~0ull, shownDac_ = ~0ull, shownText_ = ~0ull;
+  int shownCursorColumn_ = 0, shownCursorRow_ = 0;
+  bool shownCursorOn_ = false;
+  std::vector<std::uint8_t> shadow_;  // the indexed pixels last converted
+  std::vector<std::uint32_t> rgb_;    // the texture's contents
+  std::array<std::uint32_t, 256> lut_{};
+  int nextScreenshot_ = 1;
+};
+
+}  // namespace velomi::sdl

@@ -1,0 +1,279 @@
+// The pieces of the parallel renderers: the numbered scan order against the renderers' loops, the
+// lane batches against the single-pixel functions, and the engine's results against direct
+// computation whatever order and view the scan asks in.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engines/escape_batch.h"
+#include "engines/newton_batch.h"
+#include "engines/pixel_engine.h"
+#include "engines/scan_order.h"
+
+namespace velomi {
+namespace {
+
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+struct Visit {
+  i16 pass, x, y;
+};
+
+// The renderers' scan loops, written out; -1 positions when the scan does not end.
+std::vector<Visit> RunScan(i16 width, i16 height, ScanLimit limit) {
+  auto goesOn = [&](i16 v, i16 lim) {
+    return limit == ScanLimit::kGuarded ? (v < lim && v <= INT16_MAX - 2) : v < lim;
+  };
+  std::vector<Visit> visits;
+  for (i16 pass = 0; pass < 4; ++pass) {
+    i16 x = (pass == 1 || pass == 3) ? 1 : 0;
+    do {
+      x = static_cast<i16>(x + 2);
+      i16 y = (pass == 1 || pass == 2) ? 1 : 0;
+      do {
+        y = static_cast<i16>(y + 2);
+        visits.push_back({pass, x, y});
+        if (visits.size() > 40'000'000) return {};
+      } while (goesOn(y, height));
+    } while (goesOn(x, width));
+  }
+  return visits;
+}
+
+TEST(ScanOrder, NumbersThePixelsAsTheScanVisitsThem) {
+  const struct {
+    i16 width, height;
+    ScanLimit limit;
+  } cases[] = {
+      {640, 480, ScanLimit::kGuarded}, {1, 1, ScanLimit::kGuarded},
+      {2, 2, ScanLimit::kGuarded},     {3, 5, ScanLimit::kPlain},
+      {0, 0, ScanLimit::kPlain},       {-5, 7, ScanLimit::kGuarded},
+      {7, -5, ScanLimit::kPlain},      {-32768, -32768, ScanLimit::kGuarded},
+      {32767, 3, ScanLimit::kGuarded}, {4, 32767, ScanLimit::kGuarded},
+      {32766, 3, ScanLimit::kPlain},   {161, 119, ScanLimit::kPlain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " " << static_cast<int>(c.limit));
+    const ScanOrder order(c.width, c.height, c.limit);
+    const std::vector<Visit> visits = RunScan(c.width, c.height, c.limit);
+    ASSERT_TRUE(order.Finite());
+    ASSERT_EQ(order.Size(), static_cast<std::int64_t>(visits.size()));
+    std::vector<ScanPoint> filled(visits.size());
+    order.Fill(0, order.Size(), filled.data());
+    std::int64_t wrong = 0;
+    for (std::size_t k = 0; k < visits.size(); ++k) {
+      const Visit& v = visits[k];
+      const ScanPoint at = order.At(static_cast<std::int64_t>(k));
+      wrong += at.x != v.x || at.y != v.y || filled[k].x != v.x || filled[k].y != v.y;
+      wrong += order.IndexOf(v.pass, v.x, v.y) != static_cast<std::int64_t>(k);
+      // Positions of another parity, another pass or beyond the picture are not in the scan.
+      wrong += order.IndexOf(v.pass, static_cast<i16>(v.x + 1), v.y) != -1;
+      wrong += order.IndexOf(static_cast<i16>(v.pass + 4), v.x, v.y) != -1;
+    }
+    EXPECT_EQ(wrong, 0);
+    // A run that starts inside the order.
+    const std::int64_t mid = order.Size() / 3;
+    std::vector<ScanPoint> part(static_cast<std::size_t>(order.Size() - mid));
+    order.Fill(mid, order.Size() - mid, part.data());
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      ASSERT_EQ(part[i].x, visits[mid + i].x);
+      ASSERT_EQ(part[i].y, visits[mid + i].y);
+    }
+    EXPECT_EQ(order.IndexOf(0, 0, 0), -1);
+  }
+  // The plain limit never ends an even line at 32767: the scan wraps round for ever.
+  EXPECT_FALSE(ScanOrder(4, 32767, ScanLimit::kPlain).Finite());
+  EXPECT_EQ(ScanOrder(4, 32767, ScanLimit::kPlain).IndexOf(0, 2, 2), -1);
+}
+
+::testing::AssertionResult SamePixel(const EscapePixel& a, const EscapePixel& b) {
+  if (a.count == b.count && SameBits(a.zRe, b.zRe) && SameBits(a.zIm, b.zIm) && SameBits(a.prevRe, b.prevRe) &&
+      SameBits(a.prevIm, b.prevIm) && SameBits(a.cRe, b.cRe) && SameBits(a.cIm, b.cIm) && a.colour == b.colour)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "count " << a.count << " vs " << b.count << ", z " << a.zRe << "," << a.zIm
+                                       << " vs " << b.zRe << "," << b.zIm;
+}
+
+::testing::AssertionResult SamePixel(const NewtonPixel& a, const NewtonPixel& b) {
+  if (a.count == b.count && SameBits(a.zRe, b.zRe) && SameBits(a.zIm, b.zIm) && SameBits(a.prevRe, b.prevRe) &&
+      SameBits(a.prevIm, b.prevIm) && a.drawn == b.drawn && (!a.drawn || a.colour == b.colour))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "count " << a.count << " vs " << b.count;
+}
+
+EscapeView RandomEscapeView(std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> unit(-1, 1);
+  const i16 types[] = {1, 2, 5, 101, 102, 105, 6};
+  EscapeView v;
+  v.fractalType = types[rng() % 7];
+  v.left = unit(rng) * 2.5;
+  v.top = unit(rng) * 2;
+  // Mostly ordinary steps, some tiny (deep zooms) and some that make the squares overflow.
+  const int kind = static_cast<int>(rng() % 10);
+  v.step = kind < 7 ? std::ldexp(1.0 + unit(rng), -static_cast<int>(rng() % 12) - 2)
+                    : (kind < 9 ? 1e-9 * (1.5 + unit(rng)) : 1e150);
+  v.paramRe = rng() % 2 ? 0 : unit(rng) * 0.5;
+  v.paramIm = rng() % 2 ? 0 : unit(rng) * 0.5;
+  v.cRe = unit(rng);
+  v.cIm = unit(rng);
+  v.juliaPicked = static_cast<Flag>(rng() % 2);
+  v.maxIter = static_cast<i16>(rng() % 50 == 0 ? -2 : 1 + static_cast<int>(rng() % 300));
+  v.insideMethod = static_cast<u8>(rng() % 5);
+  v.outsideMethod = static_cast<u8>(rng() % 6);
+  return v;
+}
+
+TEST(EscapeBatch, EqualsTheSinglePixelOnRandomViews) {
+  std::mt19937_64 rng(20240611);
+  int mismatches = 0;
+  for (int round = 0; round < 300; ++round) {
+    const EscapeView v = RandomEscapeView(rng);
+    std::vector<ScanPoint> points(1 + rng() % 150);
+    for (ScanPoint& p : points) {
+      p.x = static_cast<i16>(rng() % 700);
+      p.y = static_cast<i16>(rng() % 500);
+    }
+    std::vector<EscapePixel> expected;
+    for (const ScanPoint& p : points) expected.push_back(ComputeEscapePixel(v, p.x, p.y));
+    for (int lanes = 0; lanes <= 8; ++lanes) {
+      std::vector<EscapePixel> out(points.size());
+      const bool complete = lanes == 0 ? ComputeEscapeBatch(v, points.data(), points.size(), out.data())
+                                       : ComputeEscapeBatchLanes(lanes, v, points.data(), points.size(), out.data());
+      ASSERT_TRUE(complete);
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto same = SamePixel(out[i], expected[i]);
+        if (!same && ++mismatches < 5) {
+          ADD_FAILURE() << "type " << v.fractalType << " lanes " << lanes << " at " << points[i].x << "," << points[i].y
+                        << ": " << same.message();
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(EscapeBatch, BailoutNearFourIsDecidedInExtendedPrecision) {
+  // Mandelbrot points c = 2 - i y 1e-10: after the first step |z|^2 = 4 + y^2 1e-20, above 4 in
+  // extended precision from y = 5 on, but 4 exactly when summed in doubles.
+  EscapeView v;
+  v.fractalType = 1;
+  v.maxIter = 5;
+  v.insideMethod = 3;
+  v.outsideMethod = 4;
+  v.left = 2;
+  v.top = 0;
+  v.step = 1e-10;
+  std::vector<ScanPoint> points;
+  for (int y = 0; y < 200; ++y) points.push_back({0, static_cast<i16>(y)});
+  std::vector<EscapePixel> out(points.size());
+  ASSERT_TRUE(ComputeEscapeBatch(v, points.data(), points.size(), out.data()));
+  int escapedFirst = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_TRUE(SamePixel(out[i], ComputeEscapePixel(v, points[i].x, points[i].y))) << i;
+    escapedFirst += out[i].count == 1;
+  }
+  EXPECT_GT(escapedFirst, 150);
+  EXPECT_LT(escapedFirst, 200);
+}
+
+TEST(NewtonBatch, EqualsTheSinglePixelOnRandomRegions) {
+  std::mt19937_64 rng(77);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  const double inf = INFINITY;
+  struct Region {
+    double step, left, top;
+  };
+  std::vector<Region> regions = {{0.0078125, -2.5, 1.875}, {0.0, 1.5, 0.0}, {0.01, NAN, 1}, {inf, -2.5, 1.875}};
+  for (int i = 0; i < 30; ++i)
+    regions.push_back({std::ldexp(1.0 + unit(rng), -static_cast<int>(rng() % 14) - 2), unit(rng) * 3, unit(rng) * 3});
+  int mismatches = 0;
+  for (const Region& r : regions) {
+    std::vector<ScanPoint> points(1 + rng() % 100);
+    for (ScanPoint& p : points) {
+      p.x = static_cast<i16>(rng() % 700);
+      p.y = static_cast<i16>(rng() % 500);
+    }
+    points.push_back({320, 240});  // the origin of the default region: 1025 steps
+    for (int lanes = 0; lanes <= 8; ++lanes) {
+      std::vector<NewtonPixel> out(points.size());
+      const bool complete =
+          lanes == 0 ? ComputeNewtonBatch(r.step, r.left, r.top, points.data(), points.size(), out.data())
+                     : ComputeNewtonBatchLanes(lanes, r.step, r.left, r.top, points.data(), points.size(), out.data());
+      ASSERT_TRUE(complete);
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!SamePixel(out[i], ComputeNewtonPixel(r.step, r.left, r.top, points[i].x, points[i].y)) && ++mismatches < 5)
+          ADD_FAILURE() << "region " << r.step << " " << r.left << " " << r.top << " lanes " << lanes;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Batches, StopEarlyWhenCancelled) {
+  std::vector<ScanPoint> points(5000, ScanPoint{320, 240});
+  std::atomic<bool> cancel{true};
+  std::vector<NewtonPixel> newton(points.size());
+  EXPECT_FALSE(ComputeNewtonBatch(0.0078125, -2.5, 1.875, points.data(), points.size(), newton.data(), &cancel));
+  EscapeView v;
+  v.fractalType = 1;
+  v.maxIter = 1000;
+  std::vector<EscapePixel> escape(points.size());
+  EXPECT_FALSE(ComputeEscapeBatch(v, points.data(), points.size(), escape.data(), &cancel));
+  cancel = false;
+  EXPECT_TRUE(ComputeEscapeBatch(v, points.data(), 10, escape.data(), &cancel));
+}
+
+// The engine asked for pixels as a scan would, but with the view changed between two pixels
+// without a cancel, positions skipped and taken again, and positions outside the scan: every
+// result equals the direct computation with the state of the moment.
+TEST(PixelEngine, ResultsFollowTheStateWhateverTheScanAsks) {
+  for (int workers : {0, 1, 3}) {
+    SCOPED_TRACE(workers);
+    EscapeEngine engine(workers);
+    ProgramState s;
+    s.fractalType = 1;
+    s.width = 120;
+    s.height = 90;
+    s.left = -2.5;
+    s.top = 1.875;
+    s.step = 0.04;
+    s.maxIter = 60;
+    s.insideMethod = 3;
+    s.outsideMethod = 3;
+    const ScanOrder order(s.width, s.height, ScanLimit::kGuarded);
+    std::vector<std::int64_t> ks;
+    for (std::int64_t k = 0; k < order.Size(); ++k) ks.push_back(k);
+    // Back and forth across chunk boundaries.
+    for (std::int64_t k : {5000, 1023, 1024, 3, 8099, 2047}) ks.push_back(k);
+    int mismatches = 0;
+    for (std::size_t i = 0; i < ks.size(); ++i) {
+      const std::int64_t k = ks[i];
+      if (i == 1500) s.step = 0.03;  // the view changes in the middle of a chunk
+      if (i == 3000) s.maxIter = 200;
+      if (i == 4000) s.fractalType = 102;
+      if (i == 4100) s.juliaPicked = 1;
+      if (i == 4200) s.cRe = 0.3;    // a picked constant is part of the view
+      if (i == 6000) s.width = 100;  // another scan order: positions keep their meaning
+      const ScanPoint p = order.At(k);
+      s.pass = static_cast<i16>(k < order.Size() / 4 ? 0 : k < order.Size() / 2 ? 1 : k < 3 * order.Size() / 4 ? 2 : 3);
+      s.scanX = p.x;
+      s.scanY = p.y;
+      const EscapePixel got = engine.Take(s);
+      mismatches += !SamePixel(got, ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY));
+      ApplyEscapePixel(s, got);  // as the renderer does: cRe/cIm change with every Mandelbrot pixel
+      if (i % 997 == 0) engine.Cancel();
+    }
+    // A position the scan never visits is computed directly.
+    s.pass = 9;
+    mismatches += !SamePixel(engine.Take(s), ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY));
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
+}  // namespace
+}  // namespace velomi
