@@ -274,7 +274,14 @@ class Generator:
         elif f in (6, 7):
             text = self.real_text()
         else:
-            text = self.number_text(1, 32000) if self.chance(0.4) else str(self.rng.randint(1, 300))
+            # Mostly small limits: a limit in the thousands over a large picture makes a slow run.
+            r = self.rng.random()
+            if r < 0.7:
+                text = str(self.rng.randint(1, 300))
+            elif r < 0.9:
+                text = self.number_text(1, 2000)
+            else:
+                text = self.rng.choice(["32000", "32001", "0", "1000", "-5"])
         # The first key must start the entry: anything else would act on the screen (a space, for
         # one, would leave it).
         if f in (1, 2, 8) and not text[:1].isdigit():
