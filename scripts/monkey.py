@@ -837,7 +837,9 @@ def main():
                 print("FAIL seed %d (%d keys, patience %d):" % (r["seed"], r["keys"], r["patience"]))
                 for p in r["problems"][:12]:
                     print("    " + p)
-                print("    replay:  scripts/monkey.py --binary %s --replay %d" % (args.binary, r["seed"]))
+                sizes = "" if (args.keys_min, args.keys_max) == (2000, 4000) else \
+                    " --keys-min %d --keys-max %d" % (args.keys_min, args.keys_max)
+                print("    replay:  scripts/monkey.py --binary %s%s --replay %d" % (args.binary, sizes, r["seed"]))
                 print("    or, in %s: rm -rf work && cp -r start work && VELOMI_FILE_LOG=$PWD/files.log %s"
                       % (dest, " ".join(command)))
                 sys.stdout.flush()
