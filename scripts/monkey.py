@@ -60,7 +60,18 @@ COUNTER_START = 3  # velomi.mem: the next save tries 4.fid, 5.fid, 6.fid, then s
 NAME_CHARS = set(".0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\x84\x86\x8e\x8f\x94\x99")
 
 
-def make_start_folder(path):
+def saved_views(crowded):
+    """The saved views of a starting folder; a crowded folder has more than the catalogue holds."""
+    views = list(SAVED_VIEWS)
+    if crowded:
+        for n in range(100, 136):
+            lines = list(SAVED_VIEWS[n % 3][1])
+            lines[0] = "Vy %d" % n
+            views.append(("%d.fid" % n, lines))
+    return views
+
+
+def make_start_folder(path, crowded=False):
     os.makedirs(path)
     data = os.path.join(ROOT, "data")
     for name in sorted(os.listdir(data)):
@@ -68,7 +79,7 @@ def make_start_folder(path):
             shutil.copyfile(os.path.join(data, name), os.path.join(path, name))
     with open(os.path.join(path, "velomi.mem"), "wb") as f:
         f.write(COUNTER_START.to_bytes(2, "little", signed=True))
-    for name, lines in SAVED_VIEWS:
+    for name, lines in saved_views(crowded):
         with open(os.path.join(path, name), "wb") as f:
             f.write("".join(line + "\r\n" for line in lines).encode("cp437", "replace"))
 
@@ -514,15 +525,21 @@ class Generator:
 
 
 def run_parameters(seed, keys_min, keys_max):
+    """The run's random generator (which goes on to write its script), key patience, number of keys
+    and drawing threads. Pictures come out the same on any number of threads, so a run stays
+    deterministic; a few runs use more than one to shake the parallel renderers."""
     rng = random.Random(seed)
     patience = rng.choice([0, 20, 100, 300, 1000, 3000])
     budget = rng.randint(keys_min, keys_max)
-    return rng, patience, budget
+    threads = rng.choice([1, 1, 1, 1, 1, 1, 2, 4])
+    crowded = rng.random() < 0.15
+    return rng, patience, budget, threads, crowded
 
 
-def saved_view_types():
+def saved_view_types(crowded):
+    """The types of the saved views in catalogue order (the catalogue lists the first 34)."""
     types = []
-    for name, lines in sorted(SAVED_VIEWS, key=lambda v: natural_key(v[0])):
+    for name, lines in sorted(saved_views(crowded), key=lambda v: natural_key(v[0]))[:34]:
         try:
             types.append(int(lines[1]))
         except (IndexError, ValueError):
@@ -531,10 +548,10 @@ def saved_view_types():
 
 
 def make_script(seed, keys_min, keys_max):
-    rng, patience, budget = run_parameters(seed, keys_min, keys_max)
+    rng, patience, budget, threads, crowded = run_parameters(seed, keys_min, keys_max)
     palettes = len([n for n in os.listdir(os.path.join(ROOT, "data")) if n.lower().endswith(".pal")])
-    script = Generator(rng, saved_view_types(), palettes).generate(budget)
-    return script, patience
+    script = Generator(rng, saved_view_types(crowded), palettes).generate(budget)
+    return script, patience, threads, crowded
 
 
 # ---------------------------------------------------------------------------------------------
@@ -657,9 +674,9 @@ def fresh_run_env(log):
     return env
 
 
-def velomi_command(binary, work, script_file, seed, patience, extra=()):
+def velomi_command(binary, work, script_file, seed, patience, threads=1):
     return [binary, "--headless", "--dir", work, "--keys-file", script_file, "--seed", str(seed),
-            "--patience", str(patience), "--threads", "1", *extra]
+            "--patience", str(patience), "--threads", str(threads)]
 
 
 def chooser_keys(index):
@@ -733,23 +750,23 @@ def check_load_back(binary, work, name, timeout, scratch):
 
 def run_one(binary, seed, keys_min, keys_max, timeout, work_root, load_back=2):
     """One monkey run; returns a result record."""
-    script, patience = make_script(seed, keys_min, keys_max)
+    script, patience, threads, crowded = make_script(seed, keys_min, keys_max)
     base = tempfile.mkdtemp(prefix="run-%d-" % seed, dir=work_root)
     start = os.path.join(base, "start")
     work = os.path.join(base, "work")
     out = os.path.join(base, "out")
-    make_start_folder(start)
+    make_start_folder(start, crowded)
     shutil.copytree(start, work)
     os.makedirs(out)
     script_file = os.path.join(base, "script.keys")
     with open(script_file, "w", encoding="utf-8") as f:
         f.write(script.render())
     log = os.path.join(base, "files.log")
-    result = {"seed": seed, "keys": script.keys, "patience": patience, "problems": [], "base": base,
+    result = {"seed": seed, "keys": script.keys, "patience": patience, "threads": threads, "problems": [], "base": base,
               "whole": False, "seconds": 0.0, "saved": 0}
     t0 = time.monotonic()
     try:
-        proc = subprocess.run(velomi_command(binary, work, script_file, seed, patience), cwd=out,
+        proc = subprocess.run(velomi_command(binary, work, script_file, seed, patience, threads), cwd=out,
                               env=fresh_run_env(log), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               timeout=timeout)
         code, stderr = proc.returncode, proc.stderr
@@ -787,8 +804,7 @@ def keep_failure(result, failures_root, binary):
     dest = os.path.join(failures_root, str(seed))
     shutil.rmtree(dest, ignore_errors=True)
     shutil.copytree(result["base"], dest)
-    script_file = os.path.join(dest, "script.keys")
-    command = velomi_command(os.path.abspath(binary), "work", "script.keys", seed, result["patience"])
+    command = velomi_command(os.path.abspath(binary), "work", "script.keys", seed, result["patience"], result["threads"])
     return dest, command
 
 
@@ -807,8 +823,8 @@ def main():
     args = ap.parse_args()
 
     if args.print_script is not None:
-        script, patience = make_script(args.print_script, args.keys_min, args.keys_max)
-        print("# patience %d, %d keys" % (patience, script.keys))
+        script, patience, threads, _ = make_script(args.print_script, args.keys_min, args.keys_max)
+        print("# patience %d, %d threads, %d keys" % (patience, threads, script.keys))
         print(script.render())
         return 0
     binary = os.path.abspath(args.binary)
