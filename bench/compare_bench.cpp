@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -96,14 +97,18 @@ void TextbookNewton(const PlaneView& v, std::vector<std::uint8_t>& out) {
   }
 }
 
+void DrawTextbook(const PlaneView& v, std::vector<std::uint8_t>& out) {
+  if (v.type == 6) {
+    TextbookNewton(v, out);
+  } else {
+    TextbookEscape(v, out);
+  }
+}
+
 void BM_Textbook(benchmark::State& state, const PlaneView* v) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(Pixels(*v)));
   for (auto _ : state) {
-    if (v->type == 6) {
-      TextbookNewton(*v, out);
-    } else {
-      TextbookEscape(*v, out);
-    }
+    DrawTextbook(*v, out);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -114,36 +119,57 @@ void BM_Textbook(benchmark::State& state, const PlaneView* v) {
 
 enum class Path { kUnbatched, kOneThread, kAllCores };
 
-void BM_Exact(benchmark::State& state, const PlaneView* v, Path path) {
+void SetPath(Path path) {
   SetRenderThreads(path == Path::kUnbatched ? 1 : 0);
   SetEngineWorkersOverride(path == Path::kOneThread ? 0 : -1);
-  for (auto _ : state) {
-    state.PauseTiming();
-    // The picture runs to its end without a key.
-    ScriptedFrontEnd frontEnd({}, 1L << 40);
-    Platform io(frontEnd, 1);
-    io.InitGraph(v->mode);
-    ProgramState s;
-    s.fractalType = v->type;
-    s.width = v->width;
-    s.height = v->height;
-    s.left = v->left;
-    s.top = v->top;
-    s.step = v->step;
-    s.maxIter = v->maxIter;
+}
+
+void ResetPath() {
+  SetRenderThreads(0);
+  SetEngineWorkersOverride(-1);
+}
+
+// A picture of the view, ready to be drawn to its end without a key: the front end, the screen
+// and the state as the program makes them.
+struct Picture {
+  explicit Picture(const PlaneView& v) : frontEnd({}, 1L << 40), io(frontEnd, 1) {
+    io.InitGraph(v.mode);
+    s.fractalType = v.type;
+    s.width = v.width;
+    s.height = v.height;
+    s.left = v.left;
+    s.top = v.top;
+    s.step = v.step;
+    s.maxIter = v.maxIter;
     s.insideMethod = 1;
     s.outsideMethod = 1;
-    state.ResumeTiming();
-    if (v->type == 6) {
+  }
+  void Draw() {
+    if (s.fractalType == 6) {
       RenderNewton(s, io);
     } else {
       DrawEscapeTime(s, io);
     }
     benchmark::DoNotOptimize(io.gfx.Pixels().data());
   }
+  ScriptedFrontEnd frontEnd;
+  Platform io;
+  ProgramState s;
+};
+
+void BM_Exact(benchmark::State& state, const PlaneView* v, Path path) {
+  SetPath(path);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto picture = std::make_unique<Picture>(*v);
+    state.ResumeTiming();
+    picture->Draw();
+    state.PauseTiming();
+    picture.reset();
+    state.ResumeTiming();
+  }
   state.SetItemsProcessed(state.iterations() * Pixels(*v));
-  SetRenderThreads(0);
-  SetEngineWorkersOverride(-1);
+  ResetPath();
 }
 
 // ---- the chaos game -------------------------------------------------------------------------------
@@ -254,9 +280,40 @@ void Register() {
 }
 
 }  // namespace
+
+int ProfilePicture(const std::string& what) {
+  const std::size_t slash = what.find('/');
+  const std::string view = what.substr(0, slash), path = slash == std::string::npos ? "" : what.substr(slash + 1);
+  for (const PlaneView& v : kViews) {
+    if (view != v.name) continue;
+    if (path == "textbook") {
+      std::vector<std::uint8_t> out(static_cast<std::size_t>(Pixels(v)));
+      DrawTextbook(v, out);
+      benchmark::DoNotOptimize(out.data());
+    } else if (path == "exact1" || path == "exactall" || path == "unbatched") {
+      SetPath(path == "exact1" ? Path::kOneThread : path == "exactall" ? Path::kAllCores : Path::kUnbatched);
+      Picture(v).Draw();
+      ResetPath();
+    } else {
+      break;
+    }
+    std::printf("%s: %lld pixels\n", what.c_str(), static_cast<long long>(Pixels(v)));
+    return 0;
+  }
+  std::fprintf(stderr, "unknown picture %s\n", what.c_str());
+  return 2;
+}
+
 }  // namespace velomi
 
+// `--picture=VIEW/PATH` (PATH: textbook, exact1, exactall or unbatched) draws one picture and
+// ends, for instruction counts under a profiler.
 int main(int argc, char** argv) {
+  const std::string picture = "--picture=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind(picture, 0) == 0) return velomi::ProfilePicture(arg.substr(picture.size()));
+  }
   benchmark::Initialize(&argc, argv);
   velomi::Register();
   velomi::TableReporter table;
