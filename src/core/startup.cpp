@@ -39,9 +39,7 @@ bool JuliaPickable(int type) {
 
 }  // namespace
 
-void StartUp(ProgramState& s, Platform& io) {
-  s.saveCounter = ReadSaveCounter();
-
+void SetStartValues(ProgramState& s) {
   s.zRe = 0;
   s.zIm = 0.5;
   s.pass = 0;
@@ -54,7 +52,11 @@ void StartUp(ProgramState& s, Platform& io) {
   s.top = 1.875;
   s.cRe = -0.5;
   s.cIm = 0.3;
+}
 
+void StartUp(ProgramState& s, Platform& io) {
+  s.saveCounter = ReadSaveCounter();
+  SetStartValues(s);
   BuildCatalogue(s, io);
 
   SetPaletteName(s, "VELOMI.PAL");

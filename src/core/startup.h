@@ -12,6 +12,8 @@ namespace velomi {
 // Runs once: reads the save counter, sets the defaults, builds the catalogue, runs the setup screen, then the view loop
 // (never returns).
 void StartUp(ProgramState& s, Platform& io);
+// The start values of the picture, region, type and iterate that start-up sets.
+void SetStartValues(ProgramState& s);
 // Fills the catalogue from the built-in kinds and the *.fid files of the current folder.
 void BuildCatalogue(ProgramState& s, Platform& io);
 // Calls the renderer of the current fractalType; types without one draw nothing.

@@ -3,9 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "colour/rotation.h"
-#include "core/startup.h"
-#include "tools/panels.h"
+#include "engines/drawing_keys.h"
 #include "tools/zoom.h"
 
 namespace velomi {
@@ -72,25 +70,7 @@ void RenderAttractor(ProgramState& s, Platform& io) {
 
       if (io.KeyPressed()) {
         s.lastKey = io.ReadKey();
-        switch (s.lastKey) {
-          case 'Z':
-          case 'z': ChoosePlaneZoom(s, io); break;
-          case 'C':
-          case 'c': RotatePalette(s, io); break;
-          case 'L':
-          case 'l':
-            s.nameBoxSaveMode = 0;
-            EnterName(s, io);
-            break;
-          case 'O':
-          case 'o':
-          case 'Q':
-          case 'q':
-            s.quitToSetup = 1;
-            ReturnToSetup(s, io);
-            break;
-          default: break;
-        }
+        HandleDrawingKey(s, io, ChoosePlaneZoom);
         if (s.zoomAccepted) {
           s.zoomAccepted = 0;
           restart = true;

@@ -1,10 +1,8 @@
 #include "engines/ifs_render.h"
 
-#include "colour/rotation.h"
-#include "core/startup.h"
 #include "engines/attractor.h"
+#include "engines/drawing_keys.h"
 #include "engines/ifs_table.h"
-#include "tools/panels.h"
 #include "tools/zoom.h"
 
 namespace velomi {
@@ -96,25 +94,7 @@ void RenderIfs(ProgramState& s, Platform& io) {
       MoveAndPlot(s, io);
       if (io.KeyPressed()) {
         s.lastKey = io.ReadKey();
-        switch (s.lastKey) {
-          case 'Z':
-          case 'z': ChooseIfsZoom(s, io); break;
-          case 'C':
-          case 'c': RotatePalette(s, io); break;
-          case 'L':
-          case 'l':
-            s.nameBoxSaveMode = 0;
-            EnterName(s, io);
-            break;
-          case 'O':
-          case 'o':
-          case 'Q':
-          case 'q':
-            s.quitToSetup = 1;
-            ReturnToSetup(s, io);
-            break;
-          default: break;
-        }
+        HandleDrawingKey(s, io, ChooseIfsZoom);
         if (s.quitToSetup) return;
         if (s.zoomAccepted) {
           restart = true;

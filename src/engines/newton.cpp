@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "colour/rotation.h"
-#include "core/startup.h"
+#include "engines/drawing_keys.h"
 #include "engines/newton_pixel.h"
 #include "engines/pixel_engine.h"
 #include "tools/panels.h"
@@ -37,27 +36,7 @@ AfterPixel PollKeys(ProgramState& s, Platform& io, NewtonEngine* engine) {
   // No work ahead while a tool runs, the picture restarts or the renderer leaves.
   if (engine) engine->Cancel();
   s.lastKey = io.ReadKey();
-  switch (s.lastKey) {
-    case 'Z':
-    case 'z': ChoosePlaneZoom(s, io); break;
-    case 'C':
-    case 'c': RotatePalette(s, io); break;
-    case 'L':
-    case 'l':
-      s.nameBoxSaveMode = 0;
-      EnterName(s, io);
-      break;
-    case 'I':
-    case 'i': ShowInfoPanel(s, io); break;
-    case 'O':
-    case 'o':
-    case 'Q':
-    case 'q':
-      s.quitToSetup = 1;
-      ReturnToSetup(s, io);
-      break;
-    default: break;
-  }
+  HandleDrawingKey(s, io, ChoosePlaneZoom, ShowInfoPanel);
   if (s.quitToSetup) return AfterPixel::kLeave;
   if (s.zoomAccepted) {
     s.zoomAccepted = 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/startup.h"
 #include "platform/script.h"
 
 namespace velomi::test {
@@ -56,18 +57,7 @@ int Harness::Run(const std::function<void(ProgramState&, Platform&)>& procedure)
 }
 
 void SetStartDefaults(ProgramState& s) {
-  s.zRe = 0;
-  s.zIm = 0.5;
-  s.pass = 0;
-  s.width = 640;
-  s.height = 480;
-  s.outsideMethod = 1;
-  s.insideMethod = 1;
-  s.fractalType = 1;
-  s.left = -2.5;
-  s.top = 1.875;
-  s.cRe = -0.5;
-  s.cIm = 0.3;
+  SetStartValues(s);
   s.step = 0.0078125;
   s.maxIter = 69;
   SetPaletteName(s, "VELOMI.PAL");

@@ -1,0 +1,16 @@
+// The keys that the attractor, Newton and IFS renderers answer while they draw.
+#pragma once
+
+#include "core/program_state.h"
+#include "platform/platform.h"
+
+namespace velomi {
+
+using Tool = void (*)(ProgramState&, Platform&);
+
+// Acts on the key in lastKey: Z and z open the renderer's zoom box, C and c cycle the colours, L and
+// l load a palette by name, I and i show the info panel (only where `infoPanel` is given), O, o, Q
+// and q set quitToSetup and go to the setup screen. Any other key does nothing.
+void HandleDrawingKey(ProgramState& s, Platform& io, Tool zoom, Tool infoPanel = nullptr);
+
+}  // namespace velomi
