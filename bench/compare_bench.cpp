@@ -6,27 +6,35 @@
 //   exact 1    the renderer with the state, the screen and a key poll after every pixel, its pixels
 //              computed in interleaved lanes on the scan's own thread;
 //   exact all  the same with pixels computed ahead on one worker per core;
-//   unbatched  the sequential reference path (one render thread: one pixel at a time).
+//   unbatched  the sequential reference path (one render thread: one pixel at a time);
+//   lanes      the pixels alone in the lane batches, without the scan: on one thread, and on every
+//              core at once, each core computing the whole picture by itself. Their ratio is what
+//              the machine allows for scaling (shared caches, clock rates under load, other work).
 // The chaos game runs RenderIfs in the headless front end (the scripted keyboard) and in a front
 // end whose key test only counts; the difference is the cost of the poll.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/program_state.h"
+#include "engines/escape_batch.h"
 #include "engines/escape_time.h"
 #include "engines/ifs_render.h"
 #include "engines/ifs_table.h"
 #include "engines/newton.h"
+#include "engines/newton_batch.h"
 #include "engines/pixel_engine.h"
 #include "engines/render_threads.h"
+#include "engines/scan_order.h"
 #include "platform/platform.h"
 #include "platform/script.h"
 #include "platform/scripted_front_end.h"
@@ -96,14 +104,18 @@ void TextbookNewton(const PlaneView& v, std::vector<std::uint8_t>& out) {
   }
 }
 
+void DrawTextbook(const PlaneView& v, std::vector<std::uint8_t>& out) {
+  if (v.type == 6) {
+    TextbookNewton(v, out);
+  } else {
+    TextbookEscape(v, out);
+  }
+}
+
 void BM_Textbook(benchmark::State& state, const PlaneView* v) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(Pixels(*v)));
   for (auto _ : state) {
-    if (v->type == 6) {
-      TextbookNewton(*v, out);
-    } else {
-      TextbookEscape(*v, out);
-    }
+    DrawTextbook(*v, out);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -114,36 +126,96 @@ void BM_Textbook(benchmark::State& state, const PlaneView* v) {
 
 enum class Path { kUnbatched, kOneThread, kAllCores };
 
-void BM_Exact(benchmark::State& state, const PlaneView* v, Path path) {
+void SetPath(Path path) {
   SetRenderThreads(path == Path::kUnbatched ? 1 : 0);
   SetEngineWorkersOverride(path == Path::kOneThread ? 0 : -1);
-  for (auto _ : state) {
-    state.PauseTiming();
-    // The picture runs to its end without a key.
-    ScriptedFrontEnd frontEnd({}, 1L << 40);
-    Platform io(frontEnd, 1);
-    io.InitGraph(v->mode);
-    ProgramState s;
-    s.fractalType = v->type;
-    s.width = v->width;
-    s.height = v->height;
-    s.left = v->left;
-    s.top = v->top;
-    s.step = v->step;
-    s.maxIter = v->maxIter;
+}
+
+void ResetPath() {
+  SetRenderThreads(0);
+  SetEngineWorkersOverride(-1);
+}
+
+// A picture of the view, ready to be drawn to its end without a key: the front end, the screen
+// and the state as the program makes them.
+struct Picture {
+  explicit Picture(const PlaneView& v) : frontEnd({}, 1L << 40), io(frontEnd, 1) {
+    io.InitGraph(v.mode);
+    s.fractalType = v.type;
+    s.width = v.width;
+    s.height = v.height;
+    s.left = v.left;
+    s.top = v.top;
+    s.step = v.step;
+    s.maxIter = v.maxIter;
     s.insideMethod = 1;
     s.outsideMethod = 1;
-    state.ResumeTiming();
-    if (v->type == 6) {
+  }
+  void Draw() {
+    if (s.fractalType == 6) {
       RenderNewton(s, io);
     } else {
       DrawEscapeTime(s, io);
     }
     benchmark::DoNotOptimize(io.gfx.Pixels().data());
   }
+  ScriptedFrontEnd frontEnd;
+  Platform io;
+  ProgramState s;
+};
+
+void BM_Exact(benchmark::State& state, const PlaneView* v, Path path) {
+  SetPath(path);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto picture = std::make_unique<Picture>(*v);
+    state.ResumeTiming();
+    picture->Draw();
+    state.PauseTiming();
+    picture.reset();
+    state.ResumeTiming();
+  }
   state.SetItemsProcessed(state.iterations() * Pixels(*v));
-  SetRenderThreads(0);
-  SetEngineWorkersOverride(-1);
+  ResetPath();
+}
+
+// ---- the lane batches alone ------------------------------------------------------------------------
+
+void ComputeAlone(const PlaneView& v, const std::vector<ScanPoint>& points) {
+  constexpr std::size_t kChunk = 1024;
+  if (v.type == 6) {
+    std::vector<NewtonPixel> out(kChunk);
+    for (std::size_t k = 0; k < points.size(); k += kChunk)
+      ComputeNewtonBatch(v.step, v.left, v.top, points.data() + k, std::min(kChunk, points.size() - k), out.data());
+    benchmark::DoNotOptimize(out.data());
+  } else {
+    EscapeView view;
+    view.fractalType = v.type;
+    view.step = v.step;
+    view.left = v.left;
+    view.top = v.top;
+    view.maxIter = v.maxIter;
+    view.insideMethod = 1;
+    view.outsideMethod = 1;
+    std::vector<EscapePixel> out(kChunk);
+    for (std::size_t k = 0; k < points.size(); k += kChunk)
+      ComputeEscapeBatch(view, points.data() + k, std::min(kChunk, points.size() - k), out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+void BM_Lanes(benchmark::State& state, const PlaneView* v, bool allCores) {
+  const ScanOrder order(v->width, v->height);
+  std::vector<ScanPoint> points(static_cast<std::size_t>(order.Size()));
+  order.Fill(0, order.Size(), points.data());
+  const int threads = allCores ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) : 1;
+  for (auto _ : state) {
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back([&] { ComputeAlone(*v, points); });
+    ComputeAlone(*v, points);
+    for (std::thread& t : pool) t.join();
+  }
+  state.SetItemsProcessed(state.iterations() * threads * Pixels(*v));
 }
 
 // ---- the chaos game -------------------------------------------------------------------------------
@@ -208,19 +280,27 @@ class TableReporter : public benchmark::BenchmarkReporter {
       }
       const auto it = run.counters.find("items_per_second");
       rates_[run.benchmark_name()] = it == run.counters.end() ? 0 : it->second.value;
+      // Benchmarks outside the table are listed after it with their rates.
+      const auto pixels = run.counters.find("pixels_per_s");
+      if (pixels != run.counters.end()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%-28s %10.2fM pixels per second", run.benchmark_name().c_str(),
+                      pixels->second.value / 1e6);
+        others_.emplace_back(line);
+      }
     }
   }
   void Finalize() override {
     const unsigned cores = std::thread::hardware_concurrency();
     std::printf("\nvelomi renderers, %u cores (render threads %d), pixels per second (M = 10^6)\n\n", cores,
                 RenderThreads());
-    std::printf("%-9s %11s %11s %11s %11s %9s %9s %11s\n", "view", "textbook a", "exact 1 b", "exact all c",
-                "unbatched", "b/a", "c/a", "c/(cores b)");
+    std::printf("%-9s %11s %11s %11s %11s %9s %9s %11s %11s %11s\n", "view", "textbook a", "exact 1 b", "exact all c",
+                "unbatched", "b/a", "c/a", "c/(cores b)", "lanes 1", "lanes scale");
     for (const PlaneView& v : kViews) {
       const double a = Rate("textbook/", v.name), b = Rate("exact1/", v.name), c = Rate("exactall/", v.name),
-                   u = Rate("unbatched/", v.name);
-      std::printf("%-9s %10.2fM %10.2fM %10.2fM %10.2fM %9.2f %9.2f %11.2f\n", v.name, a / 1e6, b / 1e6, c / 1e6,
-                  u / 1e6, b / a, c / a, c / (cores * b));
+                   u = Rate("unbatched/", v.name), l1 = Rate("lanes1/", v.name), lall = Rate("lanesall/", v.name);
+      std::printf("%-9s %10.2fM %10.2fM %10.2fM %10.2fM %9.2f %9.2f %11.2f %10.2fM %11.2f\n", v.name, a / 1e6, b / 1e6,
+                  c / 1e6, u / 1e6, b / a, c / a, c / (cores * b), l1 / 1e6, lall / (cores * l1));
     }
     const double with = Rate("chaos/", "scripted"), without = Rate("chaos/", "counting");
     std::printf(
@@ -228,6 +308,9 @@ class TableReporter : public benchmark::BenchmarkReporter {
         "with a counting key test %.2fM; the poll costs %.1f %% of the rate\n",
         with / 1e6, without / 1e6, 100.0 * (1.0 - with / without));
     std::printf("goals: b/a >= 0.5, c/(cores b) >= 0.8, poll cost <= 10 %%\n");
+    std::printf("lanes scale: (lanes on every core) / (cores x lanes on one), the scaling the machine allows\n");
+    if (!others_.empty()) std::printf("\nother benchmarks\n");
+    for (const std::string& line : others_) std::printf("%s\n", line.c_str());
   }
 
  private:
@@ -237,6 +320,7 @@ class TableReporter : public benchmark::BenchmarkReporter {
     return 0;
   }
   std::map<std::string, double> rates_;
+  std::vector<std::string> others_;
 };
 
 void Register() {
@@ -248,15 +332,48 @@ void Register() {
     benchmark::RegisterBenchmark(("unbatched/" + n).c_str(), BM_Exact, &v, Path::kUnbatched)
         ->UseRealTime()
         ->MinTime(0.5);
+    benchmark::RegisterBenchmark(("lanes1/" + n).c_str(), BM_Lanes, &v, false)->UseRealTime()->MinTime(0.5);
+    benchmark::RegisterBenchmark(("lanesall/" + n).c_str(), BM_Lanes, &v, true)->UseRealTime()->MinTime(0.5);
   }
   benchmark::RegisterBenchmark("chaos/scripted", BM_ChaosGame, true)->UseRealTime()->MinTime(1.0);
   benchmark::RegisterBenchmark("chaos/counting", BM_ChaosGame, false)->UseRealTime()->MinTime(1.0);
 }
 
 }  // namespace
+
+int ProfilePicture(const std::string& what) {
+  const std::size_t slash = what.find('/');
+  const std::string view = what.substr(0, slash), path = slash == std::string::npos ? "" : what.substr(slash + 1);
+  for (const PlaneView& v : kViews) {
+    if (view != v.name) continue;
+    if (path == "textbook") {
+      std::vector<std::uint8_t> out(static_cast<std::size_t>(Pixels(v)));
+      DrawTextbook(v, out);
+      benchmark::DoNotOptimize(out.data());
+    } else if (path == "exact1" || path == "exactall" || path == "unbatched") {
+      SetPath(path == "exact1" ? Path::kOneThread : path == "exactall" ? Path::kAllCores : Path::kUnbatched);
+      Picture(v).Draw();
+      ResetPath();
+    } else {
+      break;
+    }
+    std::printf("%s: %lld pixels\n", what.c_str(), static_cast<long long>(Pixels(v)));
+    return 0;
+  }
+  std::fprintf(stderr, "unknown picture %s\n", what.c_str());
+  return 2;
+}
+
 }  // namespace velomi
 
+// `--picture=VIEW/PATH` (PATH: textbook, exact1, exactall or unbatched) draws one picture and
+// ends, for instruction counts under a profiler.
 int main(int argc, char** argv) {
+  const std::string picture = "--picture=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind(picture, 0) == 0) return velomi::ProfilePicture(arg.substr(picture.size()));
+  }
   benchmark::Initialize(&argc, argv);
   velomi::Register();
   velomi::TableReporter table;

@@ -101,5 +101,3 @@ BENCHMARK(BM_DeepPixels)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace velomi
-
-BENCHMARK_MAIN();

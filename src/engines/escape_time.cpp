@@ -157,7 +157,13 @@ Next FlagTests(ProgramState& s, int from, WaitingPictures& waiting) {
 
 // One pixel at the current scan position; computed ahead by the engine when there is one.
 void DrawPixel(ProgramState& s, Platform& io, EscapeEngine* engine) {
-  const EscapePixel p = engine ? engine->Take(s) : ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY);
+  if (engine) {
+    const EscapePixel& p = engine->Take(s);
+    ApplyEscapePixel(s, p);
+    if (p.colour) io.gfx.PutPixel(Low16(s.scanX - s.offsetX), Low16(s.scanY - s.offsetY), Low16(*p.colour));
+    return;
+  }
+  const EscapePixel p = ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY);
   ApplyEscapePixel(s, p);
   if (p.colour) io.gfx.PutPixel(Low16(s.scanX - s.offsetX), Low16(s.scanY - s.offsetY), Low16(*p.colour));
 }
@@ -221,9 +227,9 @@ Next ScanOn(ProgramState& s, Platform& io, bool fresh, WaitingPictures& waiting,
 
 void DrawEscapeTime(ProgramState& s, Platform& io) {
   WaitingPictures waiting;
-  std::optional<EscapeEngine> engine;
+  std::optional<EngineLease<EscapeKind>> engine;
   if (const auto workers = EngineWorkers()) engine.emplace(*workers);
-  EscapeEngine* const ahead = engine ? &*engine : nullptr;
+  EscapeEngine* const ahead = engine ? engine->get() : nullptr;
   Next next = Next::kStart;
   for (;;) {
     switch (next) {

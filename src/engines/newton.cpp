@@ -71,9 +71,9 @@ bool DrawNewtonPicture(ProgramState& s, Platform& io, bool& left, NewtonEngine* 
 
 void RenderNewton(ProgramState& s, Platform& io) {
   bool left = false;
-  std::optional<NewtonEngine> engine;
+  std::optional<EngineLease<NewtonKind>> engine;
   if (const auto workers = EngineWorkers()) engine.emplace(*workers);
-  NewtonEngine* const ahead = engine ? &*engine : nullptr;
+  NewtonEngine* const ahead = engine ? engine->get() : nullptr;
   while (!DrawNewtonPicture(s, io, left, ahead)) {
   }
   if (!left) io.StopSound();

@@ -68,4 +68,50 @@ bool NewtonKind::Same(const View& a, const View& b) {
   return SameBits(a.step, b.step) && SameBits(a.left, b.left) && SameBits(a.top, b.top);
 }
 
+namespace {
+
+// The engine kept for the renderers of one kind (used from the program's thread only).
+template <class Kind>
+struct SharedEngine {
+  std::unique_ptr<PixelEngine<Kind>> engine;
+  bool leased = false;
+};
+
+template <class Kind>
+SharedEngine<Kind>& SharedEngineOf() {
+  // The pool is made first, so that it outlives the engine at program end.
+  RenderPool::Shared();
+  static SharedEngine<Kind> shared;
+  return shared;
+}
+
+}  // namespace
+
+template <class Kind>
+EngineLease<Kind>::EngineLease(int workers) {
+  SharedEngine<Kind>& shared = SharedEngineOf<Kind>();
+  if (shared.leased) {
+    own_ = std::make_unique<PixelEngine<Kind>>(workers);
+    engine_ = own_.get();
+    return;
+  }
+  if (!shared.engine || shared.engine->workers() != workers) {
+    shared.engine.reset();
+    shared.engine = std::make_unique<PixelEngine<Kind>>(workers);
+  }
+  shared.leased = true;
+  shared_ = true;
+  engine_ = shared.engine.get();
+  engine_->Cancel();
+}
+
+template <class Kind>
+EngineLease<Kind>::~EngineLease() {
+  engine_->Cancel();
+  if (shared_) SharedEngineOf<Kind>().leased = false;
+}
+
+template class EngineLease<EscapeKind>;
+template class EngineLease<NewtonKind>;
+
 }  // namespace velomi

@@ -1,10 +1,61 @@
-// How many threads the compute engines may use (1: the sequential reference path).
+// How many threads the compute engines may use (1: the sequential reference path), and the pool of
+// threads they run on.
 #pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace velomi {
 
 // 0 or less means all cores.
 void SetRenderThreads(int threads);
 int RenderThreads();
+
+// Threads kept for the program's life, parked while there is no work, so that a picture does not
+// pay for starting threads. One task at a time: Start hands it to some threads, Wait returns once
+// every one of them has finished it, and none touches it afterwards. The pool's threads end when
+// it is destroyed (at program end for the shared pool).
+class RenderPool {
+ public:
+  using Task = void (*)(void* context);
+
+  RenderPool() = default;
+  ~RenderPool();
+  RenderPool(const RenderPool&) = delete;
+  RenderPool& operator=(const RenderPool&) = delete;
+
+  // The pool of the engines.
+  static RenderPool& Shared();
+
+  // Lets `threads` threads run task(context), starting more threads when the pool has fewer. A task
+  // still running is waited for first.
+  void Start(int threads, Task task, void* context);
+  // Returns when the threads of the last task have finished it; threads not yet started on it do
+  // not start any more.
+  void Wait();
+
+  // Threads the pool holds (for tests).
+  int Size();
+  // Tasks run to their end by a thread, over the pool's life (for tests).
+  std::uint64_t Runs();
+
+ private:
+  void ThreadMain();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::vector<std::thread> threads_;
+  Task task_ = nullptr;
+  void* context_ = nullptr;
+  std::uint64_t epoch_ = 0;  // the number of the current task
+  int wanted_ = 0;           // threads the current task may still take
+  int busy_ = 0;             // threads running it
+  std::uint64_t runs_ = 0;
+  bool shutdown_ = false;
+};
 
 }  // namespace velomi

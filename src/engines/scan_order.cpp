@@ -1,5 +1,7 @@
 #include "engines/scan_order.h"
 
+#include <algorithm>
+
 #include "core/arith.h"
 
 namespace velomi {
@@ -7,38 +9,25 @@ namespace velomi {
 namespace {
 
 // The positions of one scan line run from start + 2 by steps of 2; the line takes at least one
-// position, then goes on while the limit allows. Returns the number of positions, or -1 when the
-// line never ends.
-std::int64_t LineLength(i16 start, i16 limit, ScanLimit kind) {
-  // A line that does not wrap round has at most 16384 positions.
-  constexpr std::int64_t kLongest = 16384;
-  i16 v = start;
-  std::int64_t n = 0;
-  for (;;) {
-    v = Low16(v + 2);
-    ++n;
-    const bool goesOn = kind == ScanLimit::kGuarded ? (v < limit && v <= INT16_MAX - 2) : v < limit;
-    if (!goesOn) return n;
-    if (n > kLongest) return -1;
-  }
+// position, then goes on while the position is below the limit and can take another step.
+std::int64_t LineLength(i16 start, i16 limit) {
+  const std::int64_t first = static_cast<std::int64_t>(start) + 2;
+  // The last position is the first one at or above the limit, or the last below 32766.
+  const std::int64_t end = std::min<std::int64_t>(limit, INT16_MAX - 1);
+  return first >= end ? 1 : (end - first + 1) / 2 + 1;
 }
 
 }  // namespace
 
-ScanOrder::ScanOrder(i16 width, i16 height, ScanLimit limit) : width_(width), height_(height), limit_(limit) {
+ScanOrder::ScanOrder(i16 width, i16 height) : width_(width), height_(height) {
   for (int p = 0; p < 4; ++p) {
     Pass& pass = passes_[p];
     const i16 startX = (p == 1 || p == 3) ? 1 : 0;
     const i16 startY = (p == 1 || p == 2) ? 1 : 0;
     pass.firstX = Low16(startX + 2);
     pass.firstY = Low16(startY + 2);
-    pass.columns = LineLength(startX, width, limit);
-    pass.rows = LineLength(startY, height, limit);
-    if (pass.columns < 0 || pass.rows < 0) {
-      finite_ = false;
-      size_ = 0;
-      return;
-    }
+    pass.columns = LineLength(startX, width);
+    pass.rows = LineLength(startY, height);
     pass.offset = size_;
     size_ += pass.columns * pass.rows;
   }
@@ -76,7 +65,7 @@ void ScanOrder::Fill(std::int64_t k, std::int64_t n, ScanPoint* out) const {
 }
 
 std::int64_t ScanOrder::IndexOf(i16 pass, i16 x, i16 y) const {
-  if (!finite_ || pass < 0 || pass > 3) return -1;
+  if (pass < 0 || pass > 3) return -1;
   const Pass& p = passes_[pass];
   const std::int64_t dx = static_cast<std::int64_t>(x) - p.firstX;
   const std::int64_t dy = static_cast<std::int64_t>(y) - p.firstY;

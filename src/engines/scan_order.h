@@ -17,18 +17,13 @@ struct ScanPoint {
   i16 y = 0;
 };
 
-// How a scan line ends: the escape-time scan goes on while the position is below the limit and can
-// take another step in 16 bits; the Newton scan only while it is below the limit.
-enum class ScanLimit : std::uint8_t { kGuarded, kPlain };
-
 class ScanOrder {
  public:
-  // The scan of a picture of `width` x `height` (any values, also 2 or less and negative).
-  ScanOrder(i16 width, i16 height, ScanLimit limit);
+  // The scan of a picture of `width` x `height` (any values, also 2 or less and negative). A scan
+  // line goes on while its position is below the limit and can take another step in 16 bits, so
+  // every scan ends.
+  ScanOrder(i16 width, i16 height);
 
-  // False when the scan never ends (a plain limit of 32767 makes the even lines wrap round);
-  // nothing else is defined then.
-  bool Finite() const { return finite_; }
   std::int64_t Size() const { return size_; }
   // Scan pixel k, for 0 <= k < Size().
   ScanPoint At(std::int64_t k) const;
@@ -39,7 +34,6 @@ class ScanOrder {
 
   i16 width() const { return width_; }
   i16 height() const { return height_; }
-  ScanLimit limit() const { return limit_; }
 
  private:
   struct Pass {
@@ -51,8 +45,6 @@ class ScanOrder {
   };
   i16 width_;
   i16 height_;
-  ScanLimit limit_;
-  bool finite_ = true;
   std::int64_t size_ = 0;
   std::array<Pass, 4> passes_{};
 };

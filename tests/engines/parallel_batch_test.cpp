@@ -5,14 +5,17 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "engines/escape_batch.h"
 #include "engines/newton_batch.h"
 #include "engines/pixel_engine.h"
+#include "engines/render_threads.h"
 #include "engines/scan_order.h"
 
 namespace velomi {
@@ -24,11 +27,9 @@ struct Visit {
   i16 pass, x, y;
 };
 
-// The renderers' scan loops, written out; -1 positions when the scan does not end.
-std::vector<Visit> RunScan(i16 width, i16 height, ScanLimit limit) {
-  auto goesOn = [&](i16 v, i16 lim) {
-    return limit == ScanLimit::kGuarded ? (v < lim && v <= INT16_MAX - 2) : v < lim;
-  };
+// The renderers' scan loops, written out.
+std::vector<Visit> RunScan(i16 width, i16 height) {
+  auto goesOn = [](i16 v, i16 limit) { return v < limit && v <= INT16_MAX - 2; };
   std::vector<Visit> visits;
   for (i16 pass = 0; pass < 4; ++pass) {
     i16 x = (pass == 1 || pass == 3) ? 1 : 0;
@@ -38,7 +39,6 @@ std::vector<Visit> RunScan(i16 width, i16 height, ScanLimit limit) {
       do {
         y = static_cast<i16>(y + 2);
         visits.push_back({pass, x, y});
-        if (visits.size() > 40'000'000) return {};
       } while (goesOn(y, height));
     } while (goesOn(x, width));
   }
@@ -48,20 +48,14 @@ std::vector<Visit> RunScan(i16 width, i16 height, ScanLimit limit) {
 TEST(ScanOrder, NumbersThePixelsAsTheScanVisitsThem) {
   const struct {
     i16 width, height;
-    ScanLimit limit;
   } cases[] = {
-      {640, 480, ScanLimit::kGuarded}, {1, 1, ScanLimit::kGuarded},
-      {2, 2, ScanLimit::kGuarded},     {3, 5, ScanLimit::kPlain},
-      {0, 0, ScanLimit::kPlain},       {-5, 7, ScanLimit::kGuarded},
-      {7, -5, ScanLimit::kPlain},      {-32768, -32768, ScanLimit::kGuarded},
-      {32767, 3, ScanLimit::kGuarded}, {4, 32767, ScanLimit::kGuarded},
-      {32766, 3, ScanLimit::kPlain},   {161, 119, ScanLimit::kPlain},
+      {640, 480}, {1, 1},     {2, 2},           {3, 5},     {0, 0},     {-5, 7},    {7, -5},
+      {4, 3},     {161, 119}, {-32768, -32768}, {32767, 3}, {4, 32767}, {32766, 3}, {3, 32765},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " " << static_cast<int>(c.limit));
-    const ScanOrder order(c.width, c.height, c.limit);
-    const std::vector<Visit> visits = RunScan(c.width, c.height, c.limit);
-    ASSERT_TRUE(order.Finite());
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    const ScanOrder order(c.width, c.height);
+    const std::vector<Visit> visits = RunScan(c.width, c.height);
     ASSERT_EQ(order.Size(), static_cast<std::int64_t>(visits.size()));
     std::vector<ScanPoint> filled(visits.size());
     order.Fill(0, order.Size(), filled.data());
@@ -86,9 +80,6 @@ TEST(ScanOrder, NumbersThePixelsAsTheScanVisitsThem) {
     }
     EXPECT_EQ(order.IndexOf(0, 0, 0), -1);
   }
-  // The plain limit never ends an even line at 32767: the scan wraps round for ever.
-  EXPECT_FALSE(ScanOrder(4, 32767, ScanLimit::kPlain).Finite());
-  EXPECT_EQ(ScanOrder(4, 32767, ScanLimit::kPlain).IndexOf(0, 2, 2), -1);
 }
 
 ::testing::AssertionResult SamePixel(const EscapePixel& a, const EscapePixel& b) {
@@ -228,9 +219,10 @@ TEST(Batches, StopEarlyWhenCancelled) {
   EXPECT_TRUE(ComputeEscapeBatch(v, points.data(), 10, escape.data(), &cancel));
 }
 
-// The engine asked for pixels as a scan would, but with the view changed between two pixels
-// without a cancel, positions skipped and taken again, and positions outside the scan: every
-// result equals the direct computation with the state of the moment.
+// The engine asked for pixels as a scan would, but with the view changed between two pixels (after
+// a cancel, as the renderers do before any tool runs), positions skipped and taken again without
+// one, and positions outside the scan: every result equals the direct computation with the state
+// of the moment.
 TEST(PixelEngine, ResultsFollowTheStateWhateverTheScanAsks) {
   for (int workers : {0, 1, 3}) {
     SCOPED_TRACE(workers);
@@ -245,15 +237,18 @@ TEST(PixelEngine, ResultsFollowTheStateWhateverTheScanAsks) {
     s.maxIter = 60;
     s.insideMethod = 3;
     s.outsideMethod = 3;
-    const ScanOrder order(s.width, s.height, ScanLimit::kGuarded);
+    const ScanOrder order(s.width, s.height);
     std::vector<std::int64_t> ks;
     for (std::int64_t k = 0; k < order.Size(); ++k) ks.push_back(k);
-    // Back and forth across chunk boundaries.
-    for (std::int64_t k : {5000, 1023, 1024, 3, 8099, 2047}) ks.push_back(k);
+    // Back and forth across chunk boundaries, and a skip inside a chunk.
+    for (std::int64_t k : {5000, 1023, 1024, 3, 8099, 2047, 2049, 2050, 2100}) ks.push_back(k);
     int mismatches = 0;
     for (std::size_t i = 0; i < ks.size(); ++i) {
       const std::int64_t k = ks[i];
-      if (i == 1500) s.step = 0.03;  // the view changes in the middle of a chunk
+      // The view changes in the middle of a chunk.
+      const bool change = i == 1500 || i == 3000 || i == 4000 || i == 4100 || i == 4200 || i == 6000;
+      if (change) engine.Cancel();
+      if (i == 1500) s.step = 0.03;
       if (i == 3000) s.maxIter = 200;
       if (i == 4000) s.fractalType = 102;
       if (i == 4100) s.juliaPicked = 1;
@@ -268,11 +263,77 @@ TEST(PixelEngine, ResultsFollowTheStateWhateverTheScanAsks) {
       ApplyEscapePixel(s, got);  // as the renderer does: cRe/cIm change with every Mandelbrot pixel
       if (i % 997 == 0) engine.Cancel();
     }
-    // A position the scan never visits is computed directly.
+    // A position the scan never visits is computed directly, and the scan goes on after it.
     s.pass = 9;
     mismatches += !SamePixel(engine.Take(s), ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY));
+    s.pass = 0;
+    s.width = 120;
+    for (std::int64_t k = 0; k < 3000; ++k) {
+      const ScanPoint p = order.At(k);
+      s.scanX = p.x;
+      s.scanY = p.y;
+      mismatches += !SamePixel(engine.Take(s), ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY));
+    }
     EXPECT_EQ(mismatches, 0);
   }
+}
+
+// The pool keeps its threads between tasks, runs a task on as many threads as asked, and has none
+// of them touching it after Wait.
+TEST(RenderPool, RunsEachTaskOnTheThreadsAskedAndKeepsThem) {
+  RenderPool pool;
+  struct Work {
+    std::atomic<int> runs{0};
+    std::atomic<bool> release{false};
+  };
+  for (int round = 0; round < 20; ++round) {
+    Work work;
+    const int threads = 1 + round % 4;
+    pool.Start(
+        threads,
+        [](void* context) {
+          Work& w = *static_cast<Work*>(context);
+          w.runs.fetch_add(1);
+          while (!w.release.load()) std::this_thread::yield();
+        },
+        &work);
+    while (work.runs.load() < threads) std::this_thread::yield();
+    work.release = true;
+    pool.Wait();
+    EXPECT_EQ(work.runs.load(), threads);
+  }
+  // Threads are made only when a task needs more than the pool holds.
+  EXPECT_EQ(pool.Size(), 4);
+  EXPECT_EQ(pool.Runs(), 50u);
+  // A task that no thread has started yet when Wait is called is never started.
+  std::atomic<int> late{0};
+  for (int i = 0; i < 50; ++i) {
+    pool.Start(
+        4, [](void* context) { static_cast<std::atomic<int>*>(context)->fetch_add(1); }, &late);
+    pool.Wait();
+    const int seen = late.load();
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+    EXPECT_EQ(late.load(), seen);
+  }
+}
+
+// The renderers keep one engine, with its ring and the pool's threads, from picture to picture; a
+// renderer run inside another one gets its own.
+TEST(PixelEngine, LeasesHandOutTheSameEngineAndAFreshOneWhenHeld) {
+  PixelEngine<EscapeKind>* first = nullptr;
+  {
+    EngineLease<EscapeKind> lease(3);
+    first = lease.get();
+    EngineLease<EscapeKind> nested(3);
+    EXPECT_NE(nested.get(), first);
+  }
+  {
+    EngineLease<EscapeKind> again(3);
+    EXPECT_EQ(again.get(), first);
+    EXPECT_EQ(again->workers(), 3);
+  }
+  EngineLease<EscapeKind> other(5);
+  EXPECT_EQ(other->workers(), 5);
 }
 
 }  // namespace
