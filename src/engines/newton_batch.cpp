@@ -19,9 +19,11 @@ class NewtonLanes {
       for (int l = 0; l < L; ++l) {
         NewtonStep(zRe_[l], zIm_[l], prevRe_[l], prevIm_[l]);
         const int n = ++count_l_[l];
-        const bool settled = (zRe_[l] == prevRe_[l]) & (zIm_[l] == prevIm_[l]);
-        const bool givenUp = (n >= kNewtonStepLimit) | std::isnan(zRe_[l]) | std::isnan(zIm_[l]);
-        done |= static_cast<unsigned>(settled | givenUp) << l;
+        // Branch-free: every lane's tests are formed and combined as bits.
+        const unsigned settled = unsigned{zRe_[l] == prevRe_[l]} & unsigned{zIm_[l] == prevIm_[l]};
+        const unsigned givenUp =
+            unsigned{n >= kNewtonStepLimit} | unsigned{std::isnan(zRe_[l])} | unsigned{std::isnan(zIm_[l])};
+        done |= (settled | givenUp) << l;
       }
       if (done == 0) continue;
       while (done != 0) {
