@@ -4,6 +4,7 @@
 #   make build  the release binary only, at build/release/velomi
 #   make bench  the benchmarks
 #   make monkey RUNS=N SEED=S   N random key scripts through the sanitizer build (scripts/monkey.py)
+#   make fuzz [FUZZ_SECONDS=N]  the libFuzzer targets of fuzz/, N seconds each (scripts/fuzz.sh)
 
 SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c
@@ -14,7 +15,7 @@ GENERATOR = $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 CMAKE_BUILD = cmake --build $(1) --parallel $(NPROC)
 FORMAT_DIRS = $(wildcard src tests bench fuzz)
 
-.PHONY: deps build run test bench monkey format format-check clean
+.PHONY: deps build run test bench monkey fuzz format format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -60,6 +61,9 @@ monkey: deps
 	$(call configure,build/asan,-DVELOMI_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
 	$(call CMAKE_BUILD,build/asan) --target velomi
 	python3 scripts/monkey.py --binary build/asan/velomi --runs $(RUNS) --seed $(SEED)
+
+fuzz: deps
+	scripts/fuzz.sh
 
 format:
 	@find $(FORMAT_DIRS) -type f \( -name '*.cpp' -o -name '*.h' \) | xargs -r clang-format -i
