@@ -251,6 +251,23 @@ TEST_F(ViewLoop, FinishedRendererBackFromSetupDrawsAgainAtOnce) {
   EXPECT_EQ(h->s.lastKey, 'x');
 }
 
+TEST_F(ViewLoop, LowerCaseWAndSpaceRedrawUpperCaseWDoesNot) {
+  // Every finished escape-time picture ends with stop sound, so it counts the pictures drawn.
+  const struct {
+    const char* keys;
+    std::uint64_t pictures;
+  } cases[] = {{"x", 1}, {"w", 2}, {"W", 1}, {" ", 2}, {"wW w", 4}, {"{code:0}w", 2}};
+  for (const auto& c : cases) {
+    h = std::make_unique<test::Harness>(c.keys);
+    test::SetStartDefaults(h->s);
+    h->s.width = 40;
+    h->s.height = 30;
+    h->io->InitGraph(2);
+    EXPECT_EQ(h->Run(RunViewLoop), 0) << c.keys;
+    EXPECT_EQ(h->io->StopSoundCount(), c.pictures) << c.keys;
+  }
+}
+
 TEST_F(ViewLoop, SetupScreenEndsTheProgramOnQ) {
   EXPECT_EQ(Run("oq"), 0);
   EXPECT_FALSE(h->io->InGraphics());
