@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engines/escape_reference.h"
+#include "engines/escape_views.h"
 
 namespace velomi {
 namespace {
@@ -14,20 +15,9 @@ using test::RefPixel;
 using test::RefView;
 
 EscapeView ViewOf(const RefView& r) {
-  EscapeView v;
-  v.fractalType = static_cast<i16>(r.type);
-  v.step = r.step;
-  v.left = r.left;
-  v.top = r.top;
-  v.paramRe = r.paramRe;
-  v.paramIm = r.paramIm;
-  v.cRe = r.cRe;
-  v.cIm = r.cIm;
-  v.juliaPicked = r.juliaPicked ? 1 : 0;
-  v.maxIter = static_cast<i16>(r.maxIter);
-  v.insideMethod = static_cast<u8>(r.inside);
-  v.outsideMethod = static_cast<u8>(r.outside);
-  return v;
+  ProgramState s;
+  test::SetRefView(s, r);
+  return EscapeViewOf(s);
 }
 
 bool Same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }

@@ -12,6 +12,7 @@
 #include "engines/escape_pixel.h"
 #include "engines/escape_reference.h"
 #include "engines/escape_time_hooks.h"
+#include "engines/escape_views.h"
 #include "headless/png_read.h"
 #include "support/harness.h"
 
@@ -73,18 +74,7 @@ void SetPicture(Harness& h, const RefView& v, int width, int height, int mode) {
   ProgramState& s = h.s;
   s.width = static_cast<i16>(width);
   s.height = static_cast<i16>(height);
-  s.fractalType = static_cast<i16>(v.type);
-  s.step = v.step;
-  s.left = v.left;
-  s.top = v.top;
-  s.paramRe = v.paramRe;
-  s.paramIm = v.paramIm;
-  s.cRe = v.cRe;
-  s.cIm = v.cIm;
-  s.juliaPicked = v.juliaPicked ? 1 : 0;
-  s.maxIter = static_cast<i16>(v.maxIter);
-  s.insideMethod = static_cast<u8>(v.inside);
-  s.outsideMethod = static_cast<u8>(v.outside);
+  test::SetRefView(s, v);
   h.io->InitGraph(mode);
   s.offsetX = static_cast<i16>(width / 2 - h.io->gfx.MaxX() / 2);
   s.offsetY = static_cast<i16>(height / 2 - h.io->gfx.MaxY() / 2);
