@@ -74,16 +74,7 @@ class NewtonLanes {
     p.drawn = false;
     p.colour = 0;
     if (!(p.zRe == p.prevRe && p.zIm == p.prevIm)) return;  // given up
-    if (p.zRe == 1.0 && p.zIm == 0.0) {
-      p.drawn = true;
-      p.colour = p.count + 40;
-    } else if (p.zIm < 0) {
-      p.drawn = true;
-      p.colour = p.count + 120;
-    } else if (p.zIm > 0) {
-      p.drawn = true;
-      p.colour = p.count + 200;
-    }
+    ColourNewtonPixel(p);
   }
 
   const double step_, left_, top_;

@@ -17,6 +17,11 @@ NewtonPixel ComputeNewtonPixel(double step, double left, double top, std::int16_
     // Give up on a pixel that does not settle; a non-number never does.
     if (p.count >= kNewtonStepLimit || std::isnan(p.zRe) || std::isnan(p.zIm)) return p;
   }
+  ColourNewtonPixel(p);
+  return p;
+}
+
+void ColourNewtonPixel(NewtonPixel& p) {
   if (p.zRe == 1.0 && p.zIm == 0.0) {
     p.drawn = true;
     p.colour = p.count + 40;
@@ -27,7 +32,6 @@ NewtonPixel ComputeNewtonPixel(double step, double left, double top, std::int16_
     p.drawn = true;
     p.colour = p.count + 200;
   }
-  return p;
 }
 
 }  // namespace velomi

@@ -34,5 +34,8 @@ inline void NewtonStep(double& zRe, double& zIm, double& prevRe, double& prevIm)
 
 // Iterates the pixel (scanX, scanY) of the region until a step changes neither part.
 NewtonPixel ComputeNewtonPixel(double step, double left, double top, std::int16_t scanX, std::int16_t scanY);
+// Colours a settled pixel by the root it reached and its step count; a real value other than 1
+// is left undrawn.
+void ColourNewtonPixel(NewtonPixel& p);
 
 }  // namespace velomi
