@@ -10,8 +10,13 @@ packages=(
   clang clang-format xvfb xauth xdotool
 )
 
+# A package installed for several architectures (multiarch) prints one status line per architecture;
+# the native one (or an architecture-independent one) is what counts.
 installed() {
-  [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == "install ok installed" ]]
+  local native
+  native=$(dpkg --print-architecture 2>/dev/null || echo none)
+  dpkg-query -W -f='${Architecture} ${Status}\n' "$1" 2>/dev/null |
+    grep -q -E "^($native|all) install ok installed$"
 }
 
 missing=()
