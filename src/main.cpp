@@ -1,13 +1,13 @@
 // velomi: command line, front-end choice and the program's start.
 //
-//   velomi [--dir DIR] [--threads N] [--scale N] [--fullscreen]
-//   velomi --headless [--dir DIR] (--keys SCRIPT | --keys-file FILE) [--screenshot F.png]
+//   velomi [--user-folder | --dir DIR] [--threads N] [--scale N] [--fullscreen]
+//   velomi --headless [--user-folder | --dir DIR] (--keys SCRIPT | --keys-file FILE) [--screenshot F.png]
 //          [--text-dump F.txt] [--state-dump F.json] [--seed N] [--patience N] [--threads N]
 //   velomi --help | --version
 //
 // Exit codes: the program's own (0 after Q on the setup screen or the end of a script, N after
-// "Runtime error N"); 1 when no window can be opened or an output file cannot be written; 2 for
-// a command-line or script error (nothing is run then).
+// "Runtime error N"); 1 when no window can be opened, an output file cannot be written or the user
+// folder cannot be made; 2 for a command-line or script error (nothing is run then).
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +27,7 @@
 #include "core/startup.h"
 #include "core/state_dump.h"
 #include "engines/render_threads.h"
+#include "host/user_folder.h"
 #include "platform/screenshot.h"
 #include "platform/script.h"
 #include "platform/scripted_front_end.h"
@@ -43,12 +44,15 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage:\n"
-    "  velomi [--dir DIR] [--threads N] [--scale N] [--fullscreen]\n"
-    "  velomi --headless [--dir DIR] (--keys SCRIPT | --keys-file FILE) [--screenshot F.png]\n"
+    "  velomi [--user-folder | --dir DIR] [--threads N] [--scale N] [--fullscreen]\n"
+    "  velomi --headless [--user-folder | --dir DIR] (--keys SCRIPT | --keys-file FILE)\n"
+    "         [--screenshot F.png]\n"
     "         [--text-dump F.txt] [--state-dump F.json] [--seed N] [--patience N] [--threads N]\n"
     "  velomi --help | --version\n"
     "\n"
     "Options:\n"
+    "  --user-folder      work in $XDG_DATA_HOME/velomi (default ~/.local/share/velomi), made at\n"
+    "                     the first start with a copy of the shipped palettes and velomi.mem\n"
     "  --dir DIR          work in DIR (palettes, saved views and velomi.mem are found there)\n"
     "  --threads N        threads for drawing (1: one thread; 0: all cores)\n"
     "  --scale N          first window size: N times 640 x 480 (default: the largest that fits)\n"
@@ -75,6 +79,7 @@ struct Options {
   bool headless = false;
   bool help = false;
   bool version = false;
+  bool userFolder = false;
   std::optional<std::string> dir;
   std::optional<int> threads;
   std::optional<int> scale;
@@ -136,6 +141,9 @@ Options ParseCommandLine(int argc, char** argv) {
     } else if (arg == "--version") {
       noValue();
       o.version = true;
+    } else if (arg == "--user-folder") {
+      noValue();
+      o.userFolder = true;
     } else if (arg == "--dir") {
       once(o.dir.has_value());
       o.dir = value();
@@ -184,6 +192,7 @@ Options ParseCommandLine(int argc, char** argv) {
     }
   }
   if (o.help || o.version) return o;
+  if (o.userFolder && o.dir) throw UsageError{"give either --user-folder or --dir, not both"};
   if (o.headless) {
     if (windowOption) throw UsageError{"--scale and --fullscreen are for the window, not --headless"};
     if (o.keys && o.keysFile) throw UsageError{"give either --keys or --keys-file, not both"};
@@ -194,6 +203,46 @@ Options ParseCommandLine(int argc, char** argv) {
         "--headless"};
   }
   return o;
+}
+
+// The shipped palettes: beside the binary (bin/../share/velomi), where the build installs them, or
+// in the source tree's data/ folder for a binary run from its build folder.
+std::optional<std::filesystem::path> ShippedFolder() {
+  std::vector<std::filesystem::path> candidates;
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) candidates.push_back(exe.parent_path() / VELOMI_SHIPPED_RELATIVE);
+  candidates.emplace_back(VELOMI_SHIPPED_DIR);
+  candidates.emplace_back(VELOMI_SOURCE_DATA_DIR);
+  return velomi::host::FindShippedFolder(candidates);
+}
+
+// Enters the working folder: --dir, the user folder (made and seeded when missing) or the current
+// folder. Returns 0, or the exit code after a message.
+int EnterWorkingFolder(const Options& o) {
+  std::string folder;
+  if (o.userFolder) {
+    const std::filesystem::path user = velomi::host::UserFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (user.empty()) {
+      std::fprintf(stderr, "velomi: --user-folder needs HOME or XDG_DATA_HOME to be set\n");
+      return 1;
+    }
+    const std::string error = velomi::host::PrepareUserFolder(user, ShippedFolder());
+    if (!error.empty()) {
+      std::fprintf(stderr, "velomi: %s\n", error.c_str());
+      return 1;
+    }
+    folder = user.string();
+  } else if (o.dir) {
+    folder = *o.dir;
+  } else {
+    return 0;
+  }
+  if (::chdir(folder.c_str()) != 0) {
+    std::fprintf(stderr, "velomi: cannot work in \"%s\": %s\n", folder.c_str(), std::strerror(errno));
+    return o.userFolder ? 1 : 2;
+  }
+  return 0;
 }
 
 std::string Absolute(const std::string& path) { return std::filesystem::absolute(path).string(); }
@@ -244,10 +293,7 @@ int Headless(const Options& o, const std::filesystem::path& startFolder) {
   const std::optional<std::string> textDump = o.textDump ? std::optional(Absolute(*o.textDump)) : std::nullopt;
   const std::optional<std::string> stateDump = o.stateDump ? std::optional(Absolute(*o.stateDump)) : std::nullopt;
 
-  if (o.dir && ::chdir(o.dir->c_str()) != 0) {
-    std::fprintf(stderr, "velomi: cannot work in \"%s\": %s\n", o.dir->c_str(), std::strerror(errno));
-    return 2;
-  }
+  if (const int code = EnterWorkingFolder(o); code != 0) return code;
   if (o.threads) velomi::SetRenderThreads(*o.threads);
 
   velomi::ScriptedFrontEnd frontEnd(std::move(script), o.patience.value_or(velomi::ScriptedFrontEnd::kDefaultPatience));
@@ -279,10 +325,10 @@ int Headless(const Options& o, const std::filesystem::path& startFolder) {
 
 int Window(const Options& o) {
 #if VELOMI_HAVE_SDL
-  if (o.dir && ::chdir(o.dir->c_str()) != 0) {
-    std::fprintf(stderr, "velomi: cannot work in \"%s\": %s\n", o.dir->c_str(), std::strerror(errno));
-    return 2;
-  }
+  if (const int code = EnterWorkingFolder(o); code != 0) return code;
+  // The window's status strip is to show this line; until then it goes to standard error.
+  if (!velomi::host::CurrentFolderHasPalette())
+    std::fprintf(stderr, "velomi: %s\n", velomi::host::ShippedPalettesHint(ShippedFolder()).c_str());
   if (o.threads) velomi::SetRenderThreads(*o.threads);
   velomi::WindowOptions options;
   options.scale = o.scale.value_or(0);
