@@ -1,4 +1,4 @@
-#include "host/user_folder.h"
+#include "cli/user_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 
 #include "platform/files.h"
 
-namespace velomi::host {
+namespace velomi::cli {
 
 namespace fs = std::filesystem;
 
@@ -124,6 +124,16 @@ std::string PrepareUserFolder(const fs::path& folder, const std::optional<fs::pa
   return error;
 }
 
+std::optional<fs::path> InstalledShippedFolder() {
+  std::vector<fs::path> candidates;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) candidates.push_back(exe.parent_path() / VELOMI_SHIPPED_RELATIVE);
+  candidates.emplace_back(VELOMI_SHIPPED_DIR);
+  candidates.emplace_back(VELOMI_SOURCE_DATA_DIR);
+  return FindShippedFolder(candidates);
+}
+
 std::string ShippedPalettesHint(const std::optional<fs::path>& shipped) {
   if (!shipped) return "No palette (*.pal) in this folder, and no shipped palettes were found.";
   return "No palette (*.pal) in this folder; the shipped palettes are in " + shipped->string() +
@@ -132,4 +142,4 @@ std::string ShippedPalettesHint(const std::optional<fs::path>& shipped) {
 
 bool CurrentFolderHasPalette() { return !files::FindFiles("*.pal").empty(); }
 
-}  // namespace velomi::host
+}  // namespace velomi::cli

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace velomi::host {
+namespace velomi::cli {
 
 // The first of `candidates` that is a folder holding a shipped file (a *.pal file or velomi.mem).
 std::optional<std::filesystem::path> FindShippedFolder(const std::vector<std::filesystem::path>& candidates);
@@ -27,10 +27,14 @@ std::filesystem::path UserFolderPath(const char* xdgDataHome, const char* home);
 // naming the folder and the problem.
 std::string PrepareUserFolder(const std::filesystem::path& folder, const std::optional<std::filesystem::path>& shipped);
 
+// The shipped folder of this binary: beside it (bin/../share/velomi), where the build installs it,
+// or the source tree's data/ folder for a binary run from its build folder.
+std::optional<std::filesystem::path> InstalledShippedFolder();
+
 // The line that tells where the shipped palettes are, for a folder with no palette.
 std::string ShippedPalettesHint(const std::optional<std::filesystem::path>& shipped);
 
 // True when the current folder holds a palette (*.pal, any letter case).
 bool CurrentFolderHasPalette();
 
-}  // namespace velomi::host
+}  // namespace velomi::cli

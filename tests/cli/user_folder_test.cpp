@@ -1,5 +1,5 @@
 // The user folder: where it is, how it is made and seeded, and that it is never seeded over.
-#include "host/user_folder.h"
+#include "cli/user_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "support/harness.h"
 
-namespace velomi::host {
+namespace velomi::cli {
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,4 +108,4 @@ TEST(FindShippedFolder, TakesTheFirstCandidateThatHoldsShippedFiles) {
 }
 
 }  // namespace
-}  // namespace velomi::host
+}  // namespace velomi::cli

@@ -1,0 +1,57 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "cli/run.h"
+#include "cli/user_folder.h"
+#include "core/startup.h"
+#include "engines/render_threads.h"
+#include "platform/exit.h"
+
+namespace velomi::cli {
+
+int RunProgram(Platform& io, ProgramState& s) {
+  try {
+    StartUp(s, io);
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+  return 0;  // StartUp never returns
+}
+
+int EnterWorkFolder(const Options& o) {
+  std::string folder;
+  if (o.userFolder) {
+    const std::filesystem::path user = UserFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (user.empty()) {
+      std::fprintf(stderr, "velomi: --user-folder needs HOME or XDG_DATA_HOME to be set\n");
+      return 1;
+    }
+    const std::string error = PrepareUserFolder(user, InstalledShippedFolder());
+    if (!error.empty()) {
+      std::fprintf(stderr, "velomi: %s\n", error.c_str());
+      return 1;
+    }
+    folder = user.string();
+  } else if (o.dir) {
+    folder = *o.dir;
+  }
+  if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+    std::fprintf(stderr, "velomi: cannot work in \"%s\": %s\n", folder.c_str(), std::strerror(errno));
+    return o.userFolder ? 1 : 2;
+  }
+  if (o.threads) SetRenderThreads(*o.threads);
+  return 0;
+}
+
+std::uint64_t ClockSeed() {
+  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+}  // namespace velomi::cli
