@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/run.h"
 #include "cli/user_folder.h"
@@ -32,8 +35,16 @@ int EnterWorkFolder(const Options& o) {
       std::fprintf(stderr, "velomi: --user-folder needs HOME or XDG_DATA_HOME to be set\n");
       return 1;
     }
-    const std::string error = PrepareUserFolder(user, InstalledShippedFolder());
+    const std::vector<std::filesystem::path> candidates = ShippedFolderCandidates();
+    const std::optional<std::filesystem::path> shipped = FindShippedFolder(candidates);
+    std::string error = PrepareUserFolder(user, shipped);
     if (!error.empty()) {
+      if (!shipped) {
+        error += " (looked in";
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+          error += (i ? ", \"" : " \"") + candidates[i].string() + "\"";
+        error += ")";
+      }
       std::fprintf(stderr, "velomi: %s\n", error.c_str());
       return 1;
     }

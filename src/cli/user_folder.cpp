@@ -124,15 +124,17 @@ std::string PrepareUserFolder(const fs::path& folder, const std::optional<fs::pa
   return error;
 }
 
-std::optional<fs::path> InstalledShippedFolder() {
+std::vector<fs::path> ShippedFolderCandidates() {
   std::vector<fs::path> candidates;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) candidates.push_back(exe.parent_path() / VELOMI_SHIPPED_RELATIVE);
+  if (!ec) candidates.push_back((exe.parent_path() / VELOMI_SHIPPED_RELATIVE).lexically_normal());
   candidates.emplace_back(VELOMI_SHIPPED_DIR);
   candidates.emplace_back(VELOMI_SOURCE_DATA_DIR);
-  return FindShippedFolder(candidates);
+  return candidates;
 }
+
+std::optional<fs::path> InstalledShippedFolder() { return FindShippedFolder(ShippedFolderCandidates()); }
 
 std::string ShippedPalettesHint(const std::optional<fs::path>& shipped) {
   if (!shipped) return "No palette (*.pal) in this folder, and no shipped palettes were found.";

@@ -27,8 +27,10 @@ std::filesystem::path UserFolderPath(const char* xdgDataHome, const char* home);
 // naming the folder and the problem.
 std::string PrepareUserFolder(const std::filesystem::path& folder, const std::optional<std::filesystem::path>& shipped);
 
-// The shipped folder of this binary: beside it (bin/../share/velomi), where the build installs it,
-// or the source tree's data/ folder for a binary run from its build folder.
+// Where this binary looks for its shipped files, in order: beside it (bin/../share/velomi), where
+// the build installs them, and the source tree's data/ folder (for a binary run from its build).
+std::vector<std::filesystem::path> ShippedFolderCandidates();
+// The first of those that holds shipped files.
 std::optional<std::filesystem::path> InstalledShippedFolder();
 
 // The line that tells where the shipped palettes are, for a folder with no palette.
