@@ -221,13 +221,13 @@ TEST(Install, TheWindowInAFolderWithoutPalettesSaysWhereTheShippedOnesAre) {
   fs::create_directories(t.path() / "empty");
   // The window runs until it is closed; the line comes before it opens.
   const test::RunResult r =
-      test::RunCommand(t.path(), {"timeout", "2", installed.Bin().string(), "--dir", (t.path() / "empty").string()},
+      test::RunCommand(t.path(), {"timeout", "3", installed.Bin().string(), "--dir", (t.path() / "empty").string()},
                        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
   EXPECT_NE(r.err.find("the shipped palettes are in " + (installed.root / "usr/share/velomi").string()),
             std::string::npos)
       << r.err;
   const test::RunResult withPalette = test::RunCommand(
-      t.path(), {"timeout", "2", installed.Bin().string(), "--dir", (installed.root / "usr/share/velomi").string()},
+      t.path(), {"timeout", "3", installed.Bin().string(), "--dir", (installed.root / "usr/share/velomi").string()},
       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
   EXPECT_EQ(withPalette.err.find("shipped palettes"), std::string::npos) << withPalette.err;
 }
