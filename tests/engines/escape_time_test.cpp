@@ -155,8 +155,8 @@ TEST(DrawEscapeTime, CompletePicturesMatchTheModelOnTheWholeScreen) {
 // The program itself, run headless: Space on the setup screen draws the start-up picture.
 TEST(DrawEscapeTime, HeadlessStartPictureIsTheModelPicture) {
   test::TempFolder folder;
-  const std::string command = std::string("'") + VELOMI_BINARY + "' --headless --keys ' ' --screenshot m.png";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const test::BinaryResult r = test::RunBinary(folder.path(), {"--headless", "--keys", " ", "--screenshot", "m.png"});
+  ASSERT_EQ(r.code, 0) << r.err;
   const test::PngFile png = test::ReadPng((folder.path() / "m.png").string());
   ASSERT_TRUE(png.ok);
   ASSERT_EQ(png.width, 640u);
