@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>

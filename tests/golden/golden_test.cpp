@@ -1,13 +1,14 @@
 // The golden corpus: every scenario of tests/golden/scenarios replayed through the binary and
 // compared with its recorded outputs. With VELOMI_GOLDEN_UPDATE=1 (make golden-update) the outputs
 // are recorded instead, and the files that changed are listed.
+#include "support/golden.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
 
-#include "support/golden.h"
 #include "support/sha256.h"
 
 namespace velomi::test {

@@ -1,5 +1,6 @@
 // The velomi binary run as a user runs it: headless runs in a fresh folder.
 #include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "headless/json_read.h"
@@ -27,7 +28,8 @@ std::uint8_t Scaled(std::uint8_t v) { return static_cast<std::uint8_t>(((v & 63)
 
 TEST(Headless, FirstPictureInAnEmptyFolder) {
   test::TempFolder folder;
-  const BinaryResult r = RunVelomi(folder, {"--headless", "--keys", " ", "--state-dump", "s.json", "--screenshot", "s.png"});
+  const BinaryResult r =
+      RunVelomi(folder, {"--headless", "--keys", " ", "--state-dump", "s.json", "--screenshot", "s.png"});
   EXPECT_EQ(r.code, 0) << r.err;
   const test::Json j = test::ParseJson(folder.Read("s.json"));
   EXPECT_EQ(j["width"].number, 640);
@@ -60,7 +62,8 @@ TEST(Headless, CounterSavedViewsAndShortPalette) {
   const char* titles[] = {"Ett", "Tv\x86", "Tre", "Fyra", "Fem"};
   for (int n = 0; n < 5; ++n) WriteFid(folder, std::to_string(n + 1) + ".fid", titles[n]);
   folder.Write("VELOMI.PAL", std::string(767, '\x3F'));
-  const BinaryResult r = RunVelomi(folder, {"--headless", "--keys", " ", "--state-dump", "s.json", "--screenshot", "s.png"});
+  const BinaryResult r =
+      RunVelomi(folder, {"--headless", "--keys", " ", "--state-dump", "s.json", "--screenshot", "s.png"});
   EXPECT_EQ(r.code, 0) << r.err;
   const test::Json j = test::ParseJson(folder.Read("s.json"));
   EXPECT_EQ(j["saveCounter"].number, 7);
@@ -97,7 +100,8 @@ TEST(Headless, PaletteFileIsLoadedAtTheGraphicsStart) {
   std::string pal(768, '\0');
   pal[3 * 9] = 63;
   folder.Write("velomi.pal", pal);  // found whatever its letter case
-  const BinaryResult r = RunVelomi(folder, {"--headless", "--keys", " ", "--state-dump", "s.json", "--screenshot", "s.png"});
+  const BinaryResult r =
+      RunVelomi(folder, {"--headless", "--keys", " ", "--state-dump", "s.json", "--screenshot", "s.png"});
   EXPECT_EQ(r.code, 0) << r.err;
   const test::Json j = test::ParseJson(folder.Read("s.json"));
   EXPECT_EQ(j["PaletteStore"]["red"][9].number, 63);
@@ -142,7 +146,7 @@ TEST(Headless, DirIsTheWorkingFolderOutputsStayWhereVelomiStarted) {
   folder.Write("work/velomi.mem", std::string("\x03\x00", 2));
   folder.Write("keys.txt", "{shot:first} ");
   const BinaryResult r = RunVelomi(folder, {"--headless", "--dir", "work", "--keys-file", "keys.txt", "--seed", "5",
-                                      "--patience", "10", "--threads", "1", "--state-dump", "s.json"});
+                                            "--patience", "10", "--threads", "1", "--state-dump", "s.json"});
   EXPECT_EQ(r.code, 0) << r.err;
   const test::Json j = test::ParseJson(folder.Read("s.json"));
   EXPECT_EQ(j["saveCounter"].number, 3);
@@ -162,8 +166,8 @@ TEST(Headless, DirIsTheWorkingFolderOutputsStayWhereVelomiStarted) {
 
 TEST(Headless, OutputsAfterTheProgramEnds) {
   test::TempFolder folder;
-  const BinaryResult r = RunVelomi(folder, {"--headless", "--keys", " oQ", "--state-dump", "s.json", "--text-dump", "t.txt",
-                                      "--screenshot", "s.png"});
+  const BinaryResult r = RunVelomi(folder, {"--headless", "--keys", " oQ", "--state-dump", "s.json", "--text-dump",
+                                            "t.txt", "--screenshot", "s.png"});
   EXPECT_EQ(r.code, 0) << r.err;
   const test::Json j = test::ParseJson(folder.Read("s.json"));
   EXPECT_EQ(j["screenMode"].text, "text");

@@ -73,7 +73,8 @@ std::string PngSummary(const std::string& name, const PngFile& png) {
                      Sha256Hex(std::string_view(reinterpret_cast<const char*>(png.samples.data()), png.samples.size()));
   if (!png.palette.empty()) {
     std::string plte;
-    for (const png_color& c : png.palette) plte += {static_cast<char>(c.red), static_cast<char>(c.green), static_cast<char>(c.blue)};
+    for (const png_color& c : png.palette)
+      plte += {static_cast<char>(c.red), static_cast<char>(c.green), static_cast<char>(c.blue)};
     line += " palette " + Sha256Hex(plte);
   }
   return line;
@@ -149,9 +150,7 @@ std::string JsonDifference(const Json& e, const Json& a, const std::string& path
         std::string d = JsonDifference(e.items[i], a.items[i], path + "[" + std::to_string(i) + "]");
         if (!d.empty()) return d;
       }
-      return e.items.size() == a.items.size()
-                 ? ""
-                 : path + ": expected " + JsonShown(e) + ", actual " + JsonShown(a);
+      return e.items.size() == a.items.size() ? "" : path + ": expected " + JsonShown(e) + ", actual " + JsonShown(a);
     case Json::Kind::kObject:
       for (std::size_t i = 0; i < std::max(e.order.size(), a.order.size()); ++i) {
         const std::string en = i < e.order.size() ? e.order[i] : "(none)";
@@ -191,8 +190,8 @@ std::string TextDumpDifference(const std::string& e, const std::string& a) {
       const std::string x = col < eg.size() ? eg[col] : "", y = col < ag.size() ? ag[col] : "";
       if (x != y)
         return "character at row " + std::to_string(row + 1) + ", column " + std::to_string(col + 1) + ": expected " +
-               Shown(x) + ", actual " + Shown(y) + "\n      expected row " + Shown(el[row]) +
-               "\n      actual row   " + Shown(al[row]);
+               Shown(x) + ", actual " + Shown(y) + "\n      expected row " + Shown(el[row]) + "\n      actual row   " +
+               Shown(al[row]);
     }
   }
   for (std::size_t row = 0; row < 25; ++row) {
@@ -232,8 +231,7 @@ std::string PictureDifference(const GoldenRun& run, const std::string& name, con
     return "      (no reference picture of the expected outputs in " + referencePath.parent_path().string() +
            ": a passing run or make golden-update keeps one, then the first differing pixel is named)";
   if (!actual.ok) return "      the actual picture cannot be read";
-  if (reference.width != actual.width || reference.height != actual.height ||
-      reference.colourType != actual.colourType)
+  if (reference.width != actual.width || reference.height != actual.height || reference.colourType != actual.colourType)
     return "      size or colour type differ";
   const std::size_t channels = actual.colourType == PNG_COLOR_TYPE_RGB ? 3 : 1;
   for (std::size_t i = 0; i < actual.samples.size(); ++i)
@@ -351,9 +349,9 @@ GoldenRun RunGoldenScenario(const GoldenScenario& sc) {
     const std::string outName = n == 0 ? "out" : "out" + std::to_string(n + 1);
     const fs::path out = run.root / "run" / outName;
     fs::create_directories(out);
-    std::vector<std::string> args = {"--headless",   "--dir",      "../work",     "--keys",   start.keys,
-                                     "--state-dump", "state.json", "--text-dump", "text.txt", "--screenshot",
-                                     "final.png"};
+    std::vector<std::string> args = {"--headless", "--dir",        "../work",    "--keys",
+                                     start.keys,   "--state-dump", "state.json", "--text-dump",
+                                     "text.txt",   "--screenshot", "final.png"};
     if (!Has(start.args, "--seed")) args.insert(args.end(), {"--seed", "1"});
     args.insert(args.end(), start.args.begin(), start.args.end());
     const BinaryResult r = RunBinary(out, args);

@@ -57,7 +57,8 @@ std::string Sha256Hex(std::string_view bytes) {
   tail.push_back(static_cast<char>(0x80));
   while (tail.size() % 64 != 56) tail.push_back('\0');
   for (int i = 7; i >= 0; --i) tail.push_back(static_cast<char>(bits >> (8 * i)));
-  for (std::size_t at = 0; at < tail.size(); at += 64) Block(h, reinterpret_cast<const unsigned char*>(tail.data() + at));
+  for (std::size_t at = 0; at < tail.size(); at += 64)
+    Block(h, reinterpret_cast<const unsigned char*>(tail.data() + at));
   static const char* kHex = "0123456789abcdef";
   std::string out;
   for (std::uint32_t v : h)
