@@ -6,6 +6,7 @@
 #include "headless/json_read.h"
 #include "headless/png_read.h"
 #include "platform/surface.h"
+#include "support/expected_fields.h"
 #include "support/harness.h"
 
 namespace velomi {
@@ -32,20 +33,8 @@ TEST(Headless, FirstPictureInAnEmptyFolder) {
       RunVelomi(folder, {"--headless", "--keys", " ", "--state-dump", "s.json", "--screenshot", "s.png"});
   EXPECT_EQ(r.code, 0) << r.err;
   const test::Json j = test::ParseJson(folder.Read("s.json"));
-  EXPECT_EQ(j["width"].number, 640);
-  EXPECT_EQ(j["height"].number, 480);
-  EXPECT_EQ(j["left"].number, -2.5);
-  EXPECT_EQ(j["top"].number, 1.875);
-  EXPECT_EQ(j["step"].number, 0.0078125);
-  EXPECT_EQ(j["maxIter"].number, 69);
-  EXPECT_EQ(j["fractalType"].number, 1);
-  EXPECT_EQ(j["offsetX"].number, 1);
-  EXPECT_EQ(j["offsetY"].number, 1);
-  EXPECT_EQ(j["paletteName"].text, "VELOMI.PAL");
-  EXPECT_EQ(j["saveCounter"].number, 0);
+  test::ExpectFields(j, test::kStartView);
   EXPECT_EQ(j["screenMode"].numberText, "2");
-  EXPECT_EQ(j["firstFreeColumn"].number, 2);
-  EXPECT_EQ(j["firstFreeRow"].number, 2);
 
   const test::PngFile png = test::ReadPng((folder.path() / "s.png").string());
   ASSERT_TRUE(png.ok);
