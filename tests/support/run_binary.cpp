@@ -51,7 +51,8 @@ BinaryResult RunBinary(const std::filesystem::path& folder, std::vector<std::str
   if (std::find(args.begin(), args.end(), "--threads") == args.end() &&
       std::none_of(args.begin(), args.end(), [](const std::string& a) { return a.rfind("--threads=", 0) == 0; }))
     args.insert(args.begin(), {"--threads", std::to_string(kTestThreads)});
-  const std::string binary = VELOMI_BINARY;
+  const char* other = std::getenv("VELOMI_TEST_BINARY");
+  const std::string binary = other && *other ? std::filesystem::absolute(other).string() : VELOMI_BINARY;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (std::string& a : args) argv.push_back(a.data());

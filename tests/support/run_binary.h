@@ -17,7 +17,8 @@ struct BinaryResult {
   std::string out, err;
 };
 
-// Runs the velomi binary with `args` in `folder` (its current folder: relative paths and the outputs
+// Runs the velomi binary (the build's own, or the one the environment variable VELOMI_TEST_BINARY
+// names, e.g. a release build) with `args` in `folder` (its current folder: relative paths and the outputs
 // of --screenshot, --state-dump and {shot:NAME} are there), standard input empty. Unless `args` name
 // --threads, "--threads kTestThreads" is put before them.
 BinaryResult RunBinary(const std::filesystem::path& folder, std::vector<std::string> args);
