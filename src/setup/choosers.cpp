@@ -4,6 +4,7 @@
 
 #include "engines/ifs_table.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "setup/text_ui.h"
 #include "storage/definition_file.h"
 
@@ -28,20 +29,20 @@ void SetGridBounds(ProgramState& s, int count) {
 // Moves the cursor (c, r) by one of the arrow codes; nothing wraps.
 void MoveCursor(const ProgramState& s, std::uint8_t key, i16& c, i16& r) {
   switch (key) {
-    case 72:
+    case key::kUp:
       if (r > 0) --r;
       break;
-    case 75:
+    case key::kLeft:
       if (c > 0) --c;
       break;
-    case 77:
+    case key::kRight:
       if (r < s.gridLastRow && c < 3) {
         ++c;
       } else if (r == s.gridLastRow && c < s.gridLastColumn) {
         ++c;
       }
       break;
-    case 80:
+    case key::kDown:
       if (r == s.gridLastRow - 1 && c <= s.gridLastColumn) {
         ++r;
       } else if (r < s.gridLastRow - 1) {
@@ -52,8 +53,8 @@ void MoveCursor(const ProgramState& s, std::uint8_t key, i16& c, i16& r) {
   }
 }
 
-bool EndsChooser(std::uint8_t key) { return key == 13 || key == 32 || key == 'q' || key == 'Q'; }
-bool Confirms(std::uint8_t key) { return key == 13 || key == 32; }
+bool EndsChooser(std::uint8_t key) { return key == key::kEnter || key == key::kSpace || key == 'q' || key == 'Q'; }
+bool Confirms(std::uint8_t key) { return key == key::kEnter || key == key::kSpace; }
 
 bool InGrid(int c, int r) { return c >= 0 && c < kGridColumns && r >= 0 && r < kGridRows; }
 
@@ -173,7 +174,7 @@ void ChooseFractal(ProgramState& s, Platform& io) {
     s.cursorColumn = s.chooserColumn;
     s.cursorRow = s.chooserRow;
     key = ReadKey(s, io);
-    if (key == 83) {
+    if (key == key::kDelete) {
       if (InGrid(s.chooserColumn, s.chooserRow)) {
         const CatalogueEntry& entry = s.catalogue[s.chooserColumn][s.chooserRow];
         if (!entry.fileName.empty()) files::Remove(DiskName(entry));

@@ -5,6 +5,7 @@
 
 #include "core/graphics_start.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "setup/choosers.h"
 #include "setup/ifs_editor.h"
 #include "setup/text_ui.h"
@@ -260,16 +261,16 @@ void RunSetupScreen(ProgramState& s, Platform& io) {
       PlaceCursor(io, kValueFirst, FieldRow(field));
 
       std::uint8_t key = ReadKey(s, io);
-      if (key == 0) key = ReadKey(s, io);
+      if (key == key::kExtended) key = ReadKey(s, io);
 
       if (key == 'q' || key == 'Q') Quit(io);
-      if (key == 72) {
+      if (key == key::kUp) {
         s.counter = static_cast<i16>(field == 0 ? s.lastField : field - 1);
-      } else if (key == 80) {
+      } else if (key == key::kDown) {
         s.counter = static_cast<i16>(field >= s.lastField ? 0 : field + 1);
-      } else if (key == 75 || key == 77) {
-        Adjust(s, io, field, key == 75 ? -1 : 1);
-      } else if (key == 13) {
+      } else if (key == key::kLeft || key == key::kRight) {
+        Adjust(s, io, field, key == key::kLeft ? -1 : 1);
+      } else if (key == key::kEnter) {
         if (field == 0) {
           ChooseFractal(s, io);
           restart = true;
@@ -279,7 +280,7 @@ void RunSetupScreen(ProgramState& s, Platform& io) {
         } else if (field == 4 && !IsEscapeTimeType(s.fractalType)) {
           EditIfsCode(s, io);
         }
-      } else if (key == 32) {
+      } else if (key == key::kSpace) {
         StartGraphics(s, io, widthAtEntry);
         return;
       } else {

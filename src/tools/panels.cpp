@@ -4,12 +4,12 @@
 
 #include "colour/palette.h"
 #include "colour/rotation.h"
+#include "platform/keys.h"
 
 namespace velomi {
 
 namespace {
 
-constexpr u8 kEnter = 13;
 constexpr u8 kBackspace = 8;
 constexpr int kNameLimit = 13;
 
@@ -154,7 +154,7 @@ void EnterName(ProgramState& s, Platform& io) {
       --n;
       s.enteredName.Pop();
     }
-  } while (s.lastKey != kEnter);
+  } while (s.lastKey != key::kEnter);
 
   if (!s.nameBoxSaveMode) LoadPaletteFile(s, io, s.enteredName.str());
   saved.Restore();
@@ -169,7 +169,7 @@ void ShowMessageBox(ProgramState& s, Platform& io, std::string_view message) {
   gfx.OutTextXY(15, 20, message);
   s.lastKey = io.ReadKey();
   // An extended key is one key: its scan code is read too, so that it does not act later.
-  if (s.lastKey == 0) s.lastKey = io.ReadKey();
+  if (s.lastKey == key::kExtended) s.lastKey = io.ReadKey();
   saved.Restore();
 }
 
