@@ -78,7 +78,7 @@ void StartPicture(ProgramState& s, Platform& io) {
     s.zoomAccepted = 0;
   }
   s.pass = 0;
-  if (s.fractalType > 100) {
+  if (IsVariantCode(s.fractalType)) {
     s.savedParamRe = s.paramRe;
     s.savedParamIm = s.paramIm;
   }

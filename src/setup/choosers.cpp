@@ -102,34 +102,22 @@ std::string DiskName(const CatalogueEntry& entry) {
 }
 
 void ApplyTypeDefaults(ProgramState& s) {
-  switch (s.fractalType) {
-    case 1:
-      s.paramRe = 0;
-      s.paramIm = 0;
-      s.left = -2.5;
-      s.top = 1.875;
+  const Kind& kind = KindOf(s.fractalType);
+  switch (kind.defaults) {
+    case ChooserDefaults::kView:
+      s.paramRe = kind.paramRe;
+      s.paramIm = kind.paramIm;
+      s.left = kind.left;
+      s.top = kind.top;
+      if (kind.constantFromParameter) {
+        s.cRe = kind.paramRe;
+        s.cIm = kind.paramIm;
+      }
       break;
-    case 2:
-      s.paramRe = 0.3;
-      s.paramIm = 0.6;
-      s.left = -2.5;
-      s.top = 1.874;
-      s.cRe = 0.3;
-      s.cIm = 0.6;
-      break;
-    case 3:
-      s.paramRe = 0.85;
-      s.paramIm = 0.6;
-      s.left = -2.5;
-      s.top = 1.875;
-      break;
-    case 7:
-    case 8:
-    case 9:
-    case 10: LoadIfsPreset(s, s.fractalType); break;
-    default: break;
+    case ChooserDefaults::kIfsPreset: LoadIfsPreset(s, s.fractalType); break;
+    case ChooserDefaults::kNone: break;
   }
-  if (s.fractalType < 100) {
+  if (IsBuiltInCode(s.fractalType)) {
     if (s.width != 0) s.step = Store((2.5L - X(s.left)) / X(s.width));  // width 0 (a loaded file) keeps it
     s.outsideMethod = 1;
     s.insideMethod = 1;
@@ -145,7 +133,7 @@ void ConfirmFractal(ProgramState& s, Platform& io) {
   if (IsSavedEntry(c, r)) {
     if (!InGrid(c, r) || !LoadFractalDefinition(s, io, DiskName(s.catalogue[c][r]))) return;
   } else {
-    s.fractalType = static_cast<i16>(c + 4 * r + 1);
+    s.fractalType = static_cast<i16>(BuiltInCodeOfCell(c, r));
   }
   s.rememberedColumn = static_cast<u8>(c);
   s.rememberedRow = static_cast<u8>(r);

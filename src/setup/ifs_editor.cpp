@@ -76,7 +76,7 @@ void EditIfsCode(ProgramState& s, Platform& io) {
     DrawCell(s, io, s.cursorColumn, s.cursorRow, kBlue);
   } while (key != key::kSpace && key != 'q' && key != 'Q');
 
-  if (stored && s.fractalType < 100) s.fractalType = static_cast<i16>(s.fractalType + 100);
+  if (stored && IsBuiltInCode(s.fractalType)) s.fractalType = VariantOf(s.fractalType);
   s.setupRedraw = 1;
 }
 

@@ -132,7 +132,7 @@ void PickJuliaConstant(ProgramState& s, Platform& io) {
 
   cross.Remove(gfx);
   if (s.lastKey == ' ') {
-    s.fractalType = 2;
+    s.fractalType = kJulia;
     s.chooserColumn = 1;
     s.chooserRow = 0;
     s.cRe = re;

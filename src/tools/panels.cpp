@@ -68,18 +68,13 @@ std::string ComplexText(double re, double im) {
   return text;
 }
 
-// Each corner shows the imaginary coordinate that the picture's own row mapping gives it. The
-// Dubbelhelix and Newton pictures map row y to y * step - top (the imaginary part grows downward);
-// Mandelbrot, Julia and every other type map it to top - y * step. The bottom-right corner is row
-// `height`, as the real part is column `width`.
+// Each corner shows the imaginary coordinate that the picture's own row mapping gives it: y * step
+// - top for the kinds whose rows grow downward (Dubbelhelix and Newton), top - y * step for every
+// other type. The bottom-right corner is row `height`, as the real part is column `width`.
 CornerImaginary CornerImaginaryParts(const ProgramState& s) {
   const Ext rows = X(s.height) * X(s.step);
-  switch (s.fractalType) {
-    case 5:
-    case 105:
-    case 6: return {Store(-X(s.top)), Store(rows - X(s.top))};
-    default: return {s.top, Store(X(s.top) - rows)};
-  }
+  if (KindOf(s.fractalType).rowsGrowDown) return {Store(-X(s.top)), Store(rows - X(s.top))};
+  return {s.top, Store(X(s.top) - rows)};
 }
 
 void ShowInfoPanel(ProgramState& s, Platform& io) {
