@@ -13,6 +13,7 @@
 #include "engines/escape_reference.h"
 #include "engines/escape_time_hooks.h"
 #include "engines/escape_views.h"
+#include "engines/scan_order.h"
 #include "headless/png_read.h"
 #include "support/harness.h"
 
@@ -559,39 +560,32 @@ void NestedModel(ProgramState& s, Platform& io) {
     s.savedParamIm = s.paramIm;
   }
   EscapeTimeTools& tools = EscapeTimeToolTable();
-  for (; s.pass < 4; ++s.pass) {
-    s.scanX = (s.pass == 1 || s.pass == 3) ? 1 : 0;
-    do {
-      s.scanX = static_cast<i16>(s.scanX + 2);
-      s.scanY = (s.pass == 1 || s.pass == 2) ? 1 : 0;
-      do {
-        s.scanY = static_cast<i16>(s.scanY + 2);
-        const EscapePixel p = ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY);
-        ApplyEscapePixel(s, p);
-        if (p.colour) io.gfx.PutPixel(s.scanX - s.offsetX, s.scanY - s.offsetY, *p.colour);
-        if (!io.KeyPressed()) continue;
-        s.lastKey = io.ReadKey();
-        const char k = static_cast<char>(s.lastKey);
-        if (k == 'z' || k == 'Z') tools.zoom(s, io), s.resumeRender = 1;
-        if (k == 'c' || k == 'C') tools.rotate(s, io), s.resumeRender = 1;
-        if (k == 'l' || k == 'L') tools.loadName(s, io), s.resumeRender = 1;
-        if (k == 'o' || k == 'O' || k == 'q' || k == 'Q') s.quitToSetup = 1, tools.toSetup(s, io);
-        if (k == 'j' || k == 'J') s.resumeRender = 1, tools.pickJulia(s, io);
-        if (k == 'i' || k == 'I') s.infoShown = 1, tools.info(s, io);
-        if (k == 'h' || k == 'H') s.resumeRender = 1, tools.help(s, io);
-        if (k == 's' || k == 'S') tools.save(s, io);
-        if (s.zoomAccepted) NestedModel(s, io);
-        if (s.juliaPicked && s.ifsScale == 0) s.ifsScale = 1, NestedModel(s, io);
-        if (s.quitToSetup) return;
-        if (s.resumeRender) {
-          s.resumeRender = 0;
-        } else if (s.infoShown) {
-          s.infoShown = 0;
-        } else {
-          return;
-        }
-      } while (s.scanY < s.height);
-    } while (s.scanX < s.width);
+  for (bool more = EnterScanPass(s.pass, s.scanX, s.scanY); more;
+       more = StepScan(s.pass, s.scanX, s.scanY, s.width, s.height)) {
+    const EscapePixel p = ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY);
+    ApplyEscapePixel(s, p);
+    if (p.colour) io.gfx.PutPixel(s.scanX - s.offsetX, s.scanY - s.offsetY, *p.colour);
+    if (!io.KeyPressed()) continue;
+    s.lastKey = io.ReadKey();
+    const char k = static_cast<char>(s.lastKey);
+    if (k == 'z' || k == 'Z') tools.zoom(s, io), s.resumeRender = 1;
+    if (k == 'c' || k == 'C') tools.rotate(s, io), s.resumeRender = 1;
+    if (k == 'l' || k == 'L') tools.loadName(s, io), s.resumeRender = 1;
+    if (k == 'o' || k == 'O' || k == 'q' || k == 'Q') s.quitToSetup = 1, tools.toSetup(s, io);
+    if (k == 'j' || k == 'J') s.resumeRender = 1, tools.pickJulia(s, io);
+    if (k == 'i' || k == 'I') s.infoShown = 1, tools.info(s, io);
+    if (k == 'h' || k == 'H') s.resumeRender = 1, tools.help(s, io);
+    if (k == 's' || k == 'S') tools.save(s, io);
+    if (s.zoomAccepted) NestedModel(s, io);
+    if (s.juliaPicked && s.ifsScale == 0) s.ifsScale = 1, NestedModel(s, io);
+    if (s.quitToSetup) return;
+    if (s.resumeRender) {
+      s.resumeRender = 0;
+    } else if (s.infoShown) {
+      s.infoShown = 0;
+    } else {
+      return;
+    }
   }
   io.StopSound();
 }
