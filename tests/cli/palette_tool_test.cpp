@@ -12,6 +12,7 @@
 #include "headless/png_read.h"
 #include "platform/screenshot.h"
 #include "support/harness.h"
+#include "support/run_binary.h"
 #include "support/run_program.h"
 
 namespace velomi {
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 test::RunResult Palette(const test::TempFolder& t, std::vector<std::string> args) {
-  args.insert(args.begin(), {VELOMI_BINARY, "palette"});
+  args.insert(args.begin(), {test::TestBinary(), "palette"});
   return test::RunCommand(t.path(), args);
 }
 

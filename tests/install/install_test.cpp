@@ -19,6 +19,7 @@
 #include "headless/png_read.h"
 #include "platform/screenshot.h"
 #include "support/harness.h"
+#include "support/run_binary.h"
 #include "support/run_program.h"
 
 namespace velomi {
@@ -187,8 +188,8 @@ TEST(Install, TheInstalledBinarySeedsTheUserFolderOnceAndDrawsInItsColours) {
   // the shipped files, and its palette is VELOMI.PAL's.
   fs::create_directories(t.path() / "copy");
   for (const std::string& name : ShippedNames()) fs::copy_file(kSource / "data" / name, t.path() / "copy" / name);
-  ASSERT_EQ(test::RunCommand(t.path(), {VELOMI_BINARY, "--dir", "copy", "--headless", "--keys", " ", "--screenshot",
-                                        "reference.png"})
+  ASSERT_EQ(test::RunCommand(t.path(), {test::TestBinary(), "--dir", "copy", "--headless", "--keys", " ",
+                                        "--screenshot", "reference.png"})
                 .code,
             0);
   const test::PngFile reference = test::ReadPng((t.path() / "reference.png").string());
