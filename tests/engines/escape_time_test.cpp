@@ -155,8 +155,8 @@ TEST(DrawEscapeTime, CompletePicturesMatchTheModelOnTheWholeScreen) {
 // The program itself, run headless: Space on the setup screen draws the start-up picture.
 TEST(DrawEscapeTime, HeadlessStartPictureIsTheModelPicture) {
   test::TempFolder folder;
-  const std::string command = std::string("'") + VELOMI_BINARY + "' --headless --keys ' ' --screenshot m.png";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const test::BinaryResult r = test::RunBinary(folder.path(), {"--headless", "--keys", " ", "--screenshot", "m.png"});
+  ASSERT_EQ(r.code, 0) << r.err;
   const test::PngFile png = test::ReadPng((folder.path() / "m.png").string());
   ASSERT_TRUE(png.ok);
   ASSERT_EQ(png.width, 640u);
@@ -215,6 +215,27 @@ TEST(DrawEscapeTime, ScansFourInterlacedPassesColumnByColumn) {
       {76801, {1, 3, 3}}, {153601, {2, 2, 3}}, {230401, {3, 3, 2}}, {307200, {3, 641, 480}},
   };
   for (const auto& l : landmarks) EXPECT_TRUE(StopAfterPixel(640, 480, l.pixel) == l.at) << "pixel " << l.pixel;
+}
+
+TEST(DrawEscapeTime, ScanOfAViewNearTheSixteenBitLimitTakesItsLastColumnAndRow) {
+  // A column or row position goes on while it is below the size and can take another step of 2 in
+  // 16 bits: 32766 is the last even position of a size of 32767, 32767 the last odd one.
+  const struct {
+    int width, height;
+    long pixel;
+    ScanPoint at;
+  } cases[] = {
+      {4, 32767, 16383, {0, 2, 32766}},   // the first column ends at row 32766
+      {4, 32767, 16384, {0, 4, 2}},       // then the next column
+      {32767, 4, 32766, {0, 32766, 4}},   // the first pass ends at column 32766
+      {32767, 4, 32767, {1, 3, 3}},       // then the second pass
+      {32767, 4, 65532, {1, 32767, 5}},   // the second pass ends at column 32767 (its odd rows go to 5)
+      {32767, 4, 65533, {2, 2, 3}},       // then the third pass
+      {32767, 4, 131064, {3, 32767, 4}},  // the fourth pass takes column 32767 last
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(StopAfterPixel(c.width, c.height, c.pixel) == c.at)
+        << c.width << " x " << c.height << ", pixel " << c.pixel;
 }
 
 TEST(DrawEscapeTime, KeyTableCallsTheToolAndContinuesOrStops) {

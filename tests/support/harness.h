@@ -13,6 +13,7 @@
 #include "core/tool_table.h"
 #include "platform/platform.h"
 #include "platform/scripted_front_end.h"
+#include "support/run_binary.h"
 
 namespace velomi::test {
 
