@@ -31,6 +31,9 @@ struct Options {
   std::optional<std::string> stateDump;
   std::optional<std::uint64_t> seed;
   std::optional<long> patience;
+  bool noMouse = false;
+  bool noStatus = false;
+  std::optional<std::string> statusDump;
 };
 
 // A command-line mistake: the message is printed after "velomi: " and the run ends with exit code 2.

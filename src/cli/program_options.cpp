@@ -8,9 +8,10 @@ namespace velomi::cli {
 const char* const kUsage =
     "Usage:\n"
     "  velomi [--user-folder | --dir DIR] [--threads N] [--scale N] [--fullscreen]\n"
+    "         [--no-mouse] [--no-status] [--state-dump F.json]\n"
     "  velomi --headless [--user-folder | --dir DIR] (--keys SCRIPT | --keys-file FILE)\n"
     "         [--screenshot F.png] [--text-dump F.txt] [--state-dump F.json] [--seed N]\n"
-    "         [--patience N] [--threads N]\n"
+    "         [--patience N] [--threads N] [--no-mouse] [--status-dump F.txt]\n"
     "  velomi palette import FILE.map|FILE.gpl -o NAME.PAL [--force]\n"
     "  velomi palette export NAME.PAL -o FILE.map|FILE.gpl [--force]\n"
     "  velomi palette show NAME.PAL -o STRIP.png [--force]\n"
@@ -26,11 +27,17 @@ const char* const kUsage =
     "  --headless         replay a key script without a window\n"
     "  --keys SCRIPT      the key script: characters are keys; {enter} {esc} {bs} {tab} {space},\n"
     "                     {up} {down} {left} {right} {home} {end} {pgup} {pgdn} {ins} {del},\n"
-    "                     {f1}..{f12}, {shift+KEY}, {code:N}, {poll:N}, {shot:NAME}; {{ is {\n"
+    "                     {f1}..{f12}, {shift+KEY}, {code:N}, {poll:N}, {shot:NAME}; {{ is {;\n"
+    "                     gestures (screen pixels): {click:X,Y} {rclick:X,Y} {dclick:X,Y}\n"
+    "                     {move:X,Y} {drag:X1,Y1,X2,Y2} {wheel:N@X,Y} {ctrl+s} {alt+left}\n"
+    "                     {alt+right}\n"
     "  --keys-file FILE   read the key script from FILE\n"
     "  --screenshot F     write the screen at the end as a PNG\n"
     "  --text-dump F      write the text screen at the end as text\n"
-    "  --state-dump F     write the program state at the end as JSON\n"
+    "  --state-dump F     write the program state at the end as JSON (also in the window)\n"
+    "  --no-mouse         the mouse does nothing (keys only)\n"
+    "  --no-status        no status strip under the window's picture\n"
+    "  --status-dump F    write the status line at the end (and NAME.status at {shot:NAME})\n"
     "  --seed N           seed of the random numbers (default: from the clock)\n"
     "  --patience N       key-pressed tests that see no key before the next key arrives\n"
     "                     (default 1000000)\n"
@@ -78,12 +85,16 @@ constexpr OptionSpec kTable[] = {
      [](Options& o, Value, Value v) { o.screenshot = v; }},
     {"--text-dump", "", true, S::Headless, [](const Options& o) { return o.textDump.has_value(); },
      [](Options& o, Value, Value v) { o.textDump = v; }},
-    {"--state-dump", "", true, S::Headless, [](const Options& o) { return o.stateDump.has_value(); },
+    {"--state-dump", "", true, S::Any, [](const Options& o) { return o.stateDump.has_value(); },
      [](Options& o, Value, Value v) { o.stateDump = v; }},
     {"--seed", "", true, S::Headless, [](const Options& o) { return o.seed.has_value(); },
      [](Options& o, Value arg, Value v) { o.seed = ParseNumber<std::uint64_t>(arg, v, 0, UINT64_MAX); }},
     {"--patience", "", true, S::Headless, [](const Options& o) { return o.patience.has_value(); },
      [](Options& o, Value arg, Value v) { o.patience = ParseNumber<long>(arg, v, 0, 1000000000000L); }},
+    {"--no-mouse", "", false, S::Any, nullptr, [](Options& o, Value, Value) { o.noMouse = true; }},
+    {"--no-status", "", false, S::Any, nullptr, [](Options& o, Value, Value) { o.noStatus = true; }},
+    {"--status-dump", "", true, S::Headless, [](const Options& o) { return o.statusDump.has_value(); },
+     [](Options& o, Value, Value v) { o.statusDump = v; }},
 };
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "cli/run.h"
 #include "cli/user_folder.h"
+#include "core/state_dump.h"
 #if VELOMI_HAVE_SDL
 #include "platform/sdl_front_end.h"
 #endif
@@ -11,21 +15,34 @@ namespace velomi::cli {
 
 int RunWindow(const Options& o) {
 #if VELOMI_HAVE_SDL
+  const std::optional<std::string> stateDump =
+      o.stateDump ? std::optional(std::filesystem::absolute(*o.stateDump).string()) : std::nullopt;
   if (const int code = EnterWorkFolder(o); code != 0) return code;
-  // The window's status strip is to show this line; until it does, it goes to standard error.
-  if (!CurrentFolderHasPalette())
-    std::fprintf(stderr, "velomi: %s\n", ShippedPalettesHint(InstalledShippedFolder()).c_str());
+  // A folder without a palette: the strip says so (standard error without the strip).
+  std::string hint;
+  if (!CurrentFolderHasPalette()) hint = ShippedPalettesHint(InstalledShippedFolder());
+  if (!hint.empty() && o.noStatus) std::fprintf(stderr, "velomi: %s\n", hint.c_str());
   WindowOptions options;
   options.scale = o.scale.value_or(0);
   options.fullscreen = o.fullscreen;
+  options.statusStrip = !o.noStatus;
   std::unique_ptr<FrontEnd> frontEnd = MakeWindowFrontEnd(options);
   if (!frontEnd) {
     std::fprintf(stderr, "velomi: no window could be opened (velomi --headless runs without one)\n");
     return 1;
   }
-  Platform io(*frontEnd, ClockSeed());
+  host::GestureLayer layer(*frontEnd, HostOptionsOf(o));
+  if (!o.noStatus) layer.SetNotice(hint);
   ProgramState s;
-  return RunProgram(io, s);
+  layer.Observe(s);
+  layer.AllowLoad(s);
+  Platform io(layer, ClockSeed());
+  const int code = RunProgram(io, s);
+  if (stateDump && !WriteStateDump(s, io, *stateDump)) {
+    std::fprintf(stderr, "velomi: cannot write \"%s\"\n", stateDump->c_str());
+    return code == 0 ? 1 : code;
+  }
+  return code;
 #else
   (void)o;
   std::fprintf(stderr, "velomi: this build has no window (built without SDL2); use velomi --headless\n");

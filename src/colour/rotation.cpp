@@ -29,7 +29,9 @@ void RotatePalette(ProgramState& s, Platform& io) {
   s.zoomAccepted = 0;
   i16 rotationDelay = 90;
   PaletteStore& p = s.palette;
+  const ActivityScope here(io, Activity::kRotation);
   do {
+    io.activities.Value(rotationDelay);
     // Colours 1..255 move down one place; colour 0 stays.
     const u8 red = p.red[1], green = p.green[1], blue = p.blue[1];
     for (int i = 1; i <= 254; ++i) {

@@ -73,6 +73,82 @@ bool KeyOf(const std::u32string& name, std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
+// A whole number with an optional sign, at most `max` in size.
+bool ParseSigned(std::string_view text, long max, long& out) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  long v = 0;
+  if (!ParseNumber(std::string(text), max, v)) return false;
+  out = negative ? -v : v;
+  return true;
+}
+
+// "A,B,..." as `count` signed numbers.
+bool ParseCoordinates(std::string_view text, std::size_t count, std::vector<long>& out) {
+  constexpr long kMostCoordinate = 100000;
+  out.clear();
+  while (out.size() < count) {
+    const std::size_t comma = text.find(',');
+    const std::string_view part = text.substr(0, comma);
+    long v = 0;
+    if (!ParseSigned(part, kMostCoordinate, v)) return false;
+    out.push_back(v);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return out.size() == count && text.find(',') == std::string_view::npos;
+}
+
+// A gesture token ("click:3,4", "ctrl+s", ...); false when the token is none. Throws for a
+// gesture token whose values are malformed.
+bool ParseGesture(const std::string& token, std::size_t position, Gesture& g) {
+  using K = Gesture::Kind;
+  if (token == "ctrl+s" || token == "alt+left" || token == "alt+right") {
+    g.kind = token == "ctrl+s" ? K::kSave : token == "alt+left" ? K::kBack : K::kForward;
+    return true;
+  }
+  const std::size_t colon = token.find(':');
+  if (colon == std::string::npos) return false;
+  const std::string name = token.substr(0, colon);
+  const std::string_view value = std::string_view(token).substr(colon + 1);
+  std::vector<long> v;
+  const auto point = [&](K kind) {
+    if (!ParseCoordinates(value, 2, v)) Fail("malformed coordinates in {" + token + "} (X,Y expected)", position);
+    g.kind = kind;
+    g.x = static_cast<int>(v[0]);
+    g.y = static_cast<int>(v[1]);
+  };
+  if (name == "click") {
+    point(K::kClick);
+  } else if (name == "rclick") {
+    point(K::kRightClick);
+  } else if (name == "dclick") {
+    point(K::kDoubleClick);
+  } else if (name == "move") {
+    point(K::kMove);
+  } else if (name == "drag") {
+    if (!ParseCoordinates(value, 4, v)) Fail("malformed coordinates in {" + token + "} (X1,Y1,X2,Y2 expected)", position);
+    g.kind = K::kDrag;
+    g.x = static_cast<int>(v[0]);
+    g.y = static_cast<int>(v[1]);
+    g.x2 = static_cast<int>(v[2]);
+    g.y2 = static_cast<int>(v[3]);
+  } else if (name == "wheel") {
+    const std::size_t at = value.find('@');
+    long n = 0;
+    if (at == std::string_view::npos || !ParseSigned(value.substr(0, at), 100, n) || n == 0 ||
+        !ParseCoordinates(value.substr(at + 1), 2, v))
+      Fail("a malformed {" + token + "} (N@X,Y expected, N from -100 to 100, not 0)", position);
+    g.kind = K::kWheel;
+    g.amount = static_cast<int>(n);
+    g.x = static_cast<int>(v[0]);
+    g.y = static_cast<int>(v[1]);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<ScriptItem> ParseScript(std::string_view text) {
@@ -113,7 +189,15 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
     }
     std::vector<std::uint8_t> bytes;
     long number = 0;
-    if (token.rfind(U"shift+", 0) == 0) {
+    Gesture gesture;
+    if (asciiOnly && ParseGesture(ascii, i, gesture)) {
+      ScriptItem item;
+      item.kind = ScriptItem::Kind::kGesture;
+      item.gesture = gesture;
+      item.polls = pendingPolls;
+      pendingPolls = -1;
+      items.push_back(std::move(item));
+    } else if (token.rfind(U"shift+", 0) == 0) {
       if (!KeyOf(token.substr(6), bytes)) Fail("an unknown key in {shift+...}", i);
       addKey(bytes, true);
     } else if (asciiOnly && ascii.rfind("code:", 0) == 0) {

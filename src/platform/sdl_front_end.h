@@ -10,6 +10,7 @@ namespace velomi {
 struct WindowOptions {
   int scale = 0;  // first window size: 0 picks one that fits the display
   bool fullscreen = false;
+  bool statusStrip = false;  // a line of the host's status under the picture
 };
 
 // Opens the window; returns nothing (and prints why) when no window can be opened.

@@ -106,6 +106,11 @@ bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fil
   (void)io;
   std::vector<std::string> lines;
   if (files::ReadLines(fileName, lines) != files::Status::kOk) return false;
+  ApplyFractalDefinition(s, lines);
+  return true;
+}
+
+void ApplyFractalDefinition(ProgramState& s, const std::vector<std::string>& lines) {
   // Each line is read into a string of 20 characters; lines beyond the end of the file read empty.
   auto line = [&lines](std::size_t number) -> std::string {
     if (number > lines.size()) return {};
@@ -127,7 +132,6 @@ bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fil
     s.savedParamIm = RealValue(line(12));
   }
   s.maxIter = Low16(IntegerValue(line(13)));
-  return true;
 }
 
 }  // namespace velomi

@@ -15,6 +15,9 @@ namespace velomi {
 void SaveFractalDefinition(ProgramState& s, Platform& io);
 // Reads a fractal definition file into the state. Returns false, changing nothing, when the file cannot be read.
 bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fileName);
+// Sets the fields a fractal definition file restores from its lines (the title first, as in the
+// file; lines beyond the end read empty). The load above, and the host's history of views, use it.
+void ApplyFractalDefinition(ProgramState& s, const std::vector<std::string>& lines);
 
 // The 13 lines of the current view with enteredName as the title, each ended by CR LF.
 std::vector<std::uint8_t> DefinitionFileBytes(const ProgramState& s);

@@ -78,6 +78,7 @@ CornerImaginary CornerImaginaryParts(const ProgramState& s) {
 }
 
 void ShowInfoPanel(ProgramState& s, Platform& io) {
+  const ActivityScope here(io, Activity::kInfoPanel);
   GraphicsSurface& gfx = io.gfx;
   gfx.SetTextJustify(TextJustify::kLeft);
   SavedArea saved(gfx, 1, 1, 220, 100);
@@ -113,6 +114,7 @@ void ShowInfoPanel(ProgramState& s, Platform& io) {
 }
 
 void ShowHelpPanel(ProgramState& s, Platform& io) {
+  const ActivityScope here(io, Activity::kHelpPanel);
   GraphicsSurface& gfx = io.gfx;
   SavedArea saved(gfx, 1, 1, 300, 70);
   DrawBox(gfx, 1, 1, 300, 70);
@@ -127,6 +129,7 @@ void ShowHelpPanel(ProgramState& s, Platform& io) {
 }
 
 void EnterName(ProgramState& s, Platform& io) {
+  const ActivityScope here(io, Activity::kNameBox);
   GraphicsSurface& gfx = io.gfx;
   gfx.SetTextJustify(TextJustify::kLeft);
   SavedArea saved(gfx, 1, 1, 220, 50);
@@ -157,6 +160,7 @@ void EnterName(ProgramState& s, Platform& io) {
 }
 
 void ShowMessageBox(ProgramState& s, Platform& io, std::string_view message) {
+  const ActivityScope here(io, Activity::kMessage);
   GraphicsSurface& gfx = io.gfx;
   gfx.SetTextJustify(TextJustify::kLeft);
   SavedArea saved(gfx, 1, 1, 220, 50);
