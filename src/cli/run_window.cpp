@@ -18,10 +18,10 @@ int RunWindow(const Options& o) {
   const std::optional<std::string> stateDump =
       o.stateDump ? std::optional(std::filesystem::absolute(*o.stateDump).string()) : std::nullopt;
   if (const int code = EnterWorkFolder(o); code != 0) return code;
-  // A folder without a palette: the strip says so (standard error without the strip).
+  // A folder without a palette: the strip says so, and standard error too.
   std::string hint;
   if (!CurrentFolderHasPalette()) hint = ShippedPalettesHint(InstalledShippedFolder());
-  if (!hint.empty() && o.noStatus) std::fprintf(stderr, "velomi: %s\n", hint.c_str());
+  if (!hint.empty()) std::fprintf(stderr, "velomi: %s\n", hint.c_str());
   WindowOptions options;
   options.scale = o.scale.value_or(0);
   options.fullscreen = o.fullscreen;

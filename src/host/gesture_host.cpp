@@ -1,6 +1,7 @@
 #include "host/gesture_host.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -163,7 +164,9 @@ void GestureLayer::Watch() {
     lastFile_ = Format(TextsOf(options_.language).savedView, DefinitionFileName(s->saveCounter), folder);
   }
   if (io_->activities.Current().activity != Activity::kDrawing) return;
-  const std::vector<double> now = {static_cast<double>(s->fractalType),
+  // The fields of a view that do not change from pixel to pixel (cRe and cIm do, as the renderers'
+  // working constant): a new view shows in them first.
+  const std::array<double, 12> now = {static_cast<double>(s->fractalType),
                                    s->left,
                                    s->top,
                                    s->step,
@@ -173,10 +176,10 @@ void GestureLayer::Watch() {
                                    static_cast<double>(s->height),
                                    s->paramRe,
                                    s->paramIm,
-                                   s->cRe,
-                                   s->cIm,
+                                   static_cast<double>(s->juliaPicked),
                                    static_cast<double>(s->maxIter)};
-  if (now == watched_ && !history_.empty()) return;
+  if (watching_ && now == watched_) return;
+  watching_ = true;
   watched_ = now;
   std::vector<std::string> view = ViewLines(*s);
   if (!history_.empty() && history_[position_] == view) return;
@@ -386,7 +389,7 @@ Keys GestureLayer::History(int direction) {
   if (target < 0 || target >= static_cast<long>(history_.size())) return {};
   position_ = static_cast<std::size_t>(target);
   ApplyFractalDefinition(*loadInto_, history_[position_]);
-  watched_.clear();
+  watching_ = false;
   // Then as after a load: the setup screen, and Space draws.
   return {Char('o'), Char(key::kSpace)};
 }

@@ -5,6 +5,7 @@
 // load of a saved view (src/host/README.md).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -75,7 +76,8 @@ class GestureLayer final : public HostFrontEnd, public GestureHost {
   struct ViewFields;
   std::vector<std::vector<std::string>> history_;
   std::size_t position_ = 0;  // index of the current view in history_ (when not empty)
-  std::vector<double> watched_;
+  std::array<double, 12> watched_{};
+  bool watching_ = false;
   std::int16_t lastSaveCounter_ = 0;
   bool counterSeen_ = false;
   std::string lastFile_;

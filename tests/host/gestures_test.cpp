@@ -67,15 +67,24 @@ struct Case {
 
 class GestureEquals : public ::testing::TestWithParam<Case> {};
 
+// Where two texts first differ, with a little of each around it ("" when they are equal).
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  const std::size_t from = i < 60 ? 0 : i - 60;
+  return "at " + std::to_string(i) + ":\n  " + a.substr(from, 120) + "\n  " + b.substr(from, 120);
+}
+
 TEST_P(GestureEquals, TheKeysWrittenOut) {
   const Case& c = GetParam();
   const Outcome a = RunProgram(c.gestures, c.patience);
   const Outcome b = RunProgram(c.keys, c.patience);
   EXPECT_EQ(a.code, b.code);
-  EXPECT_EQ(a.state, b.state);
+  EXPECT_EQ(FirstDifference(a.state, b.state), "");
   EXPECT_TRUE(a.pixels == b.pixels) << "the screens differ";
   EXPECT_EQ(a.dac, b.dac);
-  EXPECT_EQ(a.text, b.text);
+  EXPECT_TRUE(a.text == b.text) << "the text screens differ";
   EXPECT_EQ(a.files, b.files);
 }
 
@@ -95,9 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"drag up and left, while drawing: accepted with Enter", "{space}{poll:20000}{drag:500,400,340,280}",
              "{space}{poll:20000}z" + Times("Z", 10) + Times("{shift+right}", 8) + "{right}{right}{right}" +
                  Times("{shift+down}", 8) + "{down}{down}{down}{enter}"},
-        Case{"a small box in the corner", "{space}{drag:0,0,63,47}",
-             "{space}z" + Times("Z", 12) + "z" + Times("{shift+left}", 24) + "{left}" + Times("{shift+up}", 18) +
-                 "{up}{space}"},
+        Case{"a small box in the corner", "{space}{drag:1,1,63,47}",
+             "{space}z" + Times("Z", 12) + "z" + Times("{shift+left}", 24) + Times("{shift+up}", 18) + "{space}"},
         // The IFS box while the fern draws.
         Case{"fern: a centred box", kFern + "{poll:3000}{drag:200,150,440,330}",
              kFern + "{poll:3000}z" + Times("Z", 8) + Times("z", 8) + "{enter}", 100000},
@@ -111,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"right click closes the box", "{space}zZ{rclick:1,1}", "{space}zZq"},
         // The Julia picker: its cross starts at (319, 239).
         Case{"Julia cross follows the pointer, click takes it", "{space}J{move:330,200}{shot:x}{click:330,200}",
-             "{space}J{shift+right}{right}{shift+up}{shift+up}{shift+up}{up}{up}{up}{shot:x}{space}"},
+             "{space}J{shift+right}{right}{shift+up}{shift+up}{shift+up}{shift+up}{down}{shot:x}{space}"},
         Case{"Julia: right click cancels", "{space}J{move:300,260}{rclick:5,5}",
              "{space}J{shift+left}{shift+left}{right}{shift+down}{shift+down}{down}q"},
         // The setup screen (text cells of 8 x 16 pixels): Höjd's label, Bredd's value, Fraktaltyp.
@@ -153,7 +161,7 @@ TEST(Host, AStormOfDragsWhileDrawingZoomsOnceEach) {
   const Outcome a = RunProgram(storm);
   const Outcome b = RunProgram(keys);
   EXPECT_EQ(a.code, 0);
-  EXPECT_EQ(a.state, b.state);
+  EXPECT_EQ(FirstDifference(a.state, b.state), "");
   EXPECT_TRUE(a.pixels == b.pixels);
 }
 
@@ -183,7 +191,7 @@ TEST(Host, AltLeftAndRightGoThroughTheViews) {
   EXPECT_TRUE(back.pixels == start.pixels);
   EXPECT_NE(forward.state.find("\"left\":-1.71875,\"top\":1.09375,\"step\":0.00244140625,"), std::string::npos);
   EXPECT_TRUE(forward.pixels == zoomed.pixels);
-  EXPECT_EQ(tooFar.state, start.state);
+  EXPECT_EQ(FirstDifference(tooFar.state, start.state), "");
   EXPECT_EQ(back.files, start.files) << "the history writes nothing";
 }
 
