@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev libsdl2-dev console-data
+  libpng-dev libgif-dev libsdl2-dev console-data
   clang clang-format xvfb xauth xdotool
 )
 

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "cli/run.h"
+#include "storage/view_record.h"
 #if VELOMI_HAVE_SDL
 #include "platform/sdl_front_end.h"
 #endif
@@ -11,7 +12,9 @@ namespace velomi::cli {
 int RunWindow(const Options& o) {
 #if VELOMI_HAVE_SDL
   if (!EnterWorkFolder(o)) return 2;
+  ProgramState s;
   WindowOptions options;
+  options.screenshotTexts = [&s]() { return ViewPngTexts(s); };
   options.scale = o.scale.value_or(0);
   options.fullscreen = o.fullscreen;
   std::unique_ptr<FrontEnd> frontEnd = MakeWindowFrontEnd(options);
@@ -20,7 +23,6 @@ int RunWindow(const Options& o) {
     return 1;
   }
   Platform io(*frontEnd, ClockSeed());
-  ProgramState s;
   return RunProgram(io, s);
 #else
   (void)o;

@@ -2,11 +2,18 @@
 
 #include <array>
 
+#include "cli/tools.h"
+
 namespace velomi::cli {
 namespace {
 
 // One row per subcommand: {"name", RunName}.
-constexpr std::array<Subcommand, 0> kSubcommands{};
+constexpr std::array<Subcommand, 4> kSubcommands{{
+    {"render", RunRender},
+    {"cycle", RunCycle},
+    {"view", RunViewTool},
+    {"info", RunInfo},
+}};
 
 }  // namespace
 

@@ -135,4 +135,14 @@ inline bool IsEscapeTimeType(int type) {
   return type == 1 || type == 2 || type == 5 || type == 101 || type == 102 || type == 105;
 }
 
+// The renderer the view loop runs for a type code; any other code (103, 104, 106, ...) draws nothing.
+enum class PictureKind : std::uint8_t { kNone, kEscapeTime, kAttractor, kNewton, kIfs };
+inline PictureKind KindOfType(int type) {
+  if (IsEscapeTimeType(type)) return PictureKind::kEscapeTime;
+  if (type == 3 || type == 4) return PictureKind::kAttractor;
+  if (type == 6) return PictureKind::kNewton;
+  if ((type >= 7 && type <= 10) || (type >= 107 && type <= 110)) return PictureKind::kIfs;
+  return PictureKind::kNone;
+}
+
 }  // namespace velomi

@@ -39,6 +39,8 @@ bool JuliaPickable(int type) {
 
 }  // namespace
 
+const char* BuiltInTitle(int type) { return type >= 1 && type <= 10 ? kBuiltInTitles[type - 1] : nullptr; }
+
 void SetStartValues(ProgramState& s) {
   s.zRe = 0;
   s.zIm = 0.5;
@@ -105,16 +107,13 @@ void BuildCatalogue(ProgramState& s, Platform& io) {
 }
 
 void DrawCurrentPicture(ProgramState& s, Platform& io) {
-  const int type = s.fractalType;
-  if (IsEscapeTimeType(type))
-    DrawEscapeTime(s, io);
-  else if (type == 3 || type == 4)
-    RenderAttractor(s, io);
-  else if (type == 6)
-    RenderNewton(s, io);
-  else if ((type >= 7 && type <= 10) || (type >= 107 && type <= 110))
-    RenderIfs(s, io);
-  // Any other type (103, 104, 106, ...) draws nothing.
+  switch (KindOfType(s.fractalType)) {
+    case PictureKind::kEscapeTime: DrawEscapeTime(s, io); break;
+    case PictureKind::kAttractor: RenderAttractor(s, io); break;
+    case PictureKind::kNewton: RenderNewton(s, io); break;
+    case PictureKind::kIfs: RenderIfs(s, io); break;
+    case PictureKind::kNone: break;
+  }
 }
 
 void RunViewLoop(ProgramState& s, Platform& io) {

@@ -12,6 +12,8 @@ namespace velomi {
 // Runs once: reads the save counter, sets the defaults, builds the catalogue, runs the setup screen, then the view loop
 // (never returns).
 void StartUp(ProgramState& s, Platform& io);
+// The catalogue title of built-in type 1..10 (code page 437), or null.
+const char* BuiltInTitle(int type);
 // The start values of the picture, region, type and iterate that start-up sets.
 void SetStartValues(ProgramState& s);
 // Fills the catalogue from the built-in kinds and the *.fid files of the current folder.

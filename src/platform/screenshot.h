@@ -6,12 +6,17 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/png_writer.h"
 
 namespace velomi {
 
 // Graphics mode: an 8-bit indexed PNG (pixel values are colour numbers, the palette the colour
 // registers scaled to 8 bits). Text mode: an RGB PNG of the rendered 80 x 25 screen (8 x 16 font).
-bool WriteScreenshot(const Platform& io, const std::string& path);
+// `texts` go into the file as text chunks (the view it shows, the program's name).
+bool WriteScreenshot(const Platform& io, const std::string& path, const std::vector<PngText>& texts = {});
+
+// A colour register value on the 0..63 scale (the DAC uses its low six bits) as 0..255, rounded.
+std::uint8_t Scale6To8(std::uint8_t v);
 
 // The text screen drawn in the 8 x 16 font in the 16 text colours: 640 x 400 pixels, RGB, rows top
 // to bottom.
