@@ -1,6 +1,9 @@
 // velomi view FILE.png [-o N.fid]: the view a PNG carries, back as a saved-view file.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "cli/tools.h"
 #include "cli/view_tools.h"
@@ -11,10 +14,12 @@ namespace {
 
 const char* const kViewUsage =
     "Usage: velomi view FILE.png [-o N.fid]\n"
-    "Writes the view FILE.png carries as a saved view: to N.fid, or without -o to the next free\n"
-    "number in the current folder. An existing file is never replaced.\n";
+    "Writes the view FILE.png carries as a saved view: to N.fid, or without -o under the number a\n"
+    "save would take in the current folder (after the counter of velomi.mem, past the numbers\n"
+    "taken). An existing file is never replaced. The counter is left as it is.\n";
 
-// The first N.fid from 1 on that is not taken in the current folder (letter case ignored).
+// The name a save would take in the current folder: the number after the save counter of
+// velomi.mem (0 when there is none), stepping past numbers whose file exists (letter case ignored).
 std::string NextFreeName() {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -23,8 +28,18 @@ std::string NextFreeName() {
     return t;
   };
   std::vector<std::string> taken;
-  for (const auto& e : fs::directory_iterator(".", ec)) taken.push_back(lower(e.path().filename().string()));
-  for (int n = 1; n <= 32767; ++n) {
+  int counter = 0;
+  for (const auto& e : fs::directory_iterator(".", ec)) {
+    const std::string name = lower(e.path().filename().string());
+    taken.push_back(name);
+    if (name == "velomi.mem") {
+      std::ifstream in(e.path(), std::ios::binary);
+      unsigned char bytes[2] = {0, 0};
+      if (in.read(reinterpret_cast<char*>(bytes), 2)) counter = static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
+    }
+  }
+  for (int tries = 0, n = counter; tries < 65536; ++tries) {
+    n = n == 32767 ? -32768 : n + 1;
     const std::string name = std::to_string(n) + ".fid";
     if (std::find(taken.begin(), taken.end(), name) == taken.end()) return name;
   }

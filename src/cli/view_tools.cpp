@@ -1,6 +1,7 @@
 #include "cli/view_tools.h"
 
 #include <png.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "colour/palette.h"
 #include "core/arith.h"
 #include "core/startup.h"
+#include "engines/escape_pixel.h"
 #include "platform/screenshot.h"
 #include "platform/surface.h"
 #include "storage/definition_file.h"
@@ -191,6 +193,12 @@ LoadedView ReadView(const std::string& path) {
     s.paramRe = s.savedParamRe;
     s.paramIm = s.savedParamIm;
   }
+  // The constant in use, as the picture's pixels leave it in the state (a view records it).
+  if (IsEscapeTimeType(s.fractalType) && s.fractalType != 1 && s.fractalType != 101) {
+    const EscapePixel p = ComputeEscapePixel(EscapeViewOf(s), 2, 2);
+    s.cRe = p.cRe;
+    s.cIm = p.cIm;
+  }
   // A built-in type stands in its own catalogue cell, so that the graphics start keeps it.
   if (s.fractalType < 100) {
     s.chooserColumn = static_cast<i16>((s.fractalType - 1) % kGridColumns);
@@ -322,14 +330,23 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   if (fs::is_directory(p, ec)) throw ToolError{Quoted(path) + ": is a folder"};
   std::string pattern = (folder / ("." + p.filename().string() + ".XXXXXX")).string();
   if (pattern.size() >= sizeof gTempPath) throw ToolError{Quoted(path) + ": the name is too long"};
+  // The interrupts wait until the temporary file is made and its removal is set up.
+  sigset_t interrupts, previous;
+  sigemptyset(&interrupts);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, sig);
+  pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
   const int fd = ::mkstemp(pattern.data());
+  const int error = errno;
+  if (fd >= 0) {
+    ::close(fd);
+    temp_ = pattern;
+    std::memcpy(gTempPath, temp_.c_str(), temp_.size() + 1);
+    gTempLive.store(true);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, RemoveTempAndExit);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (fd < 0)
-    throw ToolError{Quoted(path) + ": cannot write in " + Quoted(folder.string()) + ": " + std::strerror(errno)};
-  ::close(fd);
-  temp_ = pattern;
-  std::memcpy(gTempPath, temp_.c_str(), temp_.size() + 1);
-  gTempLive.store(true);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, RemoveTempAndExit);
+    throw ToolError{Quoted(path) + ": cannot write in " + Quoted(folder.string()) + ": " + std::strerror(error)};
 }
 
 OutputFile::~OutputFile() {
