@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -91,7 +92,39 @@ void PngError(png_structp png, png_const_charp message) {
 }
 void PngWarning(png_structp, png_const_charp) {}
 
-// The view chunk and colour table of a PNG, read up to its picture data.
+// Reads a PNG up to its picture data: its view chunk text and its colour table. Holds nothing but
+// its arguments across the setjmp of libpng's error return.
+bool ReadPngInfo(png_structp png, png_infop info, std::FILE* file, PngRead* result) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  // A text chunk far larger than a view is not kept.
+  png_set_chunk_malloc_max(png, 1 << 20);
+  png_read_info(png, info);
+  png_textp texts = nullptr;
+  int count = 0;
+  png_get_text(png, info, &texts, &count);
+  for (int i = 0; i < count; ++i) {
+    if (std::strcmp(texts[i].key, kViewChunkKey) != 0) continue;
+    if (texts[i].compression != PNG_TEXT_COMPRESSION_NONE) continue;  // only tEXt
+    result->viewText = std::string(texts[i].text, texts[i].text_length);
+    break;
+  }
+  png_colorp plte = nullptr;
+  int entries = 0;
+  if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_PLTE(png, info, &plte, &entries) &&
+      entries == 256) {
+    PaletteStore p;
+    // The inverse of the 0..63 to 0..255 scaling of the program's PNGs.
+    for (std::size_t i = 0; i < 256; ++i) {
+      p.red[i] = static_cast<u8>((plte[i].red * 63 + 127) / 255);
+      p.green[i] = static_cast<u8>((plte[i].green * 63 + 127) / 255);
+      p.blue[i] = static_cast<u8>((plte[i].blue * 63 + 127) / 255);
+    }
+    result->colours = p;
+  }
+  return true;
+}
+
 PngRead ReadPngView(const std::string& path) {
   PngRead result;
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -103,35 +136,8 @@ PngRead ReadPngView(const std::string& path) {
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     result.error = "out of memory";
-  } else if (setjmp(png_jmpbuf(png))) {
-    // result.error holds libpng's message
-  } else {
-    png_init_io(png, file);
-    // A text chunk far larger than a view is not kept.
-    png_set_chunk_malloc_max(png, 1 << 20);
-    png_read_info(png, info);
-    png_textp texts = nullptr;
-    int count = 0;
-    png_get_text(png, info, &texts, &count);
-    for (int i = 0; i < count; ++i) {
-      if (std::strcmp(texts[i].key, kViewChunkKey) != 0) continue;
-      if (texts[i].compression != PNG_TEXT_COMPRESSION_NONE) continue;  // only tEXt
-      result.viewText = std::string(texts[i].text, texts[i].text_length);
-      break;
-    }
-    png_colorp plte = nullptr;
-    int entries = 0;
-    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_PLTE(png, info, &plte, &entries) &&
-        entries == 256) {
-      PaletteStore p;
-      // The inverse of the 0..63 to 0..255 scaling of the program's PNGs.
-      for (int i = 0; i < 256; ++i) {
-        p.red[static_cast<std::size_t>(i)] = static_cast<u8>((plte[i].red * 63 + 127) / 255);
-        p.green[static_cast<std::size_t>(i)] = static_cast<u8>((plte[i].green * 63 + 127) / 255);
-        p.blue[static_cast<std::size_t>(i)] = static_cast<u8>((plte[i].blue * 63 + 127) / 255);
-      }
-      result.colours = p;
-    }
+  } else if (!ReadPngInfo(png, info, file, &result) && result.error.empty()) {
+    result.error = "unreadable";
   }
   if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   std::fclose(file);
@@ -338,6 +344,10 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   const int fd = ::mkstemp(pattern.data());
   const int error = errno;
   if (fd >= 0) {
+    // The finished file gets the permissions of any new file, not the private ones of mkstemp.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     temp_ = pattern;
     std::memcpy(gTempPath, temp_.c_str(), temp_.size() + 1);
