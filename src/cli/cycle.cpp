@@ -8,6 +8,7 @@
 #include "cli/tools.h"
 #include "cli/view_tools.h"
 #include "colour/rotation.h"
+#include "core/kinds.h"
 #include "platform/screenshot.h"
 
 namespace velomi::cli {
@@ -32,7 +33,7 @@ int FrameDelay(std::optional<int> speed) {
 
 ColorMapObject* MapOf(const PaletteStore& p) {
   GifColorType colours[256];
-  for (std::size_t i = 0; i < 256; ++i) colours[i] = {Scale6To8(p.red[i]), Scale6To8(p.green[i]), Scale6To8(p.blue[i])};
+  for (std::size_t i = 0; i < 256; ++i) colours[i] = {DacTo8Bit(p.red[i]), DacTo8Bit(p.green[i]), DacTo8Bit(p.blue[i])};
   return GifMakeMapObject(256, colours);
 }
 
@@ -119,9 +120,9 @@ int RunCycle(int argc, char** argv) {
     if (output.empty()) throw ToolError{"-o OUT.gif is missing"};
     LoadedView view = ReadView(input);
     ProgramState& s = view.state;
-    const PictureKind kind = KindOfType(s.fractalType);
+    const Renderer kind = KindOf(s.fractalType).renderer;
     if (size) {
-      if (kind != PictureKind::kEscapeTime && kind != PictureKind::kNewton)
+      if (kind != Renderer::kEscapeTime && kind != Renderer::kNewton)
         throw ToolError{"\"" + input + "\": --size is for escape-time and Newton views"};
       if (size->first > 65535 || size->second > 65535) throw ToolError{"--size: a GIF is at most 65535 on a side"};
       ResizePlaneView(s, size->first, size->second);

@@ -6,6 +6,7 @@
 #include "cli/tools.h"
 #include "cli/view_tools.h"
 #include "core/arith.h"
+#include "core/kinds.h"
 #include "core/startup.h"
 #include "platform/cp437.h"
 
@@ -97,22 +98,22 @@ int RunInfo(int argc, char** argv) {
     const ProgramState& s = view.state;
     const int type = s.fractalType;
     const int builtIn = type > 100 ? type - 100 : type;
-    const PictureKind kind = KindOfType(type);
+    const Renderer kind = KindOf(type).renderer;
     std::string out;
     auto line = [&out](const char* label, const std::string& value) {
       char head[32];
       std::snprintf(head, sizeof head, "%-17s", label);
       out += head + value + "\n";
     };
-    const char* title = BuiltInTitle(builtIn);
+    const char* title = KindOf(builtIn).title;
     line("Title:", Cp437ToUtf8(view.title));
     line("Type:", std::to_string(type) + " (" + (title ? Cp437ToUtf8(title) : std::string("?")) +
                       (type > 100 ? ", a saved or customised view" : ", built-in") + ")");
     line("Size:", std::to_string(s.width) + " x " + std::to_string(s.height) + " pixels");
-    if (kind == PictureKind::kEscapeTime || kind == PictureKind::kNewton) {
-      // Picture column c stands for scan column c + 2; the rows grow downwards except in the
-      // Dubbelhelix and Newton pictures, whose imaginary part is row * step - top.
-      const bool downwards = builtIn == 1 || builtIn == 2;
+    if (kind == Renderer::kEscapeTime || kind == Renderer::kNewton) {
+      // Picture column c stands for scan column c + 2; the imaginary part falls row by row except
+      // in the kinds whose rows grow down (row * step - top).
+      const bool downwards = !KindOf(type).rowsGrowDown;
       const Ext step = X(s.step);
       const Ext midX = (Ext(s.width) + 3.0L) / 2.0L, midY = (Ext(s.height) + 3.0L) / 2.0L;
       const Ext re = X(s.left) + midX * step;
@@ -124,12 +125,12 @@ int RunInfo(int argc, char** argv) {
       const Ext planeWidth = Ext(s.width) * step;
       line("Magnification:", planeWidth > 0 ? Extended(kDefaultPlaneWidth / planeWidth) + " x the default view"
                                             : std::string("none (the plane width is 0)"));
-      if (kind == PictureKind::kEscapeTime) {
+      if (kind == Renderer::kEscapeTime) {
         line("Iteration limit:", std::to_string(s.maxIter));
         line("Inside:", MethodText(true, s.insideMethod));
         line("Outside:", MethodText(false, s.outsideMethod));
-        if (builtIn == 1) line("Start value:", Shortest(s.paramRe) + ", " + Shortest(s.paramIm));
-        if (builtIn == 2) line("Constant:", Shortest(s.paramRe) + ", " + Shortest(s.paramIm));
+        if (IsKind(type, kMandelbrot)) line("Start value:", Shortest(s.paramRe) + ", " + Shortest(s.paramIm));
+        if (IsKind(type, kJulia)) line("Constant:", Shortest(s.paramRe) + ", " + Shortest(s.paramIm));
       } else {
         line("Iteration:", "until a step changes nothing (at most 100000 steps)");
       }
@@ -139,7 +140,7 @@ int RunInfo(int argc, char** argv) {
     line("Palette:", Cp437ToUtf8(s.paletteName.str()));
     std::fputs(out.c_str(), stdout);
 
-    if (kind == PictureKind::kEscapeTime || kind == PictureKind::kNewton) {
+    if (kind == Renderer::kEscapeTime || kind == Renderer::kNewton) {
       const std::string written = FixedText(s.step, 18, 20);
       const auto back = ParseReal(written);
       if (!back || Store(*back) != s.step) {

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "core/graphics_start.h"
+#include "core/kinds.h"
+#include "core/startup.h"
 #include "engines/attractor.h"
 #include "engines/ifs_render.h"
 #include "engines/ifs_table.h"
@@ -54,8 +56,8 @@ int ModeOf(const ProgramState& s, Platform& io) {
 }  // namespace
 
 void PictureSize(const ProgramState& s, int& width, int& height) {
-  const PictureKind kind = KindOfType(s.fractalType);
-  if (kind == PictureKind::kEscapeTime || kind == PictureKind::kNewton) {
+  const Renderer kind = KindOf(s.fractalType).renderer;
+  if (kind == Renderer::kEscapeTime || kind == Renderer::kNewton) {
     width = s.width;
     height = s.height;
     return;
@@ -68,8 +70,8 @@ void PictureSize(const ProgramState& s, int& width, int& height) {
 void DrawPicture(const ProgramState& s, const PictureOptions& o,
                  const std::function<void(int, const std::uint8_t*)>& row, const std::function<void(int)>& progress) {
   const int threads = o.threads > 0 ? o.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const PictureKind kind = KindOfType(s.fractalType);
-  if (kind == PictureKind::kEscapeTime || kind == PictureKind::kNewton) {
+  const Renderer kind = KindOf(s.fractalType).renderer;
+  if (kind == Renderer::kEscapeTime || kind == Renderer::kNewton) {
     const int width = s.width, height = s.height;
     PlaneRows rows(s, width, threads);
     const int band = BandRows(width, threads);
@@ -89,12 +91,12 @@ void DrawPicture(const ProgramState& s, const PictureOptions& o,
   ProgramState t = s;
   SetPaletteName(t, "");
   StartGraphics(t, io, t.width);
-  if (kind == PictureKind::kIfs) {
+  if (kind == Renderer::kIfs) {
     const i16 builtIn = static_cast<i16>(t.fractalType > 100 ? t.fractalType - 100 : t.fractalType);
     LoadIfsPreset(t, builtIn);
-    RenderIfs(t, io);
+    RenderIfs(t, io, ProgramTools());
   } else {
-    RenderAttractor(t, io);
+    RenderAttractor(t, io, ProgramTools());
   }
   const int width = io.gfx.Width(), height = io.gfx.Height();
   for (int r = 0; r < height; ++r) row(r, io.gfx.Pixels().data() + static_cast<std::size_t>(r) * width);

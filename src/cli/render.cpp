@@ -4,6 +4,7 @@
 #include "cli/picture.h"
 #include "cli/tools.h"
 #include "cli/view_tools.h"
+#include "core/kinds.h"
 #include "platform/png_writer.h"
 #include "storage/view_record.h"
 
@@ -78,9 +79,9 @@ int RunRender(int argc, char** argv) {
     }
     LoadedView view = ReadView(a.view);
     ProgramState& s = view.state;
-    const PictureKind kind = KindOfType(s.fractalType);
+    const Renderer kind = KindOf(s.fractalType).renderer;
     if (a.size) {
-      if (kind != PictureKind::kEscapeTime && kind != PictureKind::kNewton)
+      if (kind != Renderer::kEscapeTime && kind != Renderer::kNewton)
         throw ToolError{"\"" + a.view + "\": --size is for escape-time and Newton views; attractor and IFS views " +
                         "are drawn on the screen of their graphics mode"};
       ResizePlaneView(s, a.size->first, a.size->second);

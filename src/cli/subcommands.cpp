@@ -2,13 +2,15 @@
 
 #include <array>
 
+#include "cli/palette.h"
 #include "cli/tools.h"
 
 namespace velomi::cli {
 namespace {
 
 // One row per subcommand: {"name", RunName}.
-constexpr std::array<Subcommand, 4> kSubcommands{{
+constexpr std::array<Subcommand, 5> kSubcommands{{
+    {"palette", RunPalette},
     {"render", RunRender},
     {"cycle", RunCycle},
     {"view", RunViewTool},

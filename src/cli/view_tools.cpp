@@ -191,22 +191,22 @@ LoadedView ReadView(const std::string& path) {
   v.title = text.lines[0];
   s.enteredName = v.title;
   // What the setup screen does with a loaded view before it is drawn.
-  if (s.fractalType > 100) {
+  if (IsVariantCode(s.fractalType)) {
     s.paramRe = s.savedParamRe;
     s.paramIm = s.savedParamIm;
   }
-  if (s.fractalType == 2) {  // a Julia type below 100 draws its parameter line as its constant
+  if (s.fractalType == kJulia) {  // a built-in Julia type draws its parameter line as its constant
     s.paramRe = s.savedParamRe;
     s.paramIm = s.savedParamIm;
   }
   // The constant in use, as the picture's pixels leave it in the state (a view records it).
-  if (IsEscapeTimeType(s.fractalType) && s.fractalType != 1 && s.fractalType != 101) {
+  if (IsEscapeTimeType(s.fractalType) && !IsKind(s.fractalType, kMandelbrot)) {
     const EscapePixel p = ComputeEscapePixel(EscapeViewOf(s), 2, 2);
     s.cRe = p.cRe;
     s.cIm = p.cIm;
   }
   // A built-in type stands in its own catalogue cell, so that the graphics start keeps it.
-  if (s.fractalType < 100) {
+  if (IsBuiltInCode(s.fractalType)) {
     s.chooserColumn = static_cast<i16>((s.fractalType - 1) % kGridColumns);
     s.chooserRow = static_cast<i16>((s.fractalType - 1) / kGridColumns);
   }
@@ -267,9 +267,9 @@ PaletteStore ChooseColours(const LoadedView& view, const std::optional<std::stri
 std::array<std::uint8_t, 768> EightBitColours(const PaletteStore& p) {
   std::array<std::uint8_t, 768> out{};
   for (std::size_t i = 0; i < 256; ++i) {
-    out[3 * i] = Scale6To8(p.red[i]);
-    out[3 * i + 1] = Scale6To8(p.green[i]);
-    out[3 * i + 2] = Scale6To8(p.blue[i]);
+    out[3 * i] = DacTo8Bit(p.red[i]);
+    out[3 * i + 1] = DacTo8Bit(p.green[i]);
+    out[3 * i + 2] = DacTo8Bit(p.blue[i]);
   }
   return out;
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "engines/drawing_keys.h"
-#include "tools/zoom.h"
 
 namespace velomi {
 
@@ -38,10 +37,10 @@ void PlotOrbitPoint(const ProgramState& s, Platform& io) {
   const Ext x = X(s.zRe);
   const Ext y = X(s.prevY);
   std::optional<int> column, row;
-  if (s.fractalType == 3) {
+  if (s.fractalType == kHaley) {
     column = PlotCoordinate(230.0L * x + 310.0L);
     row = PlotCoordinate(310.0L - 530.0L * y);
-  } else if (s.fractalType == 4) {
+  } else if (s.fractalType == kGingerbreadMan) {
     column = PlotCoordinate(15.0L * x + 280.0L);
     row = PlotCoordinate(340.0L - 15.0L * y);
   }
@@ -50,19 +49,19 @@ void PlotOrbitPoint(const ProgramState& s, Platform& io) {
 
 }  // namespace
 
-void RenderAttractor(ProgramState& s, Platform& io) {
+void RenderAttractor(ProgramState& s, Platform& io, const ToolTable& tools) {
   // Each pass of the outer loop is one start of the picture; an accepted zoom starts it again in place.
   for (;;) {
-    if (s.fractalType == 4) {
+    if (s.fractalType == kGingerbreadMan) {
       s.zRe = -0.2;
       s.prevY = -3.0;
       s.zIm = -3.0;
     }
     bool restart = false;
     while (!restart) {
-      if (s.fractalType == 3) {
+      if (s.fractalType == kHaley) {
         HaleyStep(s);
-      } else if (s.fractalType == 4) {
+      } else if (s.fractalType == kGingerbreadMan) {
         GingerbreadStep(s);
       }
       s.counter = Low16(s.counter + 1);
@@ -70,7 +69,7 @@ void RenderAttractor(ProgramState& s, Platform& io) {
 
       if (io.KeyPressed()) {
         s.lastKey = io.ReadKey();
-        HandleDrawingKey(s, io, ChoosePlaneZoom);
+        HandleDrawingKey(s, io, tools, tools.planeZoom);
         if (s.zoomAccepted) {
           s.zoomAccepted = 0;
           restart = true;

@@ -5,35 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "colour/rotation.h"
-#include "core/startup.h"
 #include "engines/escape_pixel.h"
-#include "engines/escape_time_hooks.h"
 #include "engines/pixel_engine.h"
-#include "storage/definition_file.h"
-#include "tools/julia_picker.h"
-#include "tools/panels.h"
-#include "tools/zoom.h"
+#include "engines/scan_order.h"
 
 namespace velomi {
-
-EscapeTimeTools DefaultEscapeTimeTools() {
-  EscapeTimeTools t;
-  t.zoom = ChoosePlaneZoom;
-  t.rotate = RotatePalette;
-  t.loadName = EnterName;
-  t.toSetup = ReturnToSetup;
-  t.pickJulia = PickJuliaConstant;
-  t.info = ShowInfoPanel;
-  t.help = ShowHelpPanel;
-  t.save = SaveFractalDefinition;
-  return t;
-}
-
-EscapeTimeTools& EscapeTimeToolTable() {
-  static EscapeTimeTools table = DefaultEscapeTimeTools();
-  return table;
-}
 
 namespace {
 
@@ -78,19 +54,18 @@ void StartPicture(ProgramState& s, Platform& io) {
     s.zoomAccepted = 0;
   }
   s.pass = 0;
-  if (s.fractalType > 100) {
+  if (IsVariantCode(s.fractalType)) {
     s.savedParamRe = s.paramRe;
     s.savedParamIm = s.paramIm;
   }
 }
 
 // Acts on a key read during the scan.
-void HandleKey(ProgramState& s, Platform& io) {
-  EscapeTimeTools& tools = EscapeTimeToolTable();
+void HandleKey(ProgramState& s, Platform& io, const ToolTable& tools) {
   switch (s.lastKey) {
     case 'z':
     case 'Z':
-      tools.zoom(s, io);
+      tools.planeZoom(s, io);
       s.resumeRender = 1;
       break;
     case 'c':
@@ -100,7 +75,7 @@ void HandleKey(ProgramState& s, Platform& io) {
       break;
     case 'l':
     case 'L':
-      tools.loadName(s, io);
+      tools.enterName(s, io);
       s.resumeRender = 1;
       break;
     case 'o':
@@ -168,55 +143,26 @@ void DrawPixel(ProgramState& s, Platform& io, EscapeEngine* engine) {
   if (p.colour) io.gfx.PutPixel(Low16(s.scanX - s.offsetX), Low16(s.scanY - s.offsetY), Low16(*p.colour));
 }
 
-// A scan position goes on by 2 while it is below its limit. A position that could not take another
-// step in 16 bits ends its column or pass as well, so that a limit near 32767 cannot make the scan
-// wrap round for ever.
-bool GoesOn(i16 position, i16 limit) { return position < limit && position <= INT16_MAX - 2; }
-
 // Runs the scan from the start of the picture (`fresh`) or from just after the last pixel, until a
 // key is waiting (true) or the scan is complete (false).
 bool Scan(ProgramState& s, Platform& io, bool fresh, EscapeEngine* engine) {
-  enum class At { kPass, kColumn, kPixel, kAfterPixel };
-  At at = fresh ? At::kPass : At::kAfterPixel;
-  for (;;) {
-    switch (at) {
-      case At::kPass:
-        if (s.pass >= 4) return false;
-        s.scanX = (s.pass == 1 || s.pass == 3) ? 1 : 0;
-        at = At::kColumn;
-        break;
-      case At::kColumn:
-        s.scanX = Low16(s.scanX + 2);
-        s.scanY = (s.pass == 1 || s.pass == 2) ? 1 : 0;
-        at = At::kPixel;
-        break;
-      case At::kPixel:
-        s.scanY = Low16(s.scanY + 2);
-        DrawPixel(s, io, engine);
-        if (io.KeyPressed()) return true;
-        at = At::kAfterPixel;
-        break;
-      case At::kAfterPixel:
-        if (GoesOn(s.scanY, s.height)) {
-          at = At::kPixel;
-        } else if (GoesOn(s.scanX, s.width)) {
-          at = At::kColumn;
-        } else {
-          s.pass = Low16(s.pass + 1);
-          at = At::kPass;
-        }
-        break;
-    }
+  bool more = fresh ? EnterScanPass(s.pass, s.scanX, s.scanY) : StepScan(s.pass, s.scanX, s.scanY, s.width, s.height);
+  while (more) {
+    DrawPixel(s, io, engine);
+    if (io.KeyPressed()) return true;
+    more = StepScan(s.pass, s.scanX, s.scanY, s.width, s.height);
   }
+  return false;
 }
 
 // Scans on until a key or the end of the picture, and says what follows.
-Next ScanOn(ProgramState& s, Platform& io, bool fresh, WaitingPictures& waiting, EscapeEngine* engine) {
+Next ScanOn(ProgramState& s, Platform& io, const ToolTable& tools, bool fresh, WaitingPictures& waiting,
+            EscapeEngine* engine) {
   if (Scan(s, io, fresh, engine)) {
     // No work ahead while a tool runs, the picture restarts or the drawing stops.
     if (engine) engine->Cancel();
     s.lastKey = io.ReadKey();
-    HandleKey(s, io);
+    HandleKey(s, io, tools);
     return FlagTests(s, 1, waiting);
   }
   io.StopSound();
@@ -225,7 +171,7 @@ Next ScanOn(ProgramState& s, Platform& io, bool fresh, WaitingPictures& waiting,
 
 }  // namespace
 
-void DrawEscapeTime(ProgramState& s, Platform& io) {
+void DrawEscapeTime(ProgramState& s, Platform& io, const ToolTable& tools) {
   WaitingPictures waiting;
   std::optional<EngineLease<EscapeKind>> engine;
   if (const auto workers = EngineWorkers()) engine.emplace(*workers);
@@ -241,9 +187,9 @@ void DrawEscapeTime(ProgramState& s, Platform& io) {
           break;
         }
         StartPicture(s, io);
-        next = ScanOn(s, io, true, waiting, ahead);
+        next = ScanOn(s, io, tools, true, waiting, ahead);
         break;
-      case Next::kScan: next = ScanOn(s, io, false, waiting, ahead); break;
+      case Next::kScan: next = ScanOn(s, io, tools, false, waiting, ahead); break;
       case Next::kAfterZoom: next = FlagTests(s, 2, waiting); break;
       case Next::kAfterJulia: next = FlagTests(s, 3, waiting); break;
       case Next::kReturn:

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <vector>
 
+#include "core/kinds.h"
 #include "engines/escape_batch.h"
 #include "engines/newton_batch.h"
 #include "engines/render_threads.h"
@@ -20,7 +21,7 @@ std::uint8_t ColourNumber(const NewtonPixel& p) { return p.drawn ? static_cast<s
 }  // namespace
 
 PlaneRows::PlaneRows(const ProgramState& s, int width, int threads)
-    : newton_(KindOfType(s.fractalType) == PictureKind::kNewton),
+    : newton_(KindOf(s.fractalType).renderer == Renderer::kNewton),
       escape_(EscapeViewOf(s)),
       step_(s.step),
       left_(s.left),

@@ -15,8 +15,9 @@ namespace velomi {
 // `texts` go into the file as text chunks (the view it shows, the program's name).
 bool WriteScreenshot(const Platform& io, const std::string& path, const std::vector<PngText>& texts = {});
 
-// A colour register value on the 0..63 scale (the DAC uses its low six bits) as 0..255, rounded.
-std::uint8_t Scale6To8(std::uint8_t v);
+// A colour register value as a screenshot shows it: its low six bits (what the DAC uses) scaled
+// from 0..63 to 0..255, rounded.
+std::uint8_t DacTo8Bit(std::uint8_t v);
 
 // The text screen drawn in the 8 x 16 font in the 16 text colours: 640 x 400 pixels, RGB, rows top
 // to bottom.

@@ -5,13 +5,13 @@
 #include <set>
 
 #include "platform/files.h"
+#include "storage/save_counter.h"
 #include "tools/panels.h"
 
 namespace velomi {
 
 namespace {
 
-constexpr const char* kCounterFile = "velomi.mem";
 constexpr std::size_t kLineCapacity = 20;
 
 std::string RealLine(double v) { return FixedText(v, 18, kLineCapacity); }
@@ -56,7 +56,7 @@ namespace {
 
 std::vector<std::string> Lines(const ProgramState& s, int typeLine) {
   const int type = s.fractalType;
-  const bool mandelbrot = type == 1 || type == 101;
+  const bool mandelbrot = IsKind(type, kMandelbrot);
   return {
       s.enteredName.str(),
       std::to_string(typeLine),
@@ -79,7 +79,7 @@ std::vector<std::string> Lines(const ProgramState& s, int typeLine) {
 std::vector<std::uint8_t> DefinitionFileBytes(const ProgramState& s) {
   const int type = s.fractalType;
   std::vector<std::uint8_t> bytes;
-  for (const std::string& line : Lines(s, type < 100 ? type + 100 : type)) {
+  for (const std::string& line : Lines(s, IsBuiltInCode(type) ? VariantOf(type) : type)) {
     bytes.insert(bytes.end(), line.begin(), line.end());
     bytes.push_back('\r');
     bytes.push_back('\n');
@@ -89,8 +89,8 @@ std::vector<std::uint8_t> DefinitionFileBytes(const ProgramState& s) {
 
 std::vector<std::string> ViewLines(const ProgramState& s) {
   const int type = s.fractalType;
-  const bool same = type < 100 && KindOfType(type + 100) == KindOfType(type);
-  return Lines(s, same ? type + 100 : type);
+  const bool same = IsBuiltInCode(type) && KindOf(VariantOf(type)).renderer == KindOf(type).renderer;
+  return Lines(s, same ? VariantOf(type) : type);
 }
 
 void SaveFractalDefinition(ProgramState& s, Platform& io) {
@@ -113,9 +113,7 @@ void SaveFractalDefinition(ProgramState& s, Platform& io) {
   // The view is saved. Should the counter file fail now, the saved file stays and the counter
   // keeps its number in memory: the old velomi.mem is left whole, and the next save steps past
   // the files that exist, so nothing is lost or replaced.
-  const auto counter = static_cast<std::uint16_t>(s.saveCounter);
-  files::WriteAtomic(kCounterFile,
-                     {static_cast<std::uint8_t>(counter & 0xFF), static_cast<std::uint8_t>(counter >> 8)});
+  WriteSaveCounter(s.saveCounter);
 }
 
 bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fileName) {
@@ -143,7 +141,7 @@ void ApplyDefinitionLines(ProgramState& s, const std::vector<std::string>& lines
   s.width = Low16(IntegerValue(line(8)));
   s.height = Low16(IntegerValue(line(9)));
   SetPaletteName(s, line(10));
-  if (s.fractalType != 101) {
+  if (s.fractalType != VariantOf(kMandelbrot)) {
     s.savedParamRe = RealValue(line(11));
     s.savedParamIm = RealValue(line(12));
   }

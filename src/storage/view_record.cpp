@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/arith.h"
+#include "core/kinds.h"
 #include "storage/definition_file.h"
 
 #ifndef VELOMI_VERSION
@@ -78,7 +79,7 @@ std::optional<std::string> CheckViewLines(const std::vector<std::string>& lines)
       return where(number) + " is not a number: \"" + lines[static_cast<std::size_t>(number - 1)] + "\"";
   }
   const std::int32_t type = *ParseInteger(Cut(lines[1]));
-  if (type != Low16(type) || KindOfType(type) == PictureKind::kNone)
+  if (type != Low16(type) || KindOf(type).renderer == Renderer::kNone)
     return where(2) + " is " + std::to_string(type) + ", a type that draws no picture";
   for (int number : {8, 9}) {
     const std::int32_t side = *ParseInteger(Cut(lines[static_cast<std::size_t>(number - 1)]));

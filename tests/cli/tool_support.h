@@ -1,33 +1,24 @@
 // Test support for the picture tools: runs `velomi TOOL ARGS...` in a user's folder.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "support/run_binary.h"
 
 namespace velomi::e2e {
 
-struct ToolRun {
-  int code = -1;
-  std::string out, err;
-};
+using ToolRun = test::BinaryResult;
 
-// Runs velomi with `args` in the folder `where`.
-inline ToolRun RunTool(const fs::path& where, const std::vector<std::string>& args) {
-  const fs::path out = where / ".." / "tool-stdout.txt", err = where / ".." / "tool-stderr.txt";
-  std::string command = "cd " + Quote(where.string()) + " && " + Quote(VELOMI_BINARY);
-  for (const std::string& a : args) command += ' ' + Quote(a);
-  command += " </dev/null >" + Quote(out.string()) + " 2>" + Quote(err.string());
-  const int status = std::system(command.c_str());
-  ToolRun r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = ReadFile(out);
-  r.err = ReadFile(err);
-  return r;
+// Runs velomi TOOL ARGS... (args[0] is the tool) in the folder `where`. The drawing tools get
+// --threads kTestThreads unless the arguments name --threads.
+inline ToolRun RunTool(const fs::path& where, std::vector<std::string> args) {
+  const bool draws = !args.empty() && (args[0] == "render" || args[0] == "cycle");
+  if (draws && std::find(args.begin(), args.end(), "--threads") == args.end())
+    args.insert(args.end(), {"--threads", std::to_string(test::kTestThreads)});
+  return test::RunBinaryAsGiven(where, std::move(args));
 }
 
 // The names of the files in a folder.

@@ -222,11 +222,12 @@ TEST(PictureTools, AnInterruptedRenderLeavesNoFile) {
   slow[4] = "0.000100000000000000";
   slow[12] = "30000";
   user.Write("d.fid", DefinitionFile(slow));
+  const std::string binary = test::TestBinary();
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (chdir(user.work().c_str()) != 0) _exit(99);
-    execl(VELOMI_BINARY, VELOMI_BINARY, "render", "d.fid", "-o", "big.png", "--size", "8000x6000", "--quiet",
+    execl(binary.c_str(), binary.c_str(), "render", "d.fid", "-o", "big.png", "--size", "8000x6000", "--quiet",
           static_cast<char*>(nullptr));
     _exit(98);
   }

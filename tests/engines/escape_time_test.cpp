@@ -11,8 +11,8 @@
 #include "colour/rotation.h"
 #include "engines/escape_pixel.h"
 #include "engines/escape_reference.h"
-#include "engines/escape_time_hooks.h"
 #include "engines/escape_views.h"
+#include "engines/scan_order.h"
 #include "headless/png_read.h"
 #include "support/harness.h"
 
@@ -32,27 +32,28 @@ class FakeTools {
     int calls = 0;
   };
 
-  FakeTools() : saved_(EscapeTimeToolTable()) {
-    EscapeTimeTools& t = EscapeTimeToolTable();
-    t.zoom = Bind("zoom", zoom);
+  // A table of the fakes, for Harness::tools.
+  FakeTools() {
+    ToolTable& t = table;
+    t.planeZoom = Bind("zoom", zoom);
     t.rotate = Bind("rotate", rotate);
-    t.loadName = Bind("loadName", loadName);
+    t.enterName = Bind("loadName", loadName);
     t.toSetup = Bind("toSetup", toSetup);
     t.pickJulia = Bind("pickJulia", pickJulia);
     t.info = Bind("info", info);
     t.help = Bind("help", help);
     t.save = Bind("save", save);
   }
-  ~FakeTools() { EscapeTimeToolTable() = saved_; }
   FakeTools(const FakeTools&) = delete;
   FakeTools& operator=(const FakeTools&) = delete;
 
   Fake zoom, rotate, loadName, toSetup, pickJulia, info, help, save;
+  ToolTable table;
   std::vector<std::string> log;  // "name resumeRender infoShown quitToSetup"
   bool keepLog = true;
 
  private:
-  EscapeTimeTools::Tool Bind(const std::string& name, Fake& fake) {
+  ToolTable::Tool Bind(const std::string& name, Fake& fake) {
     return [this, name, &fake](ProgramState& s, Platform& io) {
       ++fake.calls;
       if (keepLog) {
@@ -64,7 +65,6 @@ class FakeTools {
       if (fake.action) fake.action(s, io);
     };
   }
-  EscapeTimeTools saved_;
 };
 
 // Sets up a picture as the graphics start leaves it: the screen of `mode`, offsets that centre the
@@ -155,8 +155,8 @@ TEST(DrawEscapeTime, CompletePicturesMatchTheModelOnTheWholeScreen) {
 // The program itself, run headless: Space on the setup screen draws the start-up picture.
 TEST(DrawEscapeTime, HeadlessStartPictureIsTheModelPicture) {
   test::TempFolder folder;
-  const std::string command = std::string("'") + VELOMI_BINARY + "' --headless --keys ' ' --screenshot m.png";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const test::BinaryResult r = test::RunBinary(folder.path(), {"--headless", "--keys", " ", "--screenshot", "m.png"});
+  ASSERT_EQ(r.code, 0) << r.err;
   const test::PngFile png = test::ReadPng((folder.path() / "m.png").string());
   ASSERT_TRUE(png.ok);
   ASSERT_EQ(png.width, 640u);
@@ -217,6 +217,27 @@ TEST(DrawEscapeTime, ScansFourInterlacedPassesColumnByColumn) {
   for (const auto& l : landmarks) EXPECT_TRUE(StopAfterPixel(640, 480, l.pixel) == l.at) << "pixel " << l.pixel;
 }
 
+TEST(DrawEscapeTime, ScanOfAViewNearTheSixteenBitLimitTakesItsLastColumnAndRow) {
+  // A column or row position goes on while it is below the size and can take another step of 2 in
+  // 16 bits: 32766 is the last even position of a size of 32767, 32767 the last odd one.
+  const struct {
+    int width, height;
+    long pixel;
+    ScanPoint at;
+  } cases[] = {
+      {4, 32767, 16383, {0, 2, 32766}},   // the first column ends at row 32766
+      {4, 32767, 16384, {0, 4, 2}},       // then the next column
+      {32767, 4, 32766, {0, 32766, 4}},   // the first pass ends at column 32766
+      {32767, 4, 32767, {1, 3, 3}},       // then the second pass
+      {32767, 4, 65532, {1, 32767, 5}},   // the second pass ends at column 32767 (its odd rows go to 5)
+      {32767, 4, 65533, {2, 2, 3}},       // then the third pass
+      {32767, 4, 131064, {3, 32767, 4}},  // the fourth pass takes column 32767 last
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(StopAfterPixel(c.width, c.height, c.pixel) == c.at)
+        << c.width << " x " << c.height << ", pixel " << c.pixel;
+}
+
 TEST(DrawEscapeTime, KeyTableCallsTheToolAndContinuesOrStops) {
   const struct {
     std::string key;
@@ -251,6 +272,7 @@ TEST(DrawEscapeTime, KeyTableCallsTheToolAndContinuesOrStops) {
     FakeTools tools;
     tools.info.action = [](ProgramState& s, Platform&) { s.resumeRender = 0; };  // as the panel leaves it
     Harness h(Polled(5, c.key));
+    h.tools = tools.table;
     SetPicture(h, RefView{}, 8, 6, 0);
     ASSERT_EQ(h.Run(DrawEscapeTime), -1);
     if (c.tool.empty()) {
@@ -271,6 +293,7 @@ TEST(DrawEscapeTime, InfoFlagLeftByTheViewLoopLetsOneStoppingKeyPass) {
   for (const std::string key : {"x", "s"}) {
     FakeTools tools;
     Harness h(Polled(5, key) + Polled(5, key));
+    h.tools = tools.table;
     SetPicture(h, RefView{}, 8, 6, 0);
     h.s.infoShown = 1;
     ASSERT_EQ(h.Run(DrawEscapeTime), -1);
@@ -340,6 +363,7 @@ TEST(DrawEscapeTime, AcceptedZoomRestartsWithTheNewRegion) {
     s.zoomAccepted = 1;
   };
   Harness h(Polled(10, "z"));
+  h.tools = tools.table;
   SetPicture(h, RefView{}, 64, 48, 0);
   ASSERT_EQ(h.Run(DrawEscapeTime), -1);
   RefView zoomed;
@@ -376,6 +400,7 @@ TEST(DrawEscapeTime, LeftoverFlagsDecideHowWaitingPicturesEnd) {
     FakeTools tools;
     tools.zoom.action = [](ProgramState& s, Platform&) { s.zoomAccepted = 1; };
     Harness h(c.script);
+    h.tools = tools.table;
     SetPicture(h, RefView{}, 8, 6, 0);
     h.s.infoShown = c.infoLeft ? 1 : 0;
     ASSERT_EQ(h.Run(DrawEscapeTime), -1);
@@ -404,6 +429,7 @@ TEST(DrawEscapeTime, JuliaPickRestartsOnceWithThePickedConstant) {
   FakeTools tools;
   tools.pickJulia.action = AcceptJulia;
   Harness h(Polled(10, "j"));
+  h.tools = tools.table;
   RefView v;
   v.paramRe = 0.3;  // not the Julia constant after a pick
   SetPicture(h, v, 64, 48, 0);
@@ -425,6 +451,7 @@ TEST(DrawEscapeTime, JuliaPickRestartsOnceWithThePickedConstant) {
 TEST(DrawEscapeTime, PickMarkerFromTheViewLoopRestartsOnTheFirstKey) {
   FakeTools tools;
   Harness h(Polled(10, "x"));
+  h.tools = tools.table;
   RefView v;
   v.type = 2;
   v.juliaPicked = true;
@@ -440,6 +467,7 @@ TEST(DrawEscapeTime, RestartIntoATypeDrawnElsewhereReturnsAtOnce) {
   FakeTools tools;
   tools.toSetup.action = [](ProgramState& s, Platform&) { s.fractalType = 6; };
   Harness h(Polled(10, "o"));
+  h.tools = tools.table;
   RefView v;
   v.juliaPicked = true;
   SetPicture(h, v, 8, 6, 0);
@@ -495,6 +523,7 @@ TEST(DrawEscapeTime, ManyRestartsNeedNoDeepStack) {
     for (int i = 0; i < 100000 / static_cast<int>(keys.size()); ++i)
       for (char k : keys) script += Polled(0, std::string(1, k));
     Harness h(script);
+    h.tools = tools.table;
     test::SetStartDefaults(h.s);  // no graphics: the restarts are what is measured
     h.s.width = 4;
     h.s.height = 4;
@@ -524,7 +553,7 @@ TEST(DrawEscapeTime, HundredThousandZoomsWithTheZoomBoxFinish) {
 
 // The renderer as a nested call of itself, as plainly as it can be written: the iterative renderer
 // must behave exactly like it.
-void NestedModel(ProgramState& s, Platform& io) {
+void NestedModel(ProgramState& s, Platform& io, const ToolTable& tools) {
   if (!IsEscapeTimeType(s.fractalType)) return;
   io.gfx.ClearDevice();
   if (s.zoomAccepted) {
@@ -537,40 +566,32 @@ void NestedModel(ProgramState& s, Platform& io) {
     s.savedParamRe = s.paramRe;
     s.savedParamIm = s.paramIm;
   }
-  EscapeTimeTools& tools = EscapeTimeToolTable();
-  for (; s.pass < 4; ++s.pass) {
-    s.scanX = (s.pass == 1 || s.pass == 3) ? 1 : 0;
-    do {
-      s.scanX = static_cast<i16>(s.scanX + 2);
-      s.scanY = (s.pass == 1 || s.pass == 2) ? 1 : 0;
-      do {
-        s.scanY = static_cast<i16>(s.scanY + 2);
-        const EscapePixel p = ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY);
-        ApplyEscapePixel(s, p);
-        if (p.colour) io.gfx.PutPixel(s.scanX - s.offsetX, s.scanY - s.offsetY, *p.colour);
-        if (!io.KeyPressed()) continue;
-        s.lastKey = io.ReadKey();
-        const char k = static_cast<char>(s.lastKey);
-        if (k == 'z' || k == 'Z') tools.zoom(s, io), s.resumeRender = 1;
-        if (k == 'c' || k == 'C') tools.rotate(s, io), s.resumeRender = 1;
-        if (k == 'l' || k == 'L') tools.loadName(s, io), s.resumeRender = 1;
-        if (k == 'o' || k == 'O' || k == 'q' || k == 'Q') s.quitToSetup = 1, tools.toSetup(s, io);
-        if (k == 'j' || k == 'J') s.resumeRender = 1, tools.pickJulia(s, io);
-        if (k == 'i' || k == 'I') s.infoShown = 1, tools.info(s, io);
-        if (k == 'h' || k == 'H') s.resumeRender = 1, tools.help(s, io);
-        if (k == 's' || k == 'S') tools.save(s, io);
-        if (s.zoomAccepted) NestedModel(s, io);
-        if (s.juliaPicked && s.ifsScale == 0) s.ifsScale = 1, NestedModel(s, io);
-        if (s.quitToSetup) return;
-        if (s.resumeRender) {
-          s.resumeRender = 0;
-        } else if (s.infoShown) {
-          s.infoShown = 0;
-        } else {
-          return;
-        }
-      } while (s.scanY < s.height);
-    } while (s.scanX < s.width);
+  for (bool more = EnterScanPass(s.pass, s.scanX, s.scanY); more;
+       more = StepScan(s.pass, s.scanX, s.scanY, s.width, s.height)) {
+    const EscapePixel p = ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY);
+    ApplyEscapePixel(s, p);
+    if (p.colour) io.gfx.PutPixel(s.scanX - s.offsetX, s.scanY - s.offsetY, *p.colour);
+    if (!io.KeyPressed()) continue;
+    s.lastKey = io.ReadKey();
+    const char k = static_cast<char>(s.lastKey);
+    if (k == 'z' || k == 'Z') tools.planeZoom(s, io), s.resumeRender = 1;
+    if (k == 'c' || k == 'C') tools.rotate(s, io), s.resumeRender = 1;
+    if (k == 'l' || k == 'L') tools.enterName(s, io), s.resumeRender = 1;
+    if (k == 'o' || k == 'O' || k == 'q' || k == 'Q') s.quitToSetup = 1, tools.toSetup(s, io);
+    if (k == 'j' || k == 'J') s.resumeRender = 1, tools.pickJulia(s, io);
+    if (k == 'i' || k == 'I') s.infoShown = 1, tools.info(s, io);
+    if (k == 'h' || k == 'H') s.resumeRender = 1, tools.help(s, io);
+    if (k == 's' || k == 'S') tools.save(s, io);
+    if (s.zoomAccepted) NestedModel(s, io, tools);
+    if (s.juliaPicked && s.ifsScale == 0) s.ifsScale = 1, NestedModel(s, io, tools);
+    if (s.quitToSetup) return;
+    if (s.resumeRender) {
+      s.resumeRender = 0;
+    } else if (s.infoShown) {
+      s.infoShown = 0;
+    } else {
+      return;
+    }
   }
   io.StopSound();
 }
@@ -583,7 +604,8 @@ struct Outcome {
   std::string fields;
 };
 
-Outcome RunScripted(const std::string& script, std::uint32_t seed, void (*renderer)(ProgramState&, Platform&)) {
+Outcome RunScripted(const std::string& script, std::uint32_t seed,
+                    void (*renderer)(ProgramState&, Platform&, const ToolTable&)) {
   std::mt19937 rng(seed);  // the same seed gives both renderers the same tool behaviour and start
   auto coin = [&rng] { return rng() % 2 == 0; };
   FakeTools tools;
@@ -607,6 +629,7 @@ Outcome RunScripted(const std::string& script, std::uint32_t seed, void (*render
     s.width = static_cast<i16>(3 + rng() % 6);
   };
   Harness h(script);
+  h.tools = tools.table;
   RefView v;
   v.type = (rng() % 2) ? 1 : 2;
   v.step = 0.5;

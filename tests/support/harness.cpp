@@ -7,9 +7,21 @@
 #include <sstream>
 
 #include "core/startup.h"
+#include "engines/render_threads.h"
 #include "platform/script.h"
+#include "support/run_binary.h"
 
 namespace velomi::test {
+
+namespace {
+
+// Every test draws with the same thread count, whatever the machine (see kTestThreads).
+struct PinnedThreads : ::testing::Environment {
+  void SetUp() override { SetRenderThreads(kTestThreads); }
+};
+[[maybe_unused]] ::testing::Environment* const kPinnedThreads = ::testing::AddGlobalTestEnvironment(new PinnedThreads);
+
+}  // namespace
 
 TempFolder::TempFolder() {
   static std::atomic<int> serial{0};
@@ -43,9 +55,14 @@ bool TempFolder::Has(const std::string& name) const { return std::filesystem::ex
 
 Harness::Harness(const std::string& script, long patience)
     : frontEnd(std::make_unique<ScriptedFrontEnd>(ParseScript(script), patience)),
-      io(std::make_unique<Platform>(*frontEnd, 12345)) {}
+      io(std::make_unique<Platform>(*frontEnd, 12345)),
+      tools(ProgramTools()) {}
 
 void Harness::Keys(const std::string& script) { frontEnd->Append(ParseScript(script)); }
+
+int Harness::Run(void (*procedure)(ProgramState&, Platform&, const ToolTable&)) {
+  return Run([this, procedure](ProgramState& state, Platform& platform) { procedure(state, platform, tools); });
+}
 
 int Harness::Run(const std::function<void(ProgramState&, Platform&)>& procedure) {
   try {
