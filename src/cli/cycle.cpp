@@ -74,7 +74,7 @@ bool WriteGif(const std::string& path, int width, int height, const std::vector<
 }  // namespace
 
 int RunCycle(int argc, char** argv) {
-  return RunTool("cycle", kCycleUsage, [&]() {
+  return RunTool("cycle", [&]() {
     ArgReader args(argc, argv);
     std::string arg, input, output;
     std::optional<std::pair<int, int>> size;
@@ -142,7 +142,7 @@ int RunCycle(int argc, char** argv) {
         [](int) {});
     Progress progress("cycle", "frames", frames, quiet);
     if (!WriteGif(out.TempPath(), width, height, pixels, colours, frames, FrameDelay(speed), progress) || !out.Commit())
-      throw ToolError{"\"" + output + "\": cannot be written"};
+      throw ToolError{"\"" + output + "\": cannot be written", 1};
     progress.Finish(output + ", " + std::to_string(frames) + " frames of " + std::to_string(width) + " x " +
                     std::to_string(height));
     return 0;

@@ -78,7 +78,7 @@ int NeededDigits(double v) {
 }  // namespace
 
 int RunInfo(int argc, char** argv) {
-  return RunTool("info", kInfoUsage, [&]() {
+  return RunTool("info", [&]() {
     ArgReader args(argc, argv);
     std::string arg, input;
     while (args.Next(arg)) {

@@ -70,7 +70,7 @@ RenderArgs ParseRenderArgs(int argc, char** argv, bool& help) {
 }  // namespace
 
 int RunRender(int argc, char** argv) {
-  return RunTool("render", kRenderUsage, [&]() {
+  return RunTool("render", [&]() {
     bool help = false;
     RenderArgs a = ParseRenderArgs(argc, argv, help);
     if (help) {
@@ -98,7 +98,7 @@ int RunRender(int argc, char** argv) {
     const auto table = EightBitColours(colours);
     if (!png.Open(out.TempPath(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                   a.rgb ? PngWriter::Format::kRgb : PngWriter::Format::kIndexed, table.data(), ViewPngTexts(s)))
-      throw ToolError{"\"" + a.output + "\": cannot be written"};
+      throw ToolError{"\"" + a.output + "\": cannot be written", 1};
     Progress progress("render", "px", static_cast<std::int64_t>(width) * height, a.quiet);
     std::vector<std::uint8_t> rgbRow(a.rgb ? static_cast<std::size_t>(width) * 3 : 0);
     bool written = true;
@@ -114,7 +114,7 @@ int RunRender(int argc, char** argv) {
           written = png.WriteRow(row);
         },
         [&](int rows) { progress.Advance(static_cast<std::int64_t>(rows) * width); });
-    if (!png.Finish() || !written || !out.Commit()) throw ToolError{"\"" + a.output + "\": cannot be written"};
+    if (!png.Finish() || !written || !out.Commit()) throw ToolError{"\"" + a.output + "\": cannot be written", 1};
     progress.Finish(a.output + ", " + std::to_string(width) + " x " + std::to_string(height));
     return 0;
   });

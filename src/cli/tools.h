@@ -10,8 +10,7 @@ int RunCycle(int argc, char** argv);
 int RunViewTool(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 
-// Runs a tool's body: a ToolError is printed as "velomi NAME: MESSAGE" (with the usage hint for a
-// command-line mistake) and gives exit code 2.
-int RunTool(const char* name, const char* usage, const std::function<int()>& body);
+// Runs a tool's body: a ToolError is printed as "velomi NAME: MESSAGE" and gives its exit code.
+int RunTool(const char* name, const std::function<int()>& body);
 
 }  // namespace velomi::cli

@@ -49,7 +49,7 @@ std::string NextFreeName() {
 }  // namespace
 
 int RunViewTool(int argc, char** argv) {
-  return RunTool("view", kViewUsage, [&]() {
+  return RunTool("view", [&]() {
     ArgReader args(argc, argv);
     std::string arg, input, output;
     while (args.Next(arg)) {
@@ -77,7 +77,7 @@ int RunViewTool(int argc, char** argv) {
     std::FILE* f = std::fopen(out.TempPath().c_str(), "wb");
     bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f) ok = (std::fclose(f) == 0) && ok;
-    if (!ok) throw ToolError{"\"" + output + "\": cannot be written"};
+    if (!ok) throw ToolError{"\"" + output + "\": cannot be written", 1};
     if (!out.Commit(false)) throw ToolError{"\"" + output + "\": exists already or cannot be written"};
     std::printf("%s\n", output.c_str());
     return 0;

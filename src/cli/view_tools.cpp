@@ -465,16 +465,15 @@ std::string ArgReader::Value(const std::string& option) {
 
 namespace velomi::cli {
 
-int RunTool(const char* name, const char* usage, const std::function<int()>& body) {
-  (void)usage;
+int RunTool(const char* name, const std::function<int()>& body) {
   try {
     return body();
   } catch (const ToolError& e) {
     std::fprintf(stderr, "velomi %s: %s\n", name, e.message.c_str());
-    return 2;
+    return e.code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velomi %s: %s\n", name, e.what());
-    return 2;
+    return 1;
   }
 }
 

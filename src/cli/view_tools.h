@@ -15,9 +15,11 @@
 
 namespace velomi::cli {
 
-// A mistake in a tool's command line or inputs: printed as "velomi NAME: MESSAGE", exit code 2.
+// A mistake in a tool's command line or inputs: printed as "velomi NAME: MESSAGE", exit code 2
+// (1 for an output that cannot be written).
 struct ToolError {
   std::string message;
+  int code = 2;
 };
 
 // The largest picture side the tools accept (the scan reaches column width + 1 in 16 bits).
