@@ -16,8 +16,9 @@ struct PictureOptions {
   std::uint64_t seed = 1;   // attractor and IFS views: the random numbers
 };
 
-// Points an attractor or IFS picture gets without --points.
-inline constexpr std::int64_t kDefaultPoints = 2000000;
+// Points an attractor or IFS picture gets without --points: about three seconds of the program's
+// chaos game (make bench measures some 3.4 million points a second).
+inline constexpr std::int64_t kDefaultPoints = 10000000;
 
 // The size of the picture of `s`: the view's size for a plane view, the screen of its graphics
 // mode for the others (they draw at screen positions).

@@ -18,7 +18,7 @@ const char* const kRenderUsage =
     "VIEW is a saved view (.fid) or a PNG written by velomi. Without --size the picture has the\n"
     "view's own size and is the picture the program draws, colour number for colour number; with\n"
     "--size it shows the same plane width (the left and top edges kept) at WxH pixels (each side\n"
-    "up to 32766). Attractor and IFS views draw --points points (default 2000000) from the random\n"
+    "up to 32766). Attractor and IFS views draw --points points (default 10000000) from the random\n"
     "numbers of --seed (default 1) on the screen of their graphics mode.\n";
 
 struct RenderArgs {
@@ -99,7 +99,11 @@ int RunRender(int argc, char** argv) {
     if (!png.Open(out.TempPath(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                   a.rgb ? PngWriter::Format::kRgb : PngWriter::Format::kIndexed, table.data(), ViewPngTexts(s)))
       throw ToolError{"\"" + a.output + "\": cannot be written", 1};
-    Progress progress("render", "px", static_cast<std::int64_t>(width) * height, a.quiet);
+    // Plane pictures count pixels; point pictures the points drawn, all told when the picture is done.
+    const bool plane = kind == Renderer::kEscapeTime || kind == Renderer::kNewton;
+    const std::int64_t points = a.picture.points > 0 ? a.picture.points : kDefaultPoints;
+    const std::int64_t total = plane ? static_cast<std::int64_t>(width) * height : points;
+    Progress progress("render", plane ? "px" : "points", total, a.quiet);
     std::vector<std::uint8_t> rgbRow(a.rgb ? static_cast<std::size_t>(width) * 3 : 0);
     bool written = true;
     DrawPicture(
@@ -113,7 +117,7 @@ int RunRender(int argc, char** argv) {
           }
           written = png.WriteRow(row);
         },
-        [&](int rows) { progress.Advance(static_cast<std::int64_t>(rows) * width); });
+        [&](int rows) { progress.Advance(plane ? static_cast<std::int64_t>(rows) * width : total); });
     if (!png.Finish() || !written || !out.Commit()) throw ToolError{"\"" + a.output + "\": cannot be written", 1};
     progress.Finish(a.output + ", " + std::to_string(width) + " x " + std::to_string(height));
     return 0;
