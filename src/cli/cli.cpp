@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 
@@ -20,6 +21,7 @@ int Main(int argc, char** argv) {
   Options o;
   try {
     o = ParseOptions(ProgramOptions(), argc, argv);
+    o.lang = ChooseLanguage(o, std::getenv("VELOMI_LANG"));
   } catch (const UsageError& e) {
     std::fprintf(stderr, "velomi: %s\n%s", e.message.c_str(), "Try \"velomi --help\".\n");
     return 2;

@@ -25,6 +25,13 @@ const OptionSpec* Find(std::span<const OptionSpec> table, const std::string& arg
 
 }  // namespace
 
+Language ChooseLanguage(const Options& o, const char* env) {
+  if (o.lang) return *o.lang;
+  if (!env || !*env) return Language::kSwedish;
+  if (auto language = LanguageByName(env)) return *language;
+  throw UsageError{"VELOMI_LANG needs sv or en, not \"" + std::string(env) + "\""};
+}
+
 Options ParseOptions(std::span<const OptionSpec> table, int argc, char** argv) {
   Options o;
   bool windowOption = false, headlessOption = false;

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/language.h"
+
 namespace velomi::cli {
 
 struct Options {
@@ -30,6 +32,7 @@ struct Options {
   std::optional<std::string> stateDump;
   std::optional<std::uint64_t> seed;
   std::optional<long> patience;
+  std::optional<Language> lang;
 };
 
 // A command-line mistake: the message is printed after "velomi: " and the run ends with exit code 2.
@@ -56,6 +59,10 @@ struct OptionSpec {
 std::span<const OptionSpec> ProgramOptions();
 // The usage text of --help.
 extern const char* const kUsage;
+
+// The language of the run: --lang, else the environment variable VELOMI_LANG (`env`, null when it
+// is not set), else Swedish. An unknown name in VELOMI_LANG is a UsageError.
+Language ChooseLanguage(const Options& o, const char* env);
 
 // Reads "--name VALUE", "--name=VALUE" and flags against `table`; then checks the combinations.
 Options ParseOptions(std::span<const OptionSpec> table, int argc, char** argv);

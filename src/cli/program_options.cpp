@@ -7,13 +7,16 @@ namespace velomi::cli {
 
 const char* const kUsage =
     "Usage:\n"
-    "  velomi [--dir DIR] [--threads N] [--scale N] [--fullscreen]\n"
-    "  velomi --headless [--dir DIR] (--keys SCRIPT | --keys-file FILE) [--screenshot F.png]\n"
-    "         [--text-dump F.txt] [--state-dump F.json] [--seed N] [--patience N] [--threads N]\n"
+    "  velomi [--dir DIR] [--lang sv|en] [--threads N] [--scale N] [--fullscreen]\n"
+    "  velomi --headless [--dir DIR] [--lang sv|en] (--keys SCRIPT | --keys-file FILE)\n"
+    "         [--screenshot F.png] [--text-dump F.txt] [--state-dump F.json] [--seed N]\n"
+    "         [--patience N] [--threads N]\n"
     "  velomi --help | --version\n"
     "\n"
     "Options:\n"
     "  --dir DIR          work in DIR (palettes, saved views and velomi.mem are found there)\n"
+    "  --lang sv|en       the language of the screens: sv, Swedish (the default), or en, English;\n"
+    "                     without the option, the environment variable VELOMI_LANG gives it\n"
     "  --threads N        threads for drawing (1: one thread; 0: all cores)\n"
     "  --scale N          first window size: N times 640 x 480 (default: the largest that fits)\n"
     "  --fullscreen       start in full-screen mode\n"
@@ -50,6 +53,11 @@ constexpr OptionSpec kTable[] = {
      [](Options& o, Value, Value v) {
        if (v.empty()) throw UsageError{"--dir needs a folder"};
        o.dir = v;
+     }},
+    {"--lang", "", true, S::Any, [](const Options& o) { return o.lang.has_value(); },
+     [](Options& o, Value arg, Value v) {
+       o.lang = LanguageByName(v);
+       if (!o.lang) throw UsageError{arg + " needs sv or en, not \"" + v + "\""};
      }},
     {"--threads", "", true, S::Any, [](const Options& o) { return o.threads.has_value(); },
      [](Options& o, Value arg, Value v) { o.threads = ParseNumber<int>(arg, v, 0, 1024); }},

@@ -54,6 +54,7 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
 
   ScriptedFrontEnd frontEnd(std::move(script), o.patience.value_or(ScriptedFrontEnd::kDefaultPatience));
   Platform io(frontEnd, o.seed.value_or(ClockSeed()));
+  io.SetLanguage(o.lang.value_or(Language::kSwedish));
   ProgramState s;
 
   bool outputsOk = true;

@@ -20,6 +20,7 @@ int RunWindow(const Options& o) {
     return 1;
   }
   Platform io(*frontEnd, ClockSeed());
+  io.SetLanguage(o.lang.value_or(Language::kSwedish));
   ProgramState s;
   return RunProgram(io, s);
 #else

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "colour/rotation.h"
+#include "core/texts.h"
 #include "engines/attractor.h"
 #include "engines/escape_time.h"
 #include "engines/ifs_render.h"
@@ -17,21 +18,6 @@
 namespace velomi {
 
 namespace {
-
-// The built-in kinds, in the cells of index type - 1 (code page 437 text).
-constexpr const char* kBuiltInTitles[] = {
-    "Mandelbrot",
-    "Julia",
-    "Haley",
-    "Gingerbread Man",
-    "Dubbelhelix",
-    "Newton",
-    "Ormbunke",
-    ("Tr\x84"
-     "d"),
-    "Drake",
-    "Hagtornsl\x94v",
-};
 
 bool JuliaPickable(int type) {
   return type == 1 || type == 5 || type == 6 || type == 101 || type == 105 || type == 106;
@@ -79,7 +65,8 @@ void StartUp(ProgramState& s, Platform& io) {
 
 void BuildCatalogue(ProgramState& s, Platform& io) {
   (void)io;
-  for (int k = 0; k < 10; ++k) s.catalogue[k % kGridColumns][k / kGridColumns].title = kBuiltInTitles[k];
+  // The program's own titles in every language: the display translates them (ShownTitle).
+  for (int k = 0; k < 10; ++k) s.catalogue[k % kGridColumns][k / kGridColumns].title = OwnTexts().builtInTitles[k];
 
   // Saved views from cell (2, 2) on, in reading order: counter is the column, auxCounter the row.
   s.counter = 2;
