@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/kinds.h"
+
 namespace velomi {
 
 namespace {
@@ -36,20 +38,9 @@ constexpr Texts kSwedish = {
     .hintArrowsShort = "\x1b\x1a f\x94r att \x84ndra       ",
     .hintArrowsLong = "\x1b\x1a f\x94r att \x84ndra           ",
     .hintNone = "                         ",
-    .builtInTitles =
-        {
-            "Mandelbrot",
-            "Julia",
-            "Haley",
-            "Gingerbread Man",
-            "Dubbelhelix",
-            "Newton",
-            "Ormbunke",
-            ("Tr\x84"
-             "d"),
-            "Drake",
-            "Hagtornsl\x94v",
-        },
+    // The catalogue's own titles (core/kinds.h), shown as they are.
+    .builtInTitles = {Kinds()[0].title, Kinds()[1].title, Kinds()[2].title, Kinds()[3].title, Kinds()[4].title,
+                      Kinds()[5].title, Kinds()[6].title, Kinds()[7].title, Kinds()[8].title, Kinds()[9].title},
     .editorHeader = "     A         B         C         D         E         F         P    ",
     .editorFooter = "                                                  Space f\x94r att \x86terg\x86",
     .infoMaxIterations = "Max iterationer ",

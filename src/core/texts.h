@@ -4,8 +4,8 @@
 // `Text(io)` and writes no text of its own.
 //
 // Only what is shown is translated. Data keeps the Swedish program's texts in every language: the
-// catalogue holds the Swedish built-in titles (`OwnTexts().builtInTitles`) and a title typed by the
-// user stays as typed; only where a built-in cell is shown does its title come from `Text(io)`.
+// catalogue holds the built-in kinds' own titles (core/kinds.h) and a title typed by the user stays
+// as typed; only where a built-in cell is shown does its title come from `Text(io)` (ShownTitle).
 #pragma once
 
 #include <functional>
@@ -40,7 +40,8 @@ struct Texts {
   const char* hintArrowsLong;
   const char* hintNone;
 
-  // The built-in catalogue titles, type k at index k - 1 (chooser grid and field 0).
+  // The built-in kinds' titles as shown (chooser grid and field 0), type k at index k - 1; the
+  // Swedish ones are the catalogue's own.
   const char* builtInTitles[10];
 
   // IFS code editor.
