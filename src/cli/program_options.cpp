@@ -5,7 +5,9 @@
 
 namespace velomi::cli {
 
-const char* const kUsage =
+namespace {
+
+const char* const kUsageEnglish =
     "Usage:\n"
     "  velomi [--dir DIR] [--lang sv|en] [--threads N] [--scale N] [--fullscreen]\n"
     "  velomi --headless [--dir DIR] [--lang sv|en] (--keys SCRIPT | --keys-file FILE)\n"
@@ -38,7 +40,39 @@ const char* const kUsage =
     "are relative to the folder velomi was started in. The outputs are written at the end of a\n"
     "headless run, also after a run-time error.\n";
 
-namespace {
+// The same in Swedish, line for line.
+const char* const kUsageSwedish =
+    "Användning:\n"
+    "  velomi [--dir MAPP] [--lang sv|en] [--threads N] [--scale N] [--fullscreen]\n"
+    "  velomi --headless [--dir MAPP] [--lang sv|en] (--keys SKRIPT | --keys-file FIL)\n"
+    "         [--screenshot F.png] [--text-dump F.txt] [--state-dump F.json] [--seed N]\n"
+    "         [--patience N] [--threads N]\n"
+    "  velomi --help | --version\n"
+    "\n"
+    "Flaggor:\n"
+    "  --dir MAPP         arbeta i MAPP (där finns paletter, sparade vyer och velomi.mem)\n"
+    "  --lang sv|en       skärmarnas språk: sv, svenska (förval), eller en, engelska;\n"
+    "                     utan flaggan anger miljövariabeln VELOMI_LANG språket\n"
+    "  --threads N        trådar som ritar (1: en tråd; 0: alla kärnor)\n"
+    "  --scale N          fönstrets första storlek: N gånger 640 x 480 (förval: största som ryms)\n"
+    "  --fullscreen       starta i helskärmsläge\n"
+    "  --headless         spela upp ett tangentskript utan fönster\n"
+    "  --keys SKRIPT      tangentskriptet: tecknen är tangenter; {enter} {esc} {bs} {tab} {space},\n"
+    "                     {up} {down} {left} {right} {home} {end} {pgup} {pgdn} {ins} {del},\n"
+    "                     {f1}..{f12}, {shift+KEY}, {code:N}, {poll:N}, {shot:NAMN}; {{ är {\n"
+    "  --keys-file FIL    läs tangentskriptet ur FIL\n"
+    "  --screenshot F     skriv skärmen vid slutet som PNG\n"
+    "  --text-dump F      skriv textskärmen vid slutet som text\n"
+    "  --state-dump F     skriv programmets tillstånd vid slutet som JSON\n"
+    "  --seed N           slumptalens frö (förval: från klockan)\n"
+    "  --patience N       tester av tangentbordet utan tangent innan nästa tangent kommer\n"
+    "                     (förval 1000000)\n"
+    "  --help             visa den här texten\n"
+    "  --version          visa versionen\n"
+    "\n"
+    "Utfilerna och namnen i {shot:NAMN} (NAMN.png, NAMN.json och, i textläge, NAMN.txt) räknas\n"
+    "från mappen där velomi startades. Utfilerna skrivs när en körning utan fönster slutar,\n"
+    "också efter ett körfel.\n";
 
 using S = OptionScope;
 using Value = const std::string&;
@@ -51,13 +85,13 @@ constexpr OptionSpec kTable[] = {
     {"--version", "", false, S::Any, nullptr, [](Options& o, Value, Value) { o.version = true; }},
     {"--dir", "", true, S::Any, [](const Options& o) { return o.dir.has_value(); },
      [](Options& o, Value, Value v) {
-       if (v.empty()) throw UsageError{"--dir needs a folder"};
+       if (v.empty()) throw UsageError(CliMessage::kNeedsFolder, {"--dir"});
        o.dir = v;
      }},
     {"--lang", "", true, S::Any, [](const Options& o) { return o.lang.has_value(); },
      [](Options& o, Value arg, Value v) {
        o.lang = LanguageByName(v);
-       if (!o.lang) throw UsageError{arg + " needs sv or en, not \"" + v + "\""};
+       if (!o.lang) throw UsageError(CliMessage::kNeedsLanguage, {arg, v});
      }},
     {"--threads", "", true, S::Any, [](const Options& o) { return o.threads.has_value(); },
      [](Options& o, Value arg, Value v) { o.threads = ParseNumber<int>(arg, v, 0, 1024); }},
@@ -83,5 +117,7 @@ constexpr OptionSpec kTable[] = {
 }  // namespace
 
 std::span<const OptionSpec> ProgramOptions() { return kTable; }
+
+const char* UsageText(Language language) { return language == Language::kEnglish ? kUsageEnglish : kUsageSwedish; }
 
 }  // namespace velomi::cli

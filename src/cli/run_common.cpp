@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/messages.h"
 #include "cli/run.h"
 #include "core/startup.h"
 #include "engines/render_threads.h"
@@ -23,7 +24,9 @@ int RunProgram(Platform& io, ProgramState& s) {
 
 bool EnterWorkFolder(const Options& o) {
   if (o.dir && ::chdir(o.dir->c_str()) != 0) {
-    std::fprintf(stderr, "velomi: cannot work in \"%s\": %s\n", o.dir->c_str(), std::strerror(errno));
+    const std::string why = std::strerror(errno);
+    std::fprintf(stderr, "velomi: %s\n",
+                 CliText(o.lang.value_or(Language::kSwedish), CliMessage::kCannotWorkIn, {*o.dir, why}).c_str());
     return false;
   }
   if (o.threads) SetRenderThreads(*o.threads);

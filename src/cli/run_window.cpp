@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/messages.h"
 #include "cli/run.h"
 #if VELOMI_HAVE_SDL
 #include "platform/sdl_front_end.h"
@@ -9,6 +10,7 @@
 namespace velomi::cli {
 
 int RunWindow(const Options& o) {
+  const Language language = o.lang.value_or(Language::kSwedish);
 #if VELOMI_HAVE_SDL
   if (!EnterWorkFolder(o)) return 2;
   WindowOptions options;
@@ -16,16 +18,15 @@ int RunWindow(const Options& o) {
   options.fullscreen = o.fullscreen;
   std::unique_ptr<FrontEnd> frontEnd = MakeWindowFrontEnd(options);
   if (!frontEnd) {
-    std::fprintf(stderr, "velomi: no window could be opened (velomi --headless runs without one)\n");
+    std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kNoWindow).c_str());
     return 1;
   }
   Platform io(*frontEnd, ClockSeed());
-  io.SetLanguage(o.lang.value_or(Language::kSwedish));
+  io.SetLanguage(language);
   ProgramState s;
   return RunProgram(io, s);
 #else
-  (void)o;
-  std::fprintf(stderr, "velomi: this build has no window (built without SDL2); use velomi --headless\n");
+  std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kNoWindowInBuild).c_str());
   return 1;
 #endif
 }

@@ -92,7 +92,8 @@ void ShowInfoPanel(ProgramState& s, Platform& io) {
   for (int i = 0; i <= 128; ++i) gfx.PutPixel(35 + i, 5, i);
   for (int i = 129; i <= 255; ++i) gfx.PutPixel(i - 94, 8, i);
 
-  if (IsEscapeTimeType(s.fractalType)) OutText(gfx, kInfoMaxIterations, Text(io).infoMaxIterations + std::to_string(s.maxIter));
+  if (IsEscapeTimeType(s.fractalType))
+    OutText(gfx, kInfoMaxIterations, Text(io).infoMaxIterations + std::to_string(s.maxIter));
 
   const CornerImaginary im = CornerImaginaryParts(s);
   const double rightRe = Store(X(s.width) * X(s.step) + X(s.left));

@@ -48,7 +48,8 @@ TEST(Language, SameKeysSameStateFilesAndPicture) {
     const char* keys;
     long patience;
   } runs[] = {
-      {"setup fields", "{down}{down}{down}{down}{right}{right}{down}{left}{down}-0.25{enter}{down}0.5{enter}{down}{right}",
+      {"setup fields",
+       "{down}{down}{down}{down}{right}{right}{down}{left}{down}-0.25{enter}{down}0.5{enter}{down}{right}",
        ScriptedFrontEnd::kDefaultPatience},
       // A small picture with the help and info panels, a save and a palette load over it.
       {"panels and a save", "{down}64{enter}{down}48{enter} hqiqsAbc{enter}lFIRE.PAL{enter}", 40},
@@ -90,11 +91,11 @@ TEST(Language, TheCatalogueKeepsTheProgramsTitlesAndShowsTheLanguages) {
   };
   const std::vector<std::string> sv = chooser(Language::kSwedish);
   const std::vector<std::string> en = chooser(Language::kEnglish);
-  EXPECT_EQ(sv, (std::vector<std::string>{"Drake          ", "Ormbunke         ", "Drake            ",
-                                          "Dubbelhelix    "}));
+  EXPECT_EQ(sv,
+            (std::vector<std::string>{"Drake          ", "Ormbunke         ", "Drake            ", "Dubbelhelix    "}));
   // The built-in dragon is translated; the view the user titled "Drake" keeps its title.
-  EXPECT_EQ(en, (std::vector<std::string>{"Dragon         ", "Fern             ", "Drake            ",
-                                          "Double helix   "}));
+  EXPECT_EQ(en,
+            (std::vector<std::string>{"Dragon         ", "Fern             ", "Drake            ", "Double helix   "}));
 }
 
 }  // namespace

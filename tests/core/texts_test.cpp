@@ -166,7 +166,8 @@ TEST(Texts, KeysStandWhereTheyStandInTheProgram) {
   EXPECT_EQ(std::string_view(en.editorHeader), sv.editorHeader);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(KeysOf(en.helpLines[i]), KeysOf(sv.helpLines[i])) << en.helpLines[i];
   EXPECT_EQ(KeysOf(sv.helpLines[0]) + KeysOf(sv.helpLines[1]) + KeysOf(sv.helpLines[2]), "OCZILSJQ");
-  for (const char* hint : {en.hintArrowsShort, en.hintArrowsLong}) EXPECT_EQ(std::string_view(hint).substr(0, 2), "\x1b\x1a");
+  for (const char* hint : {en.hintArrowsShort, en.hintArrowsLong})
+    EXPECT_EQ(std::string_view(hint).substr(0, 2), "\x1b\x1a");
 }
 
 TEST(Texts, ChooserTitlesFitTheirBars) {

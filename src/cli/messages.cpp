@@ -1,0 +1,110 @@
+#include "cli/messages.h"
+
+#include <array>
+#include <string_view>
+
+namespace velomi::cli {
+namespace {
+
+using Patterns = std::array<const char*, static_cast<std::size_t>(CliMessage::kCount)>;
+
+struct Table {
+  Patterns patterns;
+  const char* listAnd;  // before the last name of a list
+};
+
+// In the order of CliMessage.
+constexpr Table kEnglish = {
+    {
+        "Try \"velomi --help\".",
+        "unknown option \"{0}\"",
+        "{0} is given twice",
+        "{0} needs a value",
+        "{0} takes no value",
+        "{0} needs a whole number from {1} to {2}, not \"{3}\"",
+        "{0} needs a folder",
+        "{0} needs sv or en, not \"{1}\"",
+        "{list} are for the window, not --headless",
+        "{list} need --headless",
+        "give either --keys or --keys-file, not both",
+        "--headless needs --keys SCRIPT or --keys-file FILE",
+        "cannot work in \"{0}\": {1}",
+        "cannot read the key script \"{0}\"",
+        "cannot write \"{0}\"",
+        "no window could be opened (velomi --headless runs without one)",
+        "this build has no window (built without SDL2); use velomi --headless",
+    },
+    " and ",
+};
+
+constexpr Table kSwedish = {
+    {
+        "Prova \"velomi --help\".",
+        "okänd flagga \"{0}\"",
+        "{0} är angiven två gånger",
+        "{0} behöver ett värde",
+        "{0} tar inget värde",
+        "{0} behöver ett heltal från {1} till {2}, inte \"{3}\"",
+        "{0} behöver en mapp",
+        "{0} ska vara sv eller en, inte \"{1}\"",
+        "{list} gäller fönstret, inte --headless",
+        "{list} kräver --headless",
+        "ange antingen --keys eller --keys-file, inte båda",
+        "--headless behöver --keys SKRIPT eller --keys-file FIL",
+        "kan inte arbeta i \"{0}\": {1}",
+        "kan inte läsa tangentskriptet \"{0}\"",
+        "kan inte skriva \"{0}\"",
+        "inget fönster kunde öppnas (velomi --headless körs utan fönster)",
+        "den här versionen har inget fönster (byggd utan SDL2); använd velomi --headless",
+    },
+    " och ",
+};
+
+// "a, b and c".
+std::string List(const std::vector<std::string>& names, const char* listAnd) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? listAnd : ", ";
+    list += names[i];
+  }
+  return list;
+}
+
+}  // namespace
+
+std::string CliText(Language language, CliMessage message, const std::vector<std::string>& args) {
+  const Table& table = language == Language::kEnglish ? kEnglish : kSwedish;
+  const std::string_view pattern = table.patterns[static_cast<std::size_t>(message)];
+  std::string text;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const std::size_t end = pattern[i] == '{' ? pattern.find('}', i) : std::string_view::npos;
+    if (end == std::string_view::npos) {
+      text += pattern[i];
+      continue;
+    }
+    const std::string_view field = pattern.substr(i + 1, end - i - 1);
+    if (field == "list") {
+      text += List(args, table.listAnd);
+    } else {
+      const std::size_t n = static_cast<std::size_t>(field.empty() ? 0 : field[0] - '0');
+      if (n < args.size()) text += args[n];
+    }
+    i = end;
+  }
+  return text;
+}
+
+Language CommandLineLanguage(int argc, char** argv, const char* env) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    std::optional<Language> language;
+    if (arg == "--lang" && i + 1 < argc) language = LanguageByName(argv[i + 1]);
+    if (arg.rfind("--lang=", 0) == 0) language = LanguageByName(arg.substr(7));
+    if (language) return *language;
+  }
+  if (env)
+    if (auto language = LanguageByName(env)) return *language;
+  return Language::kSwedish;
+}
+
+}  // namespace velomi::cli

@@ -1,0 +1,42 @@
+// The messages of the command line, in the language of the run (`--lang`, else VELOMI_LANG, else
+// Swedish): one table per language, UTF-8 for the terminal. A message is a pattern in which {0},
+// {1}, ... stand for its arguments and {list} for all of them as a list ("--a, --b and --c").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/language.h"
+
+namespace velomi::cli {
+
+enum class CliMessage : std::uint8_t {
+  kTryHelp,           // after a command-line mistake
+  kUnknownOption,     // {0} the word as given
+  kGivenTwice,        // {0} the option
+  kNeedsValue,        // {0}
+  kTakesNoValue,      // {0}
+  kNeedsWholeNumber,  // {0} the option, {1} lowest, {2} highest, {3} the value given
+  kNeedsFolder,       // {0}
+  kNeedsLanguage,     // {0} the option or VELOMI_LANG, {1} the value given
+  kWindowOnly,        // {list} the window options
+  kHeadlessOnly,      // {list} the headless options
+  kKeysOrKeysFile,
+  kHeadlessNeedsKeys,
+  kCannotWorkIn,      // {0} the folder, {1} why
+  kCannotReadScript,  // {0} the file
+  kCannotWrite,       // {0} the file
+  kNoWindow,
+  kNoWindowInBuild,
+  kCount,
+};
+
+// The message in a language, with its arguments put in.
+std::string CliText(Language language, CliMessage message, const std::vector<std::string>& args = {});
+// The language for the messages of a command line, before its options are read: the value of a
+// well-formed --lang among `argv`, else `env` (VELOMI_LANG, null when not set) if it names one,
+// else Swedish. A subcommand reads its own arguments with it.
+Language CommandLineLanguage(int argc, char** argv, const char* env);
+
+}  // namespace velomi::cli
