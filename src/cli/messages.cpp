@@ -70,7 +70,42 @@ std::string List(const std::vector<std::string>& names, const char* listAnd) {
   return list;
 }
 
+// The faults of a key script, in the order of ScriptFault; {0} is the token.
+using FaultTexts = std::array<const char*, 9>;
+constexpr FaultTexts kScriptFaultsEnglish = {
+    "not valid UTF-8",
+    "a character outside code page 437",
+    "an unclosed {",
+    "an unknown key in {shift+...}",
+    "a code outside 0..255",
+    "a malformed poll count",
+    "a malformed shot name",
+    "an unknown token {{0}}",
+    "{poll:N} with no key after it",
+};
+constexpr FaultTexts kScriptFaultsSwedish = {
+    "inte giltig UTF-8",
+    "ett tecken utanför teckentabell 437",
+    "en { utan slut",
+    "en okänd tangent i {shift+...}",
+    "en kod utanför 0..255",
+    "ett felaktigt antal i {poll:N}",
+    "ett felaktigt namn i {shot:NAMN}",
+    "ett okänt ord {{0}}",
+    "{poll:N} utan någon tangent efter",
+};
+
 }  // namespace
+
+std::string ScriptErrorText(Language language, const ScriptError& error) {
+  const bool english = language == Language::kEnglish;
+  const FaultTexts& faults = english ? kScriptFaultsEnglish : kScriptFaultsSwedish;
+  std::string fault = faults[static_cast<std::size_t>(error.fault)];
+  if (const std::size_t at = fault.find("{{0}}"); at != std::string::npos) fault.replace(at + 1, 3, error.token);
+  std::string text = (english ? "key script: " : "tangentskript: ") + fault;
+  if (error.position > 0) text += (english ? " at character " : " vid tecken ") + std::to_string(error.position);
+  return text;
+}
 
 std::string CliText(Language language, CliMessage message, const std::vector<std::string>& args) {
   const Table& table = language == Language::kEnglish ? kEnglish : kSwedish;

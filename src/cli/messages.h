@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/language.h"
+#include "platform/script.h"
 
 namespace velomi::cli {
 
@@ -34,6 +35,9 @@ enum class CliMessage : std::uint8_t {
 
 // The message in a language, with its arguments put in.
 std::string CliText(Language language, CliMessage message, const std::vector<std::string>& args = {});
+// A malformed key script, as the message says it: "key script: ..." (what() in English).
+std::string ScriptErrorText(Language language, const ScriptError& error);
+
 // The language for the messages of a command line, before its options are read: the value of a
 // well-formed --lang among `argv`, else `env` (VELOMI_LANG, null when not set) if it names one,
 // else Swedish. A subcommand reads its own arguments with it.

@@ -44,7 +44,7 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   try {
     script = ParseScript(scriptText);
   } catch (const ScriptError& e) {
-    std::fprintf(stderr, "velomi: %s\n", e.what());
+    std::fprintf(stderr, "velomi: %s\n", ScriptErrorText(language, e).c_str());
     return 2;
   }
 

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "cli/messages.h"
 #include "cli/subcommands.h"
+#include "platform/script.h"
 
 namespace velomi::cli {
 namespace {
@@ -87,6 +90,28 @@ TEST(CommandLine, TheLanguageOfARun) {
   EXPECT_EQ(CommandLineLanguage(argc, otherArgv.data(), "en"), Language::kEnglish);
   EXPECT_EQ(CommandLineLanguage(argc, otherArgv.data(), "de"), Language::kSwedish);
   EXPECT_EQ(CommandLineLanguage(argc, otherArgv.data(), nullptr), Language::kSwedish);
+}
+
+// A malformed key script is told in the language of the run; the English words are the parser's own.
+TEST(CommandLine, KeyScriptMistakesInBothLanguages) {
+  const char* scripts[] = {"\xFF",      "ab\xE2\x82\xAC", "{enter",   "{shift+zz}", "{code:256}",
+                           "{poll:x}a", "{shot:/a}",      "{nosuch}", "a{poll:3}"};
+  std::set<std::string> swedish;
+  for (const char* script : scripts) {
+    try {
+      ParseScript(script);
+      ADD_FAILURE() << script << " parsed";
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(ScriptErrorText(Language::kEnglish, e), e.what()) << script;
+      swedish.insert(ScriptErrorText(Language::kSwedish, e));
+    }
+  }
+  EXPECT_EQ(swedish.size(), std::size(scripts));
+  try {
+    ParseScript("ab{nosuch}");
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(ScriptErrorText(Language::kSwedish, e), "tangentskript: ett ok\xC3\xA4nt ord {nosuch} vid tecken 3");
+  }
 }
 
 int RunA(int argc, char** argv) { return argc * 10 + (argv[0][0] == 'a'); }
