@@ -84,6 +84,12 @@ class Big {
 // Significant digits taken exactly; a longer text keeps a sticky last digit for the rest.
 constexpr int kMaxDigits = 800;
 
+constexpr std::uint32_t Pow10(long n) {
+  std::uint32_t p = 1;
+  for (long i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
 // The value of digits d (no leading zeros, `count` of them) times 10^exp10, with the sign.
 constexpr SoftExt FromDigits(bool negative, const char* d, int count, long exp10) {
   if (count == 0) return SoftExt::Zero(negative);
@@ -95,8 +101,8 @@ constexpr SoftExt FromDigits(bool negative, const char* d, int count, long exp10
   for (int i = 0; i < count; ++i) num.MulAdd(10, static_cast<std::uint32_t>(d[i] - '0'));
   Big den;
   den.Set(1);
-  for (long i = 0; i < exp10; ++i) num.MulAdd(10, 0);
-  for (long i = 0; i < -exp10; ++i) den.MulAdd(10, 0);
+  for (long i = 0; i < exp10; i += 9) num.MulAdd(exp10 - i >= 9 ? 1000000000u : Pow10(exp10 - i), 0);
+  for (long i = 0; i < -exp10; i += 9) den.MulAdd(-exp10 - i >= 9 ? 1000000000u : Pow10(-exp10 - i), 0);
   // Scale so that the quotient has 66 or 67 bits: value = (num / den) * 2^-shift.
   const int shift = 66 - (num.BitLength() - den.BitLength());
   if (shift > 0) num.ShiftLeft(shift);

@@ -248,13 +248,14 @@ constexpr SoftExt SoftExt::Nan(SoftExt a, SoftExt b) {
 }
 
 constexpr SoftExt SoftExt::Add(SoftExt a, SoftExt b, bool subtract) {
-  if (subtract) b.se_ ^= kSignBit;
   const int ea0 = a.se_ & kExpMask, eb0 = b.se_ & kExpMask;
   if (ea0 == kExpMask || eb0 == kExpMask) [[unlikely]] {
-    if (a.IsNan() || b.IsNan()) return Nan(a, b);
+    if (a.IsNan() || b.IsNan()) return Nan(a, b);  // a NaN keeps its sign in a subtraction
+    if (subtract) b.se_ ^= kSignBit;
     if (a.IsInf() && b.IsInf()) return a.SignBit() == b.SignBit() ? a : Indefinite();
     return a.IsInf() ? a : b;
   }
+  if (subtract) b.se_ ^= kSignBit;
   if (a.m_ == 0 || b.m_ == 0) [[unlikely]] {
     if (a.m_ == 0 && b.m_ == 0) return Zero(a.SignBit() && b.SignBit());
     return a.m_ == 0 ? b : a;
