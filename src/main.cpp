@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/arith.h"
 #include "core/startup.h"
 #include "core/state_dump.h"
 #include "engines/render_threads.h"
@@ -305,6 +306,7 @@ int Window(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  velomi::SetFullExtPrecision();
   Options o;
   try {
     o = ParseCommandLine(argc, argv);

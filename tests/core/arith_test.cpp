@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "core/real48.h"
+#include "engines/render_threads.h"
 
 namespace velomi {
 namespace {
@@ -64,6 +69,40 @@ TEST(Real48, MatchesKnownBytes) {
   EXPECT_STREQ(text, "0.85000000000036");
   EXPECT_EQ(ToReal48(1e-60_x).bytes[0], 0);  // too small for the exponent
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+void SetPrecisionControl53() {
+  std::uint16_t control = 0;
+  asm volatile("fnstcw %0" : "=m"(control));
+  control = static_cast<std::uint16_t>((control & ~0x0300) | 0x0200);
+  asm volatile("fldcw %0" : : "m"(control));
+}
+
+// Some systems start threads with the x87 at 53 bits; the one call puts a thread right, and the
+// render threads make it themselves even when the thread that starts them is at 53 bits.
+TEST(Arith, PrecisionControlIsSetToSixtyFourBits) {
+  std::thread([] {
+    SetPrecisionControl53();
+    EXPECT_FALSE(FullExtPrecision());
+    volatile long double tiny = 0x1p-60L;
+    EXPECT_EQ((1.0L + tiny) - 1.0L, 0.0L);  // what 53 bits give
+    SetFullExtPrecision();
+    EXPECT_TRUE(FullExtPrecision());
+    EXPECT_EQ((1.0L + tiny) - 1.0L, 0x1p-60L);
+
+    SetPrecisionControl53();
+    RenderPool pool;
+    std::atomic<int> full{0};
+    pool.Start(
+        2, [](void* c) { static_cast<std::atomic<int>*>(c)->fetch_add(FullExtPrecision() ? 1 : 100); }, &full);
+    for (int i = 0; i < 10000 && pool.Runs() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pool.Wait();
+    EXPECT_EQ(full.load(), 2);
+  }).join();
+}
+#else
+TEST(Arith, PrecisionControlIsSetToSixtyFourBits) { EXPECT_TRUE(FullExtPrecision()); }
+#endif
 
 }  // namespace
 }  // namespace velomi
