@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -86,7 +87,7 @@ struct Options {
   std::optional<std::string> textDump;
   std::optional<std::string> stateDump;
   std::optional<std::uint64_t> seed;
-  std::optional<long> patience;
+  std::optional<std::int64_t> patience;
 };
 
 struct UsageError {
@@ -178,7 +179,7 @@ Options ParseCommandLine(int argc, char** argv) {
       headlessOption = true;
     } else if (arg == "--patience") {
       once(o.patience.has_value());
-      o.patience = ParseNumber<long>(arg, value(), 0, 1000000000000L);
+      o.patience = ParseNumber<std::int64_t>(arg, value(), 0, INT64_C(1000000000000));
       headlessOption = true;
     } else {
       throw UsageError{"unknown option \"" + std::string(argv[i]) + "\""};

@@ -119,7 +119,7 @@ SoftExt Partner(Rng& r, SoftExt a) {
   if (e == 0x7FFF || r.Below(3) != 0) return Random(r);
   const bool neg = r.Below(2) ? a.SignBit() : !a.SignBit();
   switch (r.Below(5)) {
-    case 0: return Make(neg, e - 62 - r.Below(6), r.Below(2) ? kInt : Sparse(r));  // 62 to 67 places apart
+    case 0: return Make(neg, e - 62 - r.Below(6), r.Below(2) ? kInt : Sparse(r));           // 62 to 67 places apart
     case 1: return Make(neg, e - r.Below(3), a.Significand() ^ (r.Next() >> r.Below(64)));  // cancels
     case 2: return Make(neg, e - r.Below(130), Sparse(r));
     case 3: return Make(neg, 16383 * 2 - e + r.Below(5) - 2, Sparse(r));  // products near 1
@@ -128,8 +128,8 @@ SoftExt Partner(Rng& r, SoftExt a) {
 }
 
 enum Op { kAdd, kSub, kMul, kDiv, kSqrt, kCmp, kToDouble, kFromDouble, kToInt, kFromInt, kOps };
-const char* const kOpNames[kOps] = {"add", "sub", "mul", "div", "sqrt", "compare", "to double", "from double",
-                                    "to int64", "from int64"};
+const char* const kOpNames[kOps] = {"add",     "sub",       "mul",         "div",      "sqrt",
+                                    "compare", "to double", "from double", "to int64", "from int64"};
 
 struct Tally {
   std::atomic<std::uint64_t> count[kOps] = {};
@@ -174,8 +174,8 @@ void Operations(Tally& t, std::uint64_t seed, std::uint64_t rounds) {
     CheckExt(t, kMul, a, b, na * nb, a * b);
     CheckExt(t, kDiv, a, b, na / nb, a / b);
     CheckExt(t, kSqrt, a, b, std::sqrt(na), Sqrt(a));
-    const unsigned wantCmp = (na < nb) | (na == nb) << 1 | (na <= nb) << 2 | (na > nb) << 3 | (na >= nb) << 4 |
-                             (na != nb) << 5;
+    const unsigned wantCmp =
+        (na < nb) | (na == nb) << 1 | (na <= nb) << 2 | (na > nb) << 3 | (na >= nb) << 4 | (na != nb) << 5;
     const unsigned gotCmp = (a < b) | (a == b) << 1 | (a <= b) << 2 | (a > b) << 3 | (a >= b) << 4 | (a != b) << 5;
     if (wantCmp != gotCmp) Report(t, kCmp, a, b, "flags", wantCmp, gotCmp);
     const double wd = static_cast<double>(na), gd = a.ToDouble();
@@ -202,7 +202,8 @@ std::string RandomText(Rng& r) {
   switch (r.Below(8)) {
     case 0: {  // an integer in [2^64, 10^20): the odd ones lie exactly halfway
       const std::uint64_t lo = r.Next() % (100000000000000000ULL - 18446744073709551ULL);
-      std::snprintf(buf, sizeof buf, "%" PRIu64 "%03d", static_cast<std::uint64_t>(18446744073709551ULL + lo), r.Below(1000));
+      std::snprintf(buf, sizeof buf, "%" PRIu64 "%03d", static_cast<std::uint64_t>(18446744073709551ULL + lo),
+                    r.Below(1000));
       return buf;
     }
     case 1: {  // n + 1/2 with n just below 2^64: halfway again
@@ -210,12 +211,13 @@ std::string RandomText(Rng& r) {
       return buf;
     }
     case 2: {  // near the bottom of the range: denormals
-      std::snprintf(buf, sizeof buf, "%d.%" PRIu64 "e-%d", 1 + r.Below(9), static_cast<std::uint64_t>(r.Next() % 1000000000ULL),
-                    4930 + r.Below(25));
+      std::snprintf(buf, sizeof buf, "%d.%" PRIu64 "e-%d", 1 + r.Below(9),
+                    static_cast<std::uint64_t>(r.Next() % 1000000000ULL), 4930 + r.Below(25));
       return buf;
     }
     case 3: {  // near the top: overflow
-      std::snprintf(buf, sizeof buf, "%d.%" PRIu64 "e%d", 1 + r.Below(9), static_cast<std::uint64_t>(r.Next() % 1000000000ULL), 4925 + r.Below(12));
+      std::snprintf(buf, sizeof buf, "%d.%" PRIu64 "e%d", 1 + r.Below(9),
+                    static_cast<std::uint64_t>(r.Next() % 1000000000ULL), 4925 + r.Below(12));
       return buf;
     }
     default: break;
@@ -269,10 +271,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     const std::uint64_t v = std::strtoull(argv[i + 1], nullptr, 10);
-    if (a == "--ops") ops = v;
-    else if (a == "--texts") texts = v;
-    else if (a == "--threads") threads = static_cast<unsigned>(v);
-    else if (a == "--seed") seed = v;
+    if (a == "--ops")
+      ops = v;
+    else if (a == "--texts")
+      texts = v;
+    else if (a == "--threads")
+      threads = static_cast<unsigned>(v);
+    else if (a == "--seed")
+      seed = v;
     else {
       std::fprintf(stderr, "velomi_ext_check: unknown option %s\n", a.c_str());
       return 2;

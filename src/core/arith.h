@@ -69,6 +69,9 @@ constexpr std::int64_t RoundToInt64(Ext v) { return v.ToInt64().value_or(INT64_M
 
 #endif
 
+// The bits of a double (std::bit_cast is missing from some standard libraries).
+constexpr std::uint64_t DoubleBits(double v) { return __builtin_bit_cast(std::uint64_t, v); }
+
 // Sets the x87 precision control to the 64-bit significand where the processor has one (some
 // systems start threads at 53 bits); elsewhere it does nothing. The program's thread and every
 // render thread call it before any arithmetic.

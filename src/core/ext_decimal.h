@@ -118,9 +118,9 @@ constexpr SoftExt FromDigits(bool negative, const char* d, int count, long exp10
       q |= 1;
     }
   }
-  const int len = 128 - (static_cast<std::uint64_t>(q >> 64) != 0
-                             ? __builtin_clzll(static_cast<std::uint64_t>(q >> 64))
-                             : 64 + __builtin_clzll(static_cast<std::uint64_t>(q)));
+  const int len =
+      128 - (static_cast<std::uint64_t>(q >> 64) != 0 ? __builtin_clzll(static_cast<std::uint64_t>(q >> 64))
+                                                      : 64 + __builtin_clzll(static_cast<std::uint64_t>(q)));
   SoftU128 sig = q << (128 - len);
   if (!num.IsZero()) sig |= 1;
   // value = q * 2^-shift, and q = sig * 2^(len - 128).

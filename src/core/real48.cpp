@@ -38,7 +38,8 @@ Parts Split(Ext v) {
   return {v.SignBit(), e - SoftExt::kBias, m};
 }
 Ext Join(bool negative, int exponent, std::uint64_t m) {
-  return SoftExt::FromBits(m, static_cast<std::uint16_t>((negative ? SoftExt::kSignBit : 0) | (exponent + SoftExt::kBias)));
+  return SoftExt::FromBits(
+      m, static_cast<std::uint16_t>((negative ? SoftExt::kSignBit : 0) | (exponent + SoftExt::kBias)));
 }
 bool IsInfinite(Ext v) { return v.IsInf(); }
 bool IsNan(Ext v) { return v.IsNan(); }

@@ -32,7 +32,9 @@ inline long double ToX87(SoftExt v) {
 }
 
 // Bit equality (NaNs included), since the x87 results are compared to the last bit.
-inline bool SameBits(SoftExt a, SoftExt b) { return a.Significand() == b.Significand() && a.SignExponent() == b.SignExponent(); }
+inline bool SameBits(SoftExt a, SoftExt b) {
+  return a.Significand() == b.Significand() && a.SignExponent() == b.SignExponent();
+}
 
 }  // namespace velomi
 

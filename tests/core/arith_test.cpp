@@ -1,4 +1,3 @@
-#include "support/ext_model.h"
 #include "core/arith.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 
 #include "core/real48.h"
 #include "engines/render_threads.h"
+#include "support/ext_model.h"
 
 namespace velomi {
 namespace {
@@ -30,7 +30,7 @@ TEST(Arith, ParsesNumbersAsTheConversionRoutineDoes) {
     Ext value;
   } cases[] = {{"-0.75", true, -0.75_x}, {"  12", true, 12}, {".", true, 0},    {"1e3", true, 1000}, {"5.", true, 5},
                {".5", true, 0.5_x},      {"", false, 0},     {"64x", false, 0}, {"1 ", false, 0},    {"1,5", false, 0},
-               {"e5", false, 0},        {"1e", false, 0},   {"inf", false, 0}, {"0x10", false, 0},  {"-", false, 0}};
+               {"e5", false, 0},         {"1e", false, 0},   {"inf", false, 0}, {"0x10", false, 0},  {"-", false, 0}};
   for (const auto& c : cases) {
     auto v = ParseReal(c.text);
     EXPECT_EQ(v.has_value(), c.ok) << c.text;

@@ -1,10 +1,10 @@
-#include "support/ext_model.h"
 #include "engines/attractor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "support/ext_model.h"
 #include "support/harness.h"
 
 namespace velomi {
@@ -27,8 +27,8 @@ TEST(HaleyStep, FirstStepsFromProgramStart) {
   for (const auto& e : expected) {
     // x' = (y + 1) - x x 1.4 and y' = 0.3 x, each formed in the extended type and stored.
     const double ny = static_cast<double>(0.3_x * static_cast<Ext>(x));
-    const double nx = static_cast<double>((static_cast<Ext>(y) + 1.0_x) -
-                                          static_cast<Ext>(x) * static_cast<Ext>(x) * 1.4_x);
+    const double nx =
+        static_cast<double>((static_cast<Ext>(y) + 1.0_x) - static_cast<Ext>(x) * static_cast<Ext>(x) * 1.4_x);
     x = nx;
     y = ny;
     HaleyStep(s);

@@ -1,4 +1,3 @@
-#include "support/ext_model.h"
 #include "engines/escape_pixel.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 
 #include "engines/escape_reference.h"
 #include "engines/escape_views.h"
+#include "support/ext_model.h"
 
 namespace velomi {
 namespace {

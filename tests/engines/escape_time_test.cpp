@@ -81,8 +81,7 @@ void SetPicture(Harness& h, const RefView& v, int width, int height, int mode) {
 }
 
 std::vector<std::uint8_t> Expected(const Harness& h, const RefView& v) {
-  return RefScreen<Ext>(v, h.s.width, h.s.height, h.s.offsetX, h.s.offsetY, h.io->gfx.Width(),
-                                h.io->gfx.Height());
+  return RefScreen<Ext>(v, h.s.width, h.s.height, h.s.offsetX, h.s.offsetY, h.io->gfx.Width(), h.io->gfx.Height());
 }
 
 std::string Polled(long polls, const std::string& key) { return "{poll:" + std::to_string(polls) + "}" + key; }

@@ -21,7 +21,7 @@ TEST(ExactExt, SixtyFourBitsAndNoMore) {
   // 2^-60 survives beside 1 (a double would lose it), 2^-64 does not (binary128 would keep it).
   EXPECT_EQ(Store((X(1.0) + X(0x1p-60)) - X(1.0)), 0x1p-60);
   EXPECT_EQ(Store((X(1.0) + X(0x1p-64)) - X(1.0)), 0.0);
-  EXPECT_EQ(Store((X(1.0) + X(0x1.8p-64)) - X(1.0)), 0x1p-63);  // above the tie: up
+  EXPECT_EQ(Store((X(1.0) + X(0x1.8p-64)) - X(1.0)), 0x1p-63);              // above the tie: up
   EXPECT_EQ(Store((X(1.0) + 0x1p-63) * (X(1.0) - 0x1p-63) - X(1.0)), 0.0);  // 1 - 2^-126 rounds to 1
   // The exponent range of the extended type: 2^-1074 squared is no zero.
   EXPECT_EQ(Store(X(0x1p-1074) * X(0x1p-1074) * X(0x1p+1023) * X(0x1p+1023) * X(0x1p+102)), 1.0);
@@ -32,9 +32,9 @@ TEST(ExactExt, SixtyFourBitsAndNoMore) {
 
 struct DeepPixel {
   i16 x, y;
-  i16 count;       // the x87 count
+  i16 count;        // the x87 count
   double zRe, zIm;  // the last iterate
-  i16 binary128;   // the count binary128 arithmetic gives
+  i16 binary128;    // the count binary128 arithmetic gives
 };
 
 // The deep view of the benchmarks: 181 of its 786,432 pixels end at another count in binary128.
@@ -83,17 +83,9 @@ struct NewtonCase {
 // The default Newton view: 11,166 of its 307,200 pixels settle one step later in binary128.
 TEST(ExactExt, NewtonStepCountsAsTheX87) {
   const NewtonCase pixels[] = {
-      {411, 0, 13, 14},
-      {465, 63, 13, 14},
-      {495, 114, 9, 10},
-      {514, 162, 8, 9},
-      {154, 210, 13, 14},
-      {323, 238, 45, 46},
-      {96, 265, 23, 24},
-      {400, 312, 10, 11},
-      {445, 362, 10, 11},
-      {392, 402, 15, 16},
-      {538, 465, 11, 12},
+      {411, 0, 13, 14},   {465, 63, 13, 14},  {495, 114, 9, 10},  {514, 162, 8, 9},
+      {154, 210, 13, 14}, {323, 238, 45, 46}, {96, 265, 23, 24},  {400, 312, 10, 11},
+      {445, 362, 10, 11}, {392, 402, 15, 16}, {538, 465, 11, 12},
   };
   std::vector<ScanPoint> points;
   for (const auto& p : pixels) {
@@ -119,7 +111,7 @@ TEST(ExactExt, HaleyOrbitAsTheX87) {
       EXPECT_EQ(s.zRe, -0x1.53392e895124p-1);
       EXPECT_EQ(s.prevY, 0x1.5771ca1426efcp-2);
     } else if (i == 10000) {
-      EXPECT_EQ(s.zRe, 0x1.935882bfbec7p-1);    // binary128: 0x1.74c563320bc57p-1
+      EXPECT_EQ(s.zRe, 0x1.935882bfbec7p-1);      // binary128: 0x1.74c563320bc57p-1
       EXPECT_EQ(s.prevY, -0x1.c6a7f089fa386p-7);  // binary128: -0x1.b499d2f541f4ep-5
     }
   }

@@ -1,4 +1,3 @@
-#include "support/ext_model.h"
 #include "engines/ifs_table.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <string>
 
 #include "core/real48.h"
+#include "support/ext_model.h"
 
 namespace velomi {
 namespace {
