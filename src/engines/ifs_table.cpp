@@ -10,7 +10,7 @@ struct PresetRow {
 };
 
 // Ormbunke: the chooser and the editor share this set.
-constexpr PresetRow kFern[] = {
+constexpr PresetRow kFernPreset[] = {
     {1, {0.0_x, 0.0_x, 0.0_x, 0.16_x, 0.0_x, 0.0_x, 0.01_x}},
     {2, {0.85_x, 0.04_x, -0.04_x, 0.85_x, 0.0_x, 1.6_x, 0.86_x}},
     {3, {0.2_x, -0.26_x, 0.23_x, 0.22_x, 0.0_x, 1.6_x, 0.93_x}},
@@ -18,7 +18,7 @@ constexpr PresetRow kFern[] = {
 };
 
 // Träd: chooser only.
-constexpr PresetRow kTree[] = {
+constexpr PresetRow kTreePreset[] = {
     {1, {0.0_x, 0.0_x, 0.0_x, 0.5_x, 0.0_x, 0.0_x, 0.05_x}},
     {2, {0.02_x, -0.5_x, 0.42_x, 0.42_x, 0.0_x, 0.2_x, 0.45_x}},
     {3, {0.42_x, 0.42_x, -0.42_x, 0.42_x, 0.0_x, 0.2_x, 0.85_x}},
@@ -26,13 +26,13 @@ constexpr PresetRow kTree[] = {
 };
 
 // Drake: the chooser and the editor share this set.
-constexpr PresetRow kDragon[] = {
+constexpr PresetRow kDragonPreset[] = {
     {0, {0.824074_x, 0.281482_x, -0.212346_x, 0.864198_x, -1.88229_x, -0.110607_x, 0.787_x}},
     {1, {0.088272_x, 0.520988_x, -0.463889_x, 0.377778_x, 0.78536_x, 8.095795_x, 1.0_x}},
 };
 
 // Hagtornslöv as the chooser loads it (rows 0..4).
-constexpr PresetRow kLeafChooser[] = {
+constexpr PresetRow kLeafChooserPreset[] = {
     {0, {0.89_x, -0.052_x, 0.075_x, 0.71_x, 0.35_x, 3.96_x, 0.5_x}},
     {1, {0.4_x, -0.3_x, 0.3_x, 0.4_x, 0.1_x, 3.03_x, 0.6_x}},
     {2, {0.39_x, 0.305_x, -0.3_x, 0.38_x, -1.05_x, 2.7_x, 0.8_x}},
@@ -41,7 +41,7 @@ constexpr PresetRow kLeafChooser[] = {
 };
 
 // Hagtornslöv as the editor loads it (rows 1..5, a different picture).
-constexpr PresetRow kLeafEditor[] = {
+constexpr PresetRow kLeafEditorPreset[] = {
     {1, {0.69485_x, -0.0498_x, 0.07452_x, 0.7108_x, 0.3494_x, 3.9675_x, 0.5_x}},
     {2, {0.3959_x, -0.298_x, 0.3162_x, 0.3955_x, 0.094_x, 3.0335_x, 0.6_x}},
     {3, {0.38805_x, 0.305_x, -0.30027_x, 0.3832_x, -1.0451_x, 2.7003_x, 0.8_x}},
@@ -67,19 +67,19 @@ void ClearIfsTable(ProgramState& s) {
 
 void LoadIfsPreset(ProgramState& s, i16 type) {
   switch (type) {
-    case 7: StoreSet(s, kFern); break;
-    case 8: StoreSet(s, kTree); break;
-    case 9: StoreSet(s, kDragon); break;
-    case 10: StoreSet(s, kLeafChooser); break;
+    case kFern: StoreSet(s, kFernPreset); break;
+    case kTree: StoreSet(s, kTreePreset); break;
+    case kDragon: StoreSet(s, kDragonPreset); break;
+    case kHawthornLeaf: StoreSet(s, kLeafChooserPreset); break;
     default: break;
   }
 }
 
 void LoadEditorIfsPreset(ProgramState& s, i16 type) {
   switch (type) {
-    case 7: StoreSet(s, kFern); break;
-    case 9: StoreSet(s, kDragon); break;
-    case 10: StoreSet(s, kLeafEditor); break;
+    case kFern: StoreSet(s, kFernPreset); break;
+    case kDragon: StoreSet(s, kDragonPreset); break;
+    case kHawthornLeaf: StoreSet(s, kLeafEditorPreset); break;
     default: break;
   }
 }
