@@ -83,7 +83,7 @@ constexpr OptionSpec kTable[] = {
     {"--seed", "", true, S::Headless, [](const Options& o) { return o.seed.has_value(); },
      [](Options& o, Value arg, Value v) { o.seed = ParseNumber<std::uint64_t>(arg, v, 0, UINT64_MAX); }},
     {"--patience", "", true, S::Headless, [](const Options& o) { return o.patience.has_value(); },
-     [](Options& o, Value arg, Value v) { o.patience = ParseNumber<long>(arg, v, 0, 1000000000000L); }},
+     [](Options& o, Value arg, Value v) { o.patience = ParseNumber<std::int64_t>(arg, v, 0, INT64_C(1000000000000)); }},
 };
 
 }  // namespace
