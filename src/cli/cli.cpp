@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "cli/run.h"
 #include "cli/subcommands.h"
+#include "core/arith.h"
 
 #ifndef VELOMI_VERSION
 #define VELOMI_VERSION "unknown"
@@ -17,6 +18,7 @@
 namespace velomi::cli {
 
 int Main(int argc, char** argv) {
+  SetFullExtPrecision();
   if (argc > 1)
     if (const Subcommand* sub = FindSubcommand(Subcommands(), argv[1])) return sub->run(argc - 1, argv + 1);
   const char* env = std::getenv("VELOMI_LANG");

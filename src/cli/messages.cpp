@@ -27,8 +27,10 @@ constexpr Table kEnglish = {
         "{list} are for the window, not --headless",
         "{list} need --headless",
         "give either --keys or --keys-file, not both",
+        "give either --user-folder or --dir, not both",
         "--headless needs --keys SCRIPT or --keys-file FILE",
         "cannot work in \"{0}\": {1}",
+        "--user-folder needs HOME or XDG_DATA_HOME to be set",
         "cannot read the key script \"{0}\"",
         "cannot write \"{0}\"",
         "no window could be opened (velomi --headless runs without one)",
@@ -50,8 +52,10 @@ constexpr Table kSwedish = {
         "{list} gäller fönstret, inte --headless",
         "{list} kräver --headless",
         "ange antingen --keys eller --keys-file, inte båda",
+        "ange antingen --user-folder eller --dir, inte båda",
         "--headless behöver --keys SKRIPT eller --keys-file FIL",
         "kan inte arbeta i \"{0}\": {1}",
+        "--user-folder behöver HOME eller XDG_DATA_HOME",
         "kan inte läsa tangentskriptet \"{0}\"",
         "kan inte skriva \"{0}\"",
         "inget fönster kunde öppnas (velomi --headless körs utan fönster)",
@@ -59,6 +63,13 @@ constexpr Table kSwedish = {
     },
     " och ",
 };
+
+constexpr bool Complete(const Table& table) {
+  for (const char* pattern : table.patterns)
+    if (!pattern) return false;
+  return true;
+}
+static_assert(Complete(kEnglish) && Complete(kSwedish), "a message without its text");
 
 // "a, b and c".
 std::string List(const std::vector<std::string>& names, const char* listAnd) {

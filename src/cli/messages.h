@@ -24,8 +24,10 @@ enum class CliMessage : std::uint8_t {
   kWindowOnly,        // {list} the window options
   kHeadlessOnly,      // {list} the headless options
   kKeysOrKeysFile,
+  kUserFolderOrDir,
   kHeadlessNeedsKeys,
-  kCannotWorkIn,      // {0} the folder, {1} why
+  kCannotWorkIn,  // {0} the folder, {1} why
+  kUserFolderNeedsHome,
   kCannotReadScript,  // {0} the file
   kCannotWrite,       // {0} the file
   kNoWindow,

@@ -58,6 +58,7 @@ Options ParseOptions(std::span<const OptionSpec> table, int argc, char** argv) {
     headlessOption = headlessOption || spec->scope == OptionScope::Headless;
   }
   if (o.help || o.version) return o;
+  if (o.userFolder && o.dir) throw UsageError(CliMessage::kUserFolderOrDir);
   if (o.headless) {
     if (windowOption) throw UsageError(CliMessage::kWindowOnly, NamesOf(table, OptionScope::Window));
     if (o.keys && o.keysFile) throw UsageError(CliMessage::kKeysOrKeysFile);

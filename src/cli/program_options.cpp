@@ -9,16 +9,21 @@ namespace {
 
 const char* const kUsageEnglish =
     "Usage:\n"
-    "  velomi [--dir DIR] [--lang sv|en] [--threads N] [--scale N] [--fullscreen]\n"
-    "  velomi --headless [--dir DIR] [--lang sv|en] (--keys SCRIPT | --keys-file FILE)\n"
-    "         [--screenshot F.png] [--text-dump F.txt] [--state-dump F.json] [--seed N]\n"
-    "         [--patience N] [--threads N]\n"
+    "  velomi [--user-folder | --dir DIR] [--lang sv|en] [--threads N] [--scale N] [--fullscreen]\n"
+    "  velomi --headless [--user-folder | --dir DIR] [--lang sv|en]\n"
+    "         (--keys SCRIPT | --keys-file FILE) [--screenshot F.png] [--text-dump F.txt]\n"
+    "         [--state-dump F.json] [--seed N] [--patience N] [--threads N]\n"
+    "  velomi palette import FILE.map|FILE.gpl -o NAME.PAL [--force]\n"
+    "  velomi palette export NAME.PAL -o FILE.map|FILE.gpl [--force]\n"
+    "  velomi palette show NAME.PAL -o STRIP.png [--force]\n"
     "  velomi --help | --version\n"
     "\n"
     "Options:\n"
+    "  --user-folder      work in $XDG_DATA_HOME/velomi (default ~/.local/share/velomi); the first\n"
+    "                     start makes it with a copy of the shipped palettes and velomi.mem\n"
     "  --dir DIR          work in DIR (palettes, saved views and velomi.mem are found there)\n"
-    "  --lang sv|en       the language of the screens: sv, Swedish (the default), or en, English;\n"
-    "                     without the option, the environment variable VELOMI_LANG gives it\n"
+    "  --lang sv|en       the language of the screens and messages: sv, Swedish, or en, English\n"
+    "                     (default: the environment variable VELOMI_LANG, else sv)\n"
     "  --threads N        threads for drawing (1: one thread; 0: all cores)\n"
     "  --scale N          first window size: N times 640 x 480 (default: the largest that fits)\n"
     "  --fullscreen       start in full-screen mode\n"
@@ -38,21 +43,33 @@ const char* const kUsageEnglish =
     "\n"
     "Output files and the names of {shot:NAME} (NAME.png, NAME.json and, in text mode, NAME.txt)\n"
     "are relative to the folder velomi was started in. The outputs are written at the end of a\n"
-    "headless run, also after a run-time error.\n";
+    "headless run, also after a run-time error.\n"
+    "\n"
+    "Tools (\"velomi palette --help\" tells more):\n"
+    "  palette import     a .map or GIMP .gpl palette as a velomi palette (6-bit values)\n"
+    "  palette export     a velomi palette as a .map or .gpl file\n"
+    "  palette show       a velomi palette as a strip picture (PNG)\n"
+    "\n"
+    "The manual page velomi(1) tells everything.\n";
 
 // The same in Swedish, line for line.
 const char* const kUsageSwedish =
     "Användning:\n"
-    "  velomi [--dir MAPP] [--lang sv|en] [--threads N] [--scale N] [--fullscreen]\n"
-    "  velomi --headless [--dir MAPP] [--lang sv|en] (--keys SKRIPT | --keys-file FIL)\n"
-    "         [--screenshot F.png] [--text-dump F.txt] [--state-dump F.json] [--seed N]\n"
-    "         [--patience N] [--threads N]\n"
+    "  velomi [--user-folder | --dir MAPP] [--lang sv|en] [--threads N] [--scale N] [--fullscreen]\n"
+    "  velomi --headless [--user-folder | --dir MAPP] [--lang sv|en]\n"
+    "         (--keys SKRIPT | --keys-file FIL) [--screenshot F.png] [--text-dump F.txt]\n"
+    "         [--state-dump F.json] [--seed N] [--patience N] [--threads N]\n"
+    "  velomi palette import FIL.map|FIL.gpl -o NAMN.PAL [--force]\n"
+    "  velomi palette export NAMN.PAL -o FIL.map|FIL.gpl [--force]\n"
+    "  velomi palette show NAMN.PAL -o REMSA.png [--force]\n"
     "  velomi --help | --version\n"
     "\n"
     "Flaggor:\n"
+    "  --user-folder      arbeta i $XDG_DATA_HOME/velomi (förval ~/.local/share/velomi); första\n"
+    "                     starten skapar den med en kopia av de medföljande paletterna och velomi.mem\n"
     "  --dir MAPP         arbeta i MAPP (där finns paletter, sparade vyer och velomi.mem)\n"
-    "  --lang sv|en       skärmarnas språk: sv, svenska (förval), eller en, engelska;\n"
-    "                     utan flaggan anger miljövariabeln VELOMI_LANG språket\n"
+    "  --lang sv|en       skärmarnas och meddelandenas språk: sv, svenska, eller en, engelska\n"
+    "                     (förval: miljövariabeln VELOMI_LANG, annars sv)\n"
     "  --threads N        trådar som ritar (1: en tråd; 0: alla kärnor)\n"
     "  --scale N          fönstrets första storlek: N gånger 640 x 480 (förval: största som ryms)\n"
     "  --fullscreen       starta i helskärmsläge\n"
@@ -72,7 +89,14 @@ const char* const kUsageSwedish =
     "\n"
     "Utfilerna och namnen i {shot:NAMN} (NAMN.png, NAMN.json och, i textläge, NAMN.txt) räknas\n"
     "från mappen där velomi startades. Utfilerna skrivs när en körning utan fönster slutar,\n"
-    "också efter ett körfel.\n";
+    "också efter ett körfel.\n"
+    "\n"
+    "Verktyg (\"velomi palette --help\" berättar mer):\n"
+    "  palette import     en .map- eller GIMP .gpl-palett som velomi-palett (6-bitarsvärden)\n"
+    "  palette export     en velomi-palett som .map- eller .gpl-fil\n"
+    "  palette show       en velomi-palett som en remsa (PNG)\n"
+    "\n"
+    "Manualsidan velomi(1) berättar allt.\n";
 
 using S = OptionScope;
 using Value = const std::string&;
@@ -83,6 +107,7 @@ constexpr OptionSpec kTable[] = {
     {"--headless", "", false, S::Any, nullptr, [](Options& o, Value, Value) { o.headless = true; }},
     {"--help", "-h", false, S::Any, nullptr, [](Options& o, Value, Value) { o.help = true; }},
     {"--version", "", false, S::Any, nullptr, [](Options& o, Value, Value) { o.version = true; }},
+    {"--user-folder", "", false, S::Any, nullptr, [](Options& o, Value, Value) { o.userFolder = true; }},
     {"--dir", "", true, S::Any, [](const Options& o) { return o.dir.has_value(); },
      [](Options& o, Value, Value v) {
        if (v.empty()) throw UsageError(CliMessage::kNeedsFolder, {"--dir"});
@@ -111,7 +136,7 @@ constexpr OptionSpec kTable[] = {
     {"--seed", "", true, S::Headless, [](const Options& o) { return o.seed.has_value(); },
      [](Options& o, Value arg, Value v) { o.seed = ParseNumber<std::uint64_t>(arg, v, 0, UINT64_MAX); }},
     {"--patience", "", true, S::Headless, [](const Options& o) { return o.patience.has_value(); },
-     [](Options& o, Value arg, Value v) { o.patience = ParseNumber<long>(arg, v, 0, 1000000000000L); }},
+     [](Options& o, Value arg, Value v) { o.patience = ParseNumber<std::int64_t>(arg, v, 0, INT64_C(1000000000000)); }},
 };
 
 }  // namespace

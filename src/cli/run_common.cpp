@@ -3,10 +3,16 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/messages.h"
 #include "cli/run.h"
+#include "cli/user_folder.h"
 #include "core/startup.h"
 #include "engines/render_threads.h"
 #include "platform/exit.h"
@@ -22,15 +28,39 @@ int RunProgram(Platform& io, ProgramState& s) {
   return 0;  // StartUp never returns
 }
 
-bool EnterWorkFolder(const Options& o) {
-  if (o.dir && ::chdir(o.dir->c_str()) != 0) {
+int EnterWorkFolder(const Options& o) {
+  const Language language = o.lang.value_or(Language::kSwedish);
+  std::string folder;
+  if (o.userFolder) {
+    const std::filesystem::path user = UserFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (user.empty()) {
+      std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kUserFolderNeedsHome).c_str());
+      return 1;
+    }
+    const std::vector<std::filesystem::path> candidates = ShippedFolderCandidates();
+    const std::optional<std::filesystem::path> shipped = FindShippedFolder(candidates);
+    std::string error = PrepareUserFolder(user, shipped);
+    if (!error.empty()) {
+      if (!shipped) {
+        error += " (looked in";
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+          error += (i ? ", \"" : " \"") + candidates[i].string() + "\"";
+        error += ")";
+      }
+      std::fprintf(stderr, "velomi: %s\n", error.c_str());
+      return 1;
+    }
+    folder = user.string();
+  } else if (o.dir) {
+    folder = *o.dir;
+  }
+  if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
     const std::string why = std::strerror(errno);
-    std::fprintf(stderr, "velomi: %s\n",
-                 CliText(o.lang.value_or(Language::kSwedish), CliMessage::kCannotWorkIn, {*o.dir, why}).c_str());
-    return false;
+    std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kCannotWorkIn, {folder, why}).c_str());
+    return o.userFolder ? 1 : 2;
   }
   if (o.threads) SetRenderThreads(*o.threads);
-  return true;
+  return 0;
 }
 
 std::uint64_t ClockSeed() {

@@ -27,7 +27,9 @@ constexpr int kMainLastColumn = 78;
 constexpr int FieldRow(int field) { return 6 + 2 * field; }
 }  // namespace setup_layout
 
-// Shows the setup screen until Space (then runs the graphics start) or Q (ends the program).
-void RunSetupScreen(ProgramState& s, Platform& io);
+// Shows the setup screen until Space or Q (ends the program). Returns after Space, with the picture
+// width the screen was last started with: the caller's graphics start keeps the plane width over
+// a changed number of pixels from it.
+i16 RunSetupScreen(ProgramState& s, Platform& io);
 
 }  // namespace velomi
