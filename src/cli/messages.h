@@ -32,6 +32,51 @@ enum class CliMessage : std::uint8_t {
   kCannotWrite,       // {0} the file
   kNoWindow,
   kNoWindowInBuild,
+  kCannotReadFile,        // {0} the file, quoted
+  kCannotReadFileWhy,     // {0} the file, quoted, {1} why
+  kCannotWriteIn,         // {0} the folder, quoted, {1} why
+  kCannotWriteFileWhy,    // {0} the file, quoted, {1} why
+  kNoShippedIn,           // {0} the folder, quoted
+  kNotAFolder,            // {0}
+  kIsAFolder,             // {0}
+  kCannotReadFolder,      // {0}, {1} why
+  kEmptyAndNoShipped,     // {0}
+  kCannotMakeNoShipped,   // {0}
+  kCannotCreateFolder,    // {0}, {1} why
+  kCannotCreateFolderIn,  // {0}, {1} why
+  kLookedIn,              // {0} the problem, {1} the folders
+  kNoPaletteNoShipped,
+  kNoPaletteShippedIn,  // {0} the shipped folder
+  kPaletteTryHelp,
+  kPaletteNeedsAction,
+  kPaletteUnknownAction,  // {0}
+  kPaletteOutputTwice,    // {0} the action
+  kPaletteNeedsFile,      // {0} the action, {1} the option
+  kPaletteUnknownOption,  // {0} the action, {1} the option
+  kPaletteOneInput,       // {0} the action, {1} the word
+  kPaletteNeedsInput,     // {0} the action
+  kPaletteNeedsOutput,    // {0} the action
+  kPaletteTooShort,       // {0} the file, quoted, {1} its length
+  kOutputExists,          // {0} the file, quoted
+  kCannotMakePicture,
+  kNotToImport,        // {0} the file, quoted
+  kTooLarge,           // {0} the file, quoted
+  kFileProblemAt,      // {0} the file, quoted, {1} the line, {2} the problem
+  kFileProblem,        // {0} the file, quoted, {1} the problem
+  kOutputNotMapOrGpl,  // {0} the file, quoted
+  kNotWholeNumber,     // {0} the word, quoted
+  kOutOfRange,         // {0} the word, quoted, {1} what, {2} lowest, {3} highest
+  kColourValue,        // what kOutOfRange reads
+  kColumnCount,        // what kOutOfRange reads
+  kNotGimpPalette,
+  kColumnsNeedsNumber,
+  kExpectedThreeNumbers,  // {0} how many were found
+  kMoreThan256Colours,
+  kNoColours,
+  kAbove63,  // {0} the colour, {1} the channel, {2} the value
+  kRed,      // a channel of kAbove63
+  kGreen,
+  kBlue,
   kCount,
 };
 

@@ -39,13 +39,13 @@ int EnterWorkFolder(const Options& o) {
     }
     const std::vector<std::filesystem::path> candidates = ShippedFolderCandidates();
     const std::optional<std::filesystem::path> shipped = FindShippedFolder(candidates);
-    std::string error = PrepareUserFolder(user, shipped);
+    std::string error = PrepareUserFolder(user, shipped, language);
     if (!error.empty()) {
       if (!shipped) {
-        error += " (looked in";
+        std::string folders;
         for (std::size_t i = 0; i < candidates.size(); ++i)
-          error += (i ? ", \"" : " \"") + candidates[i].string() + "\"";
-        error += ")";
+          folders += (i ? ", \"" : "\"") + candidates[i].string() + "\"";
+        error = CliText(language, CliMessage::kLookedIn, {error, folders});
       }
       std::fprintf(stderr, "velomi: %s\n", error.c_str());
       return 1;

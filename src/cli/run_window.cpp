@@ -16,7 +16,7 @@ int RunWindow(const Options& o) {
   if (const int code = EnterWorkFolder(o); code != 0) return code;
   // The window's status strip is to show this line; until it does, it goes to standard error.
   if (!CurrentFolderHasPalette())
-    std::fprintf(stderr, "velomi: %s\n", ShippedPalettesHint(InstalledShippedFolder()).c_str());
+    std::fprintf(stderr, "velomi: %s\n", ShippedPalettesHint(InstalledShippedFolder(), language).c_str());
   WindowOptions options;
   options.scale = o.scale.value_or(0);
   options.fullscreen = o.fullscreen;
