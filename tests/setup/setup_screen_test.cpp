@@ -442,8 +442,8 @@ TEST(SetupScreen, EditedFernSurvivesReopeningTheEditor) {
   t.Run();
   const ProgramState& s = t.h.s;
   EXPECT_EQ(s.fractalType, 107);
-  EXPECT_EQ(s.ifs.cell[kIfsA][0], ToReal48(0.5L));
-  EXPECT_EQ(s.ifs.cell[kIfsA][2], ToReal48(0.85L));  // the rest of the preset
+  EXPECT_EQ(s.ifs.cell[kIfsA][0], ToReal48(0.5_x));
+  EXPECT_EQ(s.ifs.cell[kIfsA][2], ToReal48(0.85_x));  // the rest of the preset
   // The editor is open again and shows the edit.
   EXPECT_EQ(test::TextAt(t.text(), 6, 12, 6), "0.50000");
   EXPECT_EQ(test::TextAt(t.text(), 6, 12, 10), "0.85000");
