@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     velomi::cli::ParseOptions(velomi::cli::ProgramOptions(), static_cast<int>(words.size()), argv.data());
   } catch (const velomi::cli::UsageError& e) {
-    if (e.message.empty()) __builtin_trap();  // a usage error always says what is wrong
+    // A usage error always says what is wrong, in both languages.
+    if (e.Text(velomi::Language::kEnglish).empty() || e.Text(velomi::Language::kSwedish).empty()) __builtin_trap();
   }
   return 0;
 }
