@@ -42,8 +42,8 @@ void StartUp(ProgramState& s, Platform& io) {
   s.rememberedColumn = 0;
   s.rememberedRow = 0;
 
-  s.step = Store((2.5L - X(s.left)) / X(s.width));
-  s.maxIter = Round16(0.07L / X(s.step) + 60.0L);
+  s.step = Store((2.5_x - X(s.left)) / X(s.width));
+  s.maxIter = Round16(0.07_x / X(s.step) + 60.0_x);
 
   io.CloseGraph();
   io.TextMode();
@@ -51,7 +51,7 @@ void StartUp(ProgramState& s, Platform& io) {
   SetUpAndStartGraphics(s, io);
 
   // Only before the first picture: the built-in kinds span the plane up to the right edge 2.5.
-  if (IsBuiltInCode(s.fractalType) && s.width != 0) s.step = Store((2.5L - X(s.left)) / X(s.width));
+  if (IsBuiltInCode(s.fractalType) && s.width != 0) s.step = Store((2.5_x - X(s.left)) / X(s.width));
 
   RunViewLoop(s, io, ProgramTools());
 }
