@@ -5,6 +5,7 @@
 #   make bench  the benchmarks
 #   make monkey RUNS=N SEED=S   N random key scripts through the sanitizer build (scripts/monkey.py)
 #   make fuzz [FUZZ_SECONDS=N]  the libFuzzer targets of fuzz/, N seconds each (scripts/fuzz.sh)
+#   make golden-update  records the outputs of the golden corpus anew (scripts/golden-update.sh)
 
 SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c
@@ -15,7 +16,7 @@ GENERATOR = $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 CMAKE_BUILD = cmake --build $(1) --parallel $(NPROC)
 FORMAT_DIRS = $(wildcard src tests bench fuzz)
 
-.PHONY: deps build run test bench monkey fuzz format format-check clean
+.PHONY: deps build run test bench monkey fuzz golden-update format format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -64,6 +65,12 @@ monkey: deps
 
 fuzz: deps
 	scripts/fuzz.sh
+
+# The expected outputs of tests/golden/scenarios, recorded from the program as it is now.
+golden-update: deps
+	$(call configure,build/asan,-DVELOMI_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+	$(call CMAKE_BUILD,build/asan) --target velomi_tests
+	scripts/golden-update.sh build/asan
 
 format:
 	@find $(FORMAT_DIRS) -type f \( -name '*.cpp' -o -name '*.h' \) | xargs -r clang-format -i

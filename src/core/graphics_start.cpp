@@ -32,7 +32,7 @@ void StartGraphics(ProgramState& s, Platform& io, i16 widthAtEntry) {
 
   LoadPaletteFile(s, io, PaletteFileToOpen(s));
 
-  if (s.fractalType < 100) s.fractalType = Low16(s.chooserColumn + 4 * s.chooserRow + 1);
+  if (IsBuiltInCode(s.fractalType)) s.fractalType = Low16(BuiltInCodeOfCell(s.chooserColumn, s.chooserRow));
   s.pass = 0;
 
   s.offsetX = Low16(s.width / 2 - io.gfx.MaxX() / 2);

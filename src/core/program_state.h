@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/fixed_string.h"
+#include "core/kinds.h"
 #include "core/real48.h"
 
 namespace velomi {
@@ -129,10 +130,6 @@ inline std::string PaletteFileToOpen(const ProgramState& s) {
   if (!s.paletteDiskName.empty() && s.paletteDiskName.compare(0, s.paletteName.size(), s.paletteName.str()) == 0)
     return s.paletteDiskName;
   return s.paletteName.str();
-}
-
-inline bool IsEscapeTimeType(int type) {
-  return type == 1 || type == 2 || type == 5 || type == 101 || type == 102 || type == 105;
 }
 
 }  // namespace velomi

@@ -16,29 +16,6 @@
 
 namespace velomi {
 
-namespace {
-
-// The built-in kinds, in the cells of index type - 1 (code page 437 text).
-constexpr const char* kBuiltInTitles[] = {
-    "Mandelbrot",
-    "Julia",
-    "Haley",
-    "Gingerbread Man",
-    "Dubbelhelix",
-    "Newton",
-    "Ormbunke",
-    ("Tr\x84"
-     "d"),
-    "Drake",
-    "Hagtornsl\x94v",
-};
-
-bool JuliaPickable(int type) {
-  return type == 1 || type == 5 || type == 6 || type == 101 || type == 105 || type == 106;
-}
-
-}  // namespace
-
 void SetStartValues(ProgramState& s) {
   s.zRe = 0;
   s.zIm = 0.5;
@@ -47,7 +24,7 @@ void SetStartValues(ProgramState& s) {
   s.height = 480;
   s.outsideMethod = 1;
   s.insideMethod = 1;
-  s.fractalType = 1;
+  s.fractalType = kMandelbrot;
   s.left = -2.5;
   s.top = 1.875;
   s.cRe = -0.5;
@@ -72,14 +49,14 @@ void StartUp(ProgramState& s, Platform& io) {
   RunSetupScreen(s, io);
 
   // Only before the first picture: the built-in kinds span the plane up to the right edge 2.5.
-  if (s.fractalType < 100 && s.width != 0) s.step = Store((2.5L - X(s.left)) / X(s.width));
+  if (IsBuiltInCode(s.fractalType) && s.width != 0) s.step = Store((2.5L - X(s.left)) / X(s.width));
 
   RunViewLoop(s, io);
 }
 
 void BuildCatalogue(ProgramState& s, Platform& io) {
   (void)io;
-  for (int k = 0; k < 10; ++k) s.catalogue[k % kGridColumns][k / kGridColumns].title = kBuiltInTitles[k];
+  for (int k = 0; k < kBuiltInKinds; ++k) s.catalogue[k % kGridColumns][k / kGridColumns].title = Kinds()[k].title;
 
   // Saved views from cell (2, 2) on, in reading order: counter is the column, auxCounter the row.
   s.counter = 2;
@@ -108,16 +85,13 @@ void BuildCatalogue(ProgramState& s, Platform& io) {
 }
 
 void DrawCurrentPicture(ProgramState& s, Platform& io) {
-  const int type = s.fractalType;
-  if (IsEscapeTimeType(type))
-    DrawEscapeTime(s, io);
-  else if (type == 3 || type == 4)
-    RenderAttractor(s, io);
-  else if (type == 6)
-    RenderNewton(s, io);
-  else if ((type >= 7 && type <= 10) || (type >= 107 && type <= 110))
-    RenderIfs(s, io);
-  // Any other type (103, 104, 106, ...) draws nothing.
+  switch (KindOf(s.fractalType).renderer) {
+    case Renderer::kEscapeTime: DrawEscapeTime(s, io); break;
+    case Renderer::kAttractor: RenderAttractor(s, io); break;
+    case Renderer::kNewton: RenderNewton(s, io); break;
+    case Renderer::kIfs: RenderIfs(s, io); break;
+    case Renderer::kNone: break;  // 103, 104, 106 and codes without a kind draw nothing
+  }
 }
 
 void RunViewLoop(ProgramState& s, Platform& io) {
@@ -142,7 +116,7 @@ void RunViewLoop(ProgramState& s, Platform& io) {
         case 'Q': ReturnToSetup(s, io); break;
         case 'j':
         case 'J':
-          if (JuliaPickable(s.fractalType)) PickJuliaConstant(s, io);
+          if (KindOf(s.fractalType).juliaPickable) PickJuliaConstant(s, io);
           break;
         case 'i':
         case 'I':

@@ -38,10 +38,10 @@ void PlotOrbitPoint(const ProgramState& s, Platform& io) {
   const Ext x = X(s.zRe);
   const Ext y = X(s.prevY);
   std::optional<int> column, row;
-  if (s.fractalType == 3) {
+  if (s.fractalType == kHaley) {
     column = PlotCoordinate(230.0L * x + 310.0L);
     row = PlotCoordinate(310.0L - 530.0L * y);
-  } else if (s.fractalType == 4) {
+  } else if (s.fractalType == kGingerbreadMan) {
     column = PlotCoordinate(15.0L * x + 280.0L);
     row = PlotCoordinate(340.0L - 15.0L * y);
   }
@@ -53,16 +53,16 @@ void PlotOrbitPoint(const ProgramState& s, Platform& io) {
 void RenderAttractor(ProgramState& s, Platform& io) {
   // Each pass of the outer loop is one start of the picture; an accepted zoom starts it again in place.
   for (;;) {
-    if (s.fractalType == 4) {
+    if (s.fractalType == kGingerbreadMan) {
       s.zRe = -0.2;
       s.prevY = -3.0;
       s.zIm = -3.0;
     }
     bool restart = false;
     while (!restart) {
-      if (s.fractalType == 3) {
+      if (s.fractalType == kHaley) {
         HaleyStep(s);
-      } else if (s.fractalType == 4) {
+      } else if (s.fractalType == kGingerbreadMan) {
         GingerbreadStep(s);
       }
       s.counter = Low16(s.counter + 1);

@@ -113,13 +113,13 @@ class Lanes {
     const Ext sx = static_cast<Ext>(p.x);
     const Ext sy = static_cast<Ext>(p.y);
     const Ext negSy = static_cast<Ext>(-static_cast<int>(p.y));
-    const i16 type = v_.fractalType;
-    if (type == 1 || type == 101) {
+    const EscapeShape shape = KindOf(v_.fractalType).shape;
+    if (shape == EscapeShape::kMandelbrot) {
       zRe_[l] = v_.paramRe;
       zIm_[l] = v_.paramIm;
       cRe_[l] = Store(sx * X(v_.step) + X(v_.left));
       cIm_[l] = Store(negSy * X(v_.step) + X(v_.top));
-    } else if (type == 2 || type == 102) {
+    } else if (shape == EscapeShape::kJulia) {
       zRe_[l] = Store(sx * X(v_.step) + X(v_.left));
       zIm_[l] = Store(negSy * X(v_.step) + X(v_.top));
       cRe_[l] = v_.juliaPicked ? v_.cRe : v_.paramRe;
@@ -136,7 +136,7 @@ class Lanes {
     EscapePixel& p = out_[index_[l]];
     p.colour = escape_detail::Colour(v_, n_[l], zRe_[l], zIm_[l]);
     p.count = n_[l];
-    if (v_.fractalType == 1) {
+    if (v_.fractalType == kMandelbrot) {
       p.zRe = v_.paramRe;
       p.zIm = v_.paramIm;
     } else {
@@ -163,11 +163,11 @@ class Lanes {
 template <int L>
 bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out,
               const std::atomic<bool>* cancel) {
-  const i16 type = v.fractalType;
-  if (type == 1 || type == 101 || type == 2 || type == 102) {
+  const EscapeShape shape = KindOf(v.fractalType).shape;
+  if (shape == EscapeShape::kMandelbrot || shape == EscapeShape::kJulia) {
     return Lanes<L, Shape::kQuadratic>(v, points, count, out).Run(cancel);
   }
-  if (type == 5 || type == 105) return Lanes<L, Shape::kHelix>(v, points, count, out).Run(cancel);
+  if (shape == EscapeShape::kDoubleHelix) return Lanes<L, Shape::kHelix>(v, points, count, out).Run(cancel);
   // Nothing is iterated for other types.
   for (std::size_t i = 0; i < count; ++i) out[i] = ComputeEscapePixel(v, points[i].x, points[i].y);
   return true;

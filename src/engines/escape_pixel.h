@@ -139,14 +139,15 @@ inline Iterate IterateHelix(double zRe, double zIm, double cRe, double cIm, i16 
 
 }  // namespace escape_detail
 
-// Computes the pixel at scan position (scanX, scanY). Defined for the escape-time types (1, 2, 5,
-// 101, 102, 105); for any other type nothing is iterated and no pixel results.
+// Computes the pixel at scan position (scanX, scanY). Defined for the escape-time kinds; for any
+// other type nothing is iterated and no pixel results.
 inline EscapePixel ComputeEscapePixel(const EscapeView& v, i16 scanX, i16 scanY) {
   EscapePixel p;
   const i16 type = v.fractalType;
-  const bool mandelbrot = type == 1 || type == 101;
-  const bool julia = type == 2 || type == 102;
-  const bool helix = type == 5 || type == 105;
+  const EscapeShape shape = KindOf(type).shape;
+  const bool mandelbrot = shape == EscapeShape::kMandelbrot;
+  const bool julia = shape == EscapeShape::kJulia;
+  const bool helix = shape == EscapeShape::kDoubleHelix;
   if (!mandelbrot && !julia && !helix) {
     p.cRe = v.cRe;
     p.cIm = v.cIm;
@@ -189,7 +190,7 @@ inline EscapePixel ComputeEscapePixel(const EscapeView& v, i16 scanX, i16 scanY)
   p.colour = escape_detail::Colour(v, n, zRe, zIm);
 
   // The plain Mandelbrot type starts every pixel's iterate afresh from the parameter.
-  if (type == 1) {
+  if (type == kMandelbrot) {
     zRe = v.paramRe;
     zIm = v.paramIm;
   }

@@ -78,7 +78,7 @@ void StartPicture(ProgramState& s, Platform& io) {
     s.zoomAccepted = 0;
   }
   s.pass = 0;
-  if (s.fractalType > 100) {
+  if (IsVariantCode(s.fractalType)) {
     s.savedParamRe = s.paramRe;
     s.savedParamIm = s.paramIm;
   }
@@ -168,46 +168,16 @@ void DrawPixel(ProgramState& s, Platform& io, EscapeEngine* engine) {
   if (p.colour) io.gfx.PutPixel(Low16(s.scanX - s.offsetX), Low16(s.scanY - s.offsetY), Low16(*p.colour));
 }
 
-// A scan position goes on by 2 while it is below its limit. A position that could not take another
-// step in 16 bits ends its column or pass as well, so that a limit near 32767 cannot make the scan
-// wrap round for ever.
-bool GoesOn(i16 position, i16 limit) { return position < limit && position <= INT16_MAX - 2; }
-
 // Runs the scan from the start of the picture (`fresh`) or from just after the last pixel, until a
 // key is waiting (true) or the scan is complete (false).
 bool Scan(ProgramState& s, Platform& io, bool fresh, EscapeEngine* engine) {
-  enum class At { kPass, kColumn, kPixel, kAfterPixel };
-  At at = fresh ? At::kPass : At::kAfterPixel;
-  for (;;) {
-    switch (at) {
-      case At::kPass:
-        if (s.pass >= 4) return false;
-        s.scanX = (s.pass == 1 || s.pass == 3) ? 1 : 0;
-        at = At::kColumn;
-        break;
-      case At::kColumn:
-        s.scanX = Low16(s.scanX + 2);
-        s.scanY = (s.pass == 1 || s.pass == 2) ? 1 : 0;
-        at = At::kPixel;
-        break;
-      case At::kPixel:
-        s.scanY = Low16(s.scanY + 2);
-        DrawPixel(s, io, engine);
-        if (io.KeyPressed()) return true;
-        at = At::kAfterPixel;
-        break;
-      case At::kAfterPixel:
-        if (GoesOn(s.scanY, s.height)) {
-          at = At::kPixel;
-        } else if (GoesOn(s.scanX, s.width)) {
-          at = At::kColumn;
-        } else {
-          s.pass = Low16(s.pass + 1);
-          at = At::kPass;
-        }
-        break;
-    }
+  bool more = fresh ? EnterScanPass(s.pass, s.scanX, s.scanY) : StepScan(s.pass, s.scanX, s.scanY, s.width, s.height);
+  while (more) {
+    DrawPixel(s, io, engine);
+    if (io.KeyPressed()) return true;
+    more = StepScan(s.pass, s.scanX, s.scanY, s.width, s.height);
   }
+  return false;
 }
 
 // Scans on until a key or the end of the picture, and says what follows.

@@ -11,26 +11,26 @@ void SetIfsPlacement(ProgramState& s, const Platform& io) {
   const Ext maxX = io.gfx.MaxX();
   const Ext maxY = io.gfx.MaxY();
   switch (s.fractalType) {
-    case 7:
-    case 107:
+    case kFern:
+    case VariantOf(kFern):
       s.ifsScale = 35;
       s.offsetX = 280;
       s.offsetY = 450;
       break;
-    case 8:
-    case 108:
+    case kTree:
+    case VariantOf(kTree):
       s.ifsScale = Round16(Ext(s.width) * 0.53125L);
       s.offsetX = Round16(maxX * 0.4375L);
       s.offsetY = Round16(maxY * 0.625L);
       break;
-    case 9:
-    case 109:
+    case kDragon:
+    case VariantOf(kDragon):
       s.ifsScale = Round16(Ext(s.width) * 0.0525L);
       s.offsetX = Round16(maxX * 0.4375L);
       s.offsetY = Round16(maxY * 0.895833L);
       break;
-    case 10:
-    case 110:
+    case kHawthornLeaf:
+    case VariantOf(kHawthornLeaf):
       s.ifsScale = 20;
       s.offsetX = 280;
       s.offsetY = 480;

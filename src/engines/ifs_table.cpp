@@ -10,7 +10,7 @@ struct PresetRow {
 };
 
 // Ormbunke: the chooser and the editor share this set.
-constexpr PresetRow kFern[] = {
+constexpr PresetRow kFernPreset[] = {
     {1, {0.0L, 0.0L, 0.0L, 0.16L, 0.0L, 0.0L, 0.01L}},
     {2, {0.85L, 0.04L, -0.04L, 0.85L, 0.0L, 1.6L, 0.86L}},
     {3, {0.2L, -0.26L, 0.23L, 0.22L, 0.0L, 1.6L, 0.93L}},
@@ -18,7 +18,7 @@ constexpr PresetRow kFern[] = {
 };
 
 // Träd: chooser only.
-constexpr PresetRow kTree[] = {
+constexpr PresetRow kTreePreset[] = {
     {1, {0.0L, 0.0L, 0.0L, 0.5L, 0.0L, 0.0L, 0.05L}},
     {2, {0.02L, -0.5L, 0.42L, 0.42L, 0.0L, 0.2L, 0.45L}},
     {3, {0.42L, 0.42L, -0.42L, 0.42L, 0.0L, 0.2L, 0.85L}},
@@ -26,20 +26,20 @@ constexpr PresetRow kTree[] = {
 };
 
 // Drake: the chooser and the editor share this set.
-constexpr PresetRow kDragon[] = {
+constexpr PresetRow kDragonPreset[] = {
     {0, {0.824074L, 0.281482L, -0.212346L, 0.864198L, -1.88229L, -0.110607L, 0.787L}},
     {1, {0.088272L, 0.520988L, -0.463889L, 0.377778L, 0.78536L, 8.095795L, 1.0L}},
 };
 
 // Hagtornslöv as the chooser loads it (rows 0..4).
-constexpr PresetRow kLeafChooser[] = {
+constexpr PresetRow kLeafChooserPreset[] = {
     {0, {0.89L, -0.052L, 0.075L, 0.71L, 0.35L, 3.96L, 0.5L}}, {1, {0.4L, -0.3L, 0.3L, 0.4L, 0.1L, 3.03L, 0.6L}},
     {2, {0.39L, 0.305L, -0.3L, 0.38L, -1.05L, 2.7L, 0.8L}},   {3, {0.48L, -0.014L, 0.041L, 0.5L, 0.093L, 1.51L, 0.9L}},
     {4, {0.0L, 0.0L, 0.058L, -0.09L, 0.03L, 3.27L, 1.0L}},
 };
 
 // Hagtornslöv as the editor loads it (rows 1..5, a different picture).
-constexpr PresetRow kLeafEditor[] = {
+constexpr PresetRow kLeafEditorPreset[] = {
     {1, {0.69485L, -0.0498L, 0.07452L, 0.7108L, 0.3494L, 3.9675L, 0.5L}},
     {2, {0.3959L, -0.298L, 0.3162L, 0.3955L, 0.094L, 3.0335L, 0.6L}},
     {3, {0.38805L, 0.305L, -0.30027L, 0.3832L, -1.0451L, 2.7003L, 0.8L}},
@@ -65,19 +65,19 @@ void ClearIfsTable(ProgramState& s) {
 
 void LoadIfsPreset(ProgramState& s, i16 type) {
   switch (type) {
-    case 7: StoreSet(s, kFern); break;
-    case 8: StoreSet(s, kTree); break;
-    case 9: StoreSet(s, kDragon); break;
-    case 10: StoreSet(s, kLeafChooser); break;
+    case kFern: StoreSet(s, kFernPreset); break;
+    case kTree: StoreSet(s, kTreePreset); break;
+    case kDragon: StoreSet(s, kDragonPreset); break;
+    case kHawthornLeaf: StoreSet(s, kLeafChooserPreset); break;
     default: break;
   }
 }
 
 void LoadEditorIfsPreset(ProgramState& s, i16 type) {
   switch (type) {
-    case 7: StoreSet(s, kFern); break;
-    case 9: StoreSet(s, kDragon); break;
-    case 10: StoreSet(s, kLeafEditor); break;
+    case kFern: StoreSet(s, kFernPreset); break;
+    case kDragon: StoreSet(s, kDragonPreset); break;
+    case kHawthornLeaf: StoreSet(s, kLeafEditorPreset); break;
     default: break;
   }
 }

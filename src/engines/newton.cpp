@@ -6,6 +6,7 @@
 #include "engines/drawing_keys.h"
 #include "engines/newton_pixel.h"
 #include "engines/pixel_engine.h"
+#include "engines/scan_order.h"
 #include "tools/panels.h"
 #include "tools/zoom.h"
 
@@ -26,11 +27,6 @@ void DrawNewtonPixel(ProgramState& s, Platform& io, NewtonEngine* engine) {
   if (p.drawn) io.gfx.PutPixel(Low16(s.scanX - s.offsetX), Low16(s.scanY - s.offsetY), p.colour);
 }
 
-// A scan position goes on by 2 while it is below its limit. A position that could not take another
-// step in 16 bits ends its column or pass as well, so that a limit near 32767 cannot make the scan
-// wrap round for ever.
-bool GoesOn(i16 position, i16 limit) { return position < limit && position <= INT16_MAX - 2; }
-
 AfterPixel PollKeys(ProgramState& s, Platform& io, NewtonEngine* engine) {
   if (!io.KeyPressed()) return AfterPixel::kGoOn;
   // No work ahead while a tool runs, the picture restarts or the renderer leaves.
@@ -48,21 +44,15 @@ AfterPixel PollKeys(ProgramState& s, Platform& io, NewtonEngine* engine) {
 // One picture from a cleared screen; false when it ended by a restart request.
 bool DrawNewtonPicture(ProgramState& s, Platform& io, bool& left, NewtonEngine* engine) {
   io.gfx.ClearDevice();
-  for (s.pass = 0; s.pass < 4; ++s.pass) {
-    s.scanX = (s.pass == 1 || s.pass == 3) ? 1 : 0;
-    do {
-      s.scanX = Low16(s.scanX + 2);
-      s.scanY = (s.pass == 1 || s.pass == 2) ? 1 : 0;
-      do {
-        s.scanY = Low16(s.scanY + 2);
-        DrawNewtonPixel(s, io, engine);
-        switch (PollKeys(s, io, engine)) {
-          case AfterPixel::kGoOn: break;
-          case AfterPixel::kRestart: return false;
-          case AfterPixel::kLeave: left = true; return true;
-        }
-      } while (GoesOn(s.scanY, s.height));
-    } while (GoesOn(s.scanX, s.width));
+  s.pass = 0;
+  for (bool more = EnterScanPass(s.pass, s.scanX, s.scanY); more;
+       more = StepScan(s.pass, s.scanX, s.scanY, s.width, s.height)) {
+    DrawNewtonPixel(s, io, engine);
+    switch (PollKeys(s, io, engine)) {
+      case AfterPixel::kGoOn: break;
+      case AfterPixel::kRestart: return false;
+      case AfterPixel::kLeave: left = true; return true;
+    }
   }
   return true;
 }

@@ -31,18 +31,19 @@ void CountEngineJob() { gJobsStarted.fetch_add(1, std::memory_order_relaxed); }
 EscapeView EscapeKind::ViewOf(const ProgramState& s) {
   EscapeView v = EscapeViewOf(s);
   const i16 type = v.fractalType;
-  if (type == 1 || type == 101) {
+  const EscapeShape shape = KindOf(type).shape;
+  if (shape == EscapeShape::kMandelbrot) {
     // The constant is the point itself.
     v.cRe = v.cIm = 0;
     v.juliaPicked = 0;
-  } else if (type == 2 || type == 102) {
+  } else if (shape == EscapeShape::kJulia) {
     // A picked constant is read from cRe/cIm, otherwise the parameter.
     if (v.juliaPicked) {
       v.paramRe = v.paramIm = 0;
     } else {
       v.cRe = v.cIm = 0;
     }
-  } else if (type == 5 || type == 105) {
+  } else if (shape == EscapeShape::kDoubleHelix) {
     v.cRe = v.cIm = 0;
     v.paramRe = v.paramIm = 0;
     v.juliaPicked = 0;

@@ -2,32 +2,23 @@
 
 #include <algorithm>
 
-#include "core/arith.h"
-
 namespace velomi {
 
-namespace {
-
-// The positions of one scan line run from start + 2 by steps of 2; the line takes at least one
-// position, then goes on while the position is below the limit and can take another step.
-std::int64_t LineLength(i16 start, i16 limit) {
+// The positions run from start + 2 by steps of 2; the line takes at least one position, then one
+// more for every position from which ScanGoesOn steps.
+std::int64_t ScanLineLength(i16 start, i16 limit) {
   const std::int64_t first = static_cast<std::int64_t>(start) + 2;
-  // The last position is the first one at or above the limit, or the last below 32766.
-  const std::int64_t end = std::min<std::int64_t>(limit, INT16_MAX - 1);
+  // One past the last position that steps: below the limit and not beyond kLastSteppingPosition.
+  const std::int64_t end = std::min<std::int64_t>(limit, std::int64_t{kLastSteppingPosition} + 1);
   return first >= end ? 1 : (end - first + 1) / 2 + 1;
 }
-
-}  // namespace
 
 ScanOrder::ScanOrder(i16 width, i16 height) : width_(width), height_(height) {
   for (int p = 0; p < 4; ++p) {
     Pass& pass = passes_[p];
-    const i16 startX = (p == 1 || p == 3) ? 1 : 0;
-    const i16 startY = (p == 1 || p == 2) ? 1 : 0;
-    pass.firstX = Low16(startX + 2);
-    pass.firstY = Low16(startY + 2);
-    pass.columns = LineLength(startX, width);
-    pass.rows = LineLength(startY, height);
+    EnterScanPass(static_cast<i16>(p), pass.firstX, pass.firstY);
+    pass.columns = ScanLineLength(PassColumnStart(p), width);
+    pass.rows = ScanLineLength(PassRowStart(p), height);
     pass.offset = size_;
     size_ += pass.columns * pass.rows;
   }

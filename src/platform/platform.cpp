@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/keys.h"
+
 namespace velomi {
 
 void EndProgram(int code) { throw ProgramExit{code}; }
@@ -38,12 +40,12 @@ std::string Platform::ReadLine(std::size_t capacity) {
   std::string line;
   for (;;) {
     std::uint8_t key = ReadKey();
-    if (key == 13) break;
-    if (key == 0) {  // an extended key: its scan code is not part of a line
+    if (key == key::kEnter) break;
+    if (key == key::kExtended) {  // an extended key: its scan code is not part of a line
       ReadKey();
       continue;
     }
-    if (key == 8) {
+    if (key == key::kBackspace) {
       if (!line.empty()) {
         line.pop_back();
         text.BackspaceEcho();

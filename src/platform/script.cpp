@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 
 namespace velomi {
 
@@ -10,15 +11,27 @@ namespace {
 
 const std::map<std::string, std::vector<std::uint8_t>>& NamedKeys() {
   static const std::map<std::string, std::vector<std::uint8_t>> keys = [] {
-    std::map<std::string, std::vector<std::uint8_t>> k = {
-        {"enter", {13}},   {"esc", {27}},     {"bs", {8}},       {"tab", {9}},       {"space", {32}},
-        {"up", {0, 72}},   {"down", {0, 80}}, {"left", {0, 75}}, {"right", {0, 77}}, {"home", {0, 71}},
-        {"end", {0, 79}},  {"pgup", {0, 73}}, {"pgdn", {0, 81}}, {"ins", {0, 82}},   {"del", {0, 83}},
-        {"f11", {0, 133}}, {"f12", {0, 134}}};
+    std::map<std::string, std::vector<std::uint8_t>> k = {{"enter", {key::kEnter}},
+                                                          {"esc", {key::kEscape}},
+                                                          {"bs", {key::kBackspace}},
+                                                          {"tab", {key::kTab}},
+                                                          {"space", {key::kSpace}},
+                                                          {"up", {key::kExtended, key::kUp}},
+                                                          {"down", {key::kExtended, key::kDown}},
+                                                          {"left", {key::kExtended, key::kLeft}},
+                                                          {"right", {key::kExtended, key::kRight}},
+                                                          {"home", {key::kExtended, key::kHome}},
+                                                          {"end", {key::kExtended, key::kEnd}},
+                                                          {"pgup", {key::kExtended, key::kPageUp}},
+                                                          {"pgdn", {key::kExtended, key::kPageDown}},
+                                                          {"ins", {key::kExtended, key::kInsert}},
+                                                          {"del", {key::kExtended, key::kDelete}},
+                                                          {"f11", {key::kExtended, key::kF11}},
+                                                          {"f12", {key::kExtended, key::kF12}}};
     for (int i = 1; i <= 10; ++i) {
       std::string name = "f";  // appended, not "f" + ...: GCC 12 warns falsely on that at -O3
       name += std::to_string(i);
-      k[name] = {0, static_cast<std::uint8_t>(58 + i)};
+      k[name] = {key::kExtended, static_cast<std::uint8_t>(key::kF1 + i - 1)};
     }
     return k;
   }();

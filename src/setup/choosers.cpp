@@ -4,6 +4,7 @@
 
 #include "engines/ifs_table.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "setup/text_ui.h"
 #include "storage/definition_file.h"
 
@@ -28,20 +29,20 @@ void SetGridBounds(ProgramState& s, int count) {
 // Moves the cursor (c, r) by one of the arrow codes; nothing wraps.
 void MoveCursor(const ProgramState& s, std::uint8_t key, i16& c, i16& r) {
   switch (key) {
-    case 72:
+    case key::kUp:
       if (r > 0) --r;
       break;
-    case 75:
+    case key::kLeft:
       if (c > 0) --c;
       break;
-    case 77:
+    case key::kRight:
       if (r < s.gridLastRow && c < 3) {
         ++c;
       } else if (r == s.gridLastRow && c < s.gridLastColumn) {
         ++c;
       }
       break;
-    case 80:
+    case key::kDown:
       if (r == s.gridLastRow - 1 && c <= s.gridLastColumn) {
         ++r;
       } else if (r < s.gridLastRow - 1) {
@@ -52,8 +53,8 @@ void MoveCursor(const ProgramState& s, std::uint8_t key, i16& c, i16& r) {
   }
 }
 
-bool EndsChooser(std::uint8_t key) { return key == 13 || key == 32 || key == 'q' || key == 'Q'; }
-bool Confirms(std::uint8_t key) { return key == 13 || key == 32; }
+bool EndsChooser(std::uint8_t key) { return key == key::kEnter || key == key::kSpace || key == 'q' || key == 'Q'; }
+bool Confirms(std::uint8_t key) { return key == key::kEnter || key == key::kSpace; }
 
 bool InGrid(int c, int r) { return c >= 0 && c < kGridColumns && r >= 0 && r < kGridRows; }
 
@@ -101,34 +102,22 @@ std::string DiskName(const CatalogueEntry& entry) {
 }
 
 void ApplyTypeDefaults(ProgramState& s) {
-  switch (s.fractalType) {
-    case 1:
-      s.paramRe = 0;
-      s.paramIm = 0;
-      s.left = -2.5;
-      s.top = 1.875;
+  const Kind& kind = KindOf(s.fractalType);
+  switch (kind.defaults) {
+    case ChooserDefaults::kView:
+      s.paramRe = kind.paramRe;
+      s.paramIm = kind.paramIm;
+      s.left = kind.left;
+      s.top = kind.top;
+      if (kind.constantFromParameter) {
+        s.cRe = kind.paramRe;
+        s.cIm = kind.paramIm;
+      }
       break;
-    case 2:
-      s.paramRe = 0.3;
-      s.paramIm = 0.6;
-      s.left = -2.5;
-      s.top = 1.874;
-      s.cRe = 0.3;
-      s.cIm = 0.6;
-      break;
-    case 3:
-      s.paramRe = 0.85;
-      s.paramIm = 0.6;
-      s.left = -2.5;
-      s.top = 1.875;
-      break;
-    case 7:
-    case 8:
-    case 9:
-    case 10: LoadIfsPreset(s, s.fractalType); break;
-    default: break;
+    case ChooserDefaults::kIfsPreset: LoadIfsPreset(s, s.fractalType); break;
+    case ChooserDefaults::kNone: break;
   }
-  if (s.fractalType < 100) {
+  if (IsBuiltInCode(s.fractalType)) {
     if (s.width != 0) s.step = Store((2.5L - X(s.left)) / X(s.width));  // width 0 (a loaded file) keeps it
     s.outsideMethod = 1;
     s.insideMethod = 1;
@@ -144,7 +133,7 @@ void ConfirmFractal(ProgramState& s, Platform& io) {
   if (IsSavedEntry(c, r)) {
     if (!InGrid(c, r) || !LoadFractalDefinition(s, io, DiskName(s.catalogue[c][r]))) return;
   } else {
-    s.fractalType = static_cast<i16>(c + 4 * r + 1);
+    s.fractalType = static_cast<i16>(BuiltInCodeOfCell(c, r));
   }
   s.rememberedColumn = static_cast<u8>(c);
   s.rememberedRow = static_cast<u8>(r);
@@ -173,7 +162,7 @@ void ChooseFractal(ProgramState& s, Platform& io) {
     s.cursorColumn = s.chooserColumn;
     s.cursorRow = s.chooserRow;
     key = ReadKey(s, io);
-    if (key == 83) {
+    if (key == key::kDelete) {
       if (InGrid(s.chooserColumn, s.chooserRow)) {
         const CatalogueEntry& entry = s.catalogue[s.chooserColumn][s.chooserRow];
         if (!entry.fileName.empty()) files::Remove(DiskName(entry));

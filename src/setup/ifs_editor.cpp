@@ -1,6 +1,7 @@
 #include "setup/ifs_editor.h"
 
 #include "engines/ifs_table.h"
+#include "platform/keys.h"
 #include "setup/text_ui.h"
 
 namespace velomi {
@@ -47,16 +48,16 @@ void EditIfsCode(ProgramState& s, Platform& io) {
     s.cursorRow = s.auxCounter;
     key = ReadKey(s, io);
     switch (key) {
-      case 75:
+      case key::kLeft:
         if (s.counter > 0) --s.counter;
         break;
-      case 77:
+      case key::kRight:
         if (s.counter < kIfsColumns - 1) ++s.counter;
         break;
-      case 72:
+      case key::kUp:
         if (s.auxCounter > 0) --s.auxCounter;
         break;
-      case 80:
+      case key::kDown:
         if (s.auxCounter < kShownRows - 1) ++s.auxCounter;
         break;
       default:
@@ -73,9 +74,9 @@ void EditIfsCode(ProgramState& s, Platform& io) {
         break;
     }
     DrawCell(s, io, s.cursorColumn, s.cursorRow, kBlue);
-  } while (key != 32 && key != 'q' && key != 'Q');
+  } while (key != key::kSpace && key != 'q' && key != 'Q');
 
-  if (stored && s.fractalType < 100) s.fractalType = static_cast<i16>(s.fractalType + 100);
+  if (stored && IsBuiltInCode(s.fractalType)) s.fractalType = VariantOf(s.fractalType);
   s.setupRedraw = 1;
 }
 

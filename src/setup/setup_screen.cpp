@@ -5,6 +5,7 @@
 
 #include "core/graphics_start.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "setup/choosers.h"
 #include "setup/ifs_editor.h"
 #include "setup/text_ui.h"
@@ -60,10 +61,13 @@ std::string MethodLabel(u8 value, const char* const* labels, int count) {
   return labels[value - 1];
 }
 
-// The text a field shows; `padded` picks the fixed-length method labels. Field 5 of a type that is
-// not an escape-time type shows nothing.
+// The plane form (colouring methods, parameter, iteration limit) or the short one.
+bool HasPlaneFields(const ProgramState& s) { return KindOf(s.fractalType).fields == SetupFields::kPlane; }
+
+// The text a field shows; `padded` picks the fixed-length method labels. Field 5 of a kind with the
+// short form shows nothing.
 std::string FieldValue(const ProgramState& s, int field, bool padded) {
-  const bool escapeTime = IsEscapeTimeType(s.fractalType);
+  const bool planeFields = HasPlaneFields(s);
   switch (field) {
     case 0:
       if (s.chooserColumn < 0 || s.chooserColumn >= kGridColumns || s.chooserRow < 0 || s.chooserRow >= kGridRows)
@@ -73,10 +77,10 @@ std::string FieldValue(const ProgramState& s, int field, bool padded) {
     case 2: return std::to_string(s.height);
     case 3: return s.paletteName.str();
     case 4:
-      if (!escapeTime) return kChangeIfsCode;
+      if (!planeFields) return kChangeIfsCode;
       return MethodLabel(s.insideMethod, padded ? kInsidePadded : kInsidePlain, 3);
     case 5:
-      if (!escapeTime) return {};
+      if (!planeFields) return {};
       return MethodLabel(s.outsideMethod, padded ? kOutsidePadded : kOutsidePlain, 4);
     case 6: return FixedText(s.paramRe, 12);
     case 7: return FixedText(s.paramIm, 12);
@@ -99,18 +103,18 @@ void ShowFreshValue(const ProgramState& s, Platform& io, int field) {
   WriteValue(s, io, field, false);
 }
 
-// The hint of the current field; field 5 of a type that is not an escape-time type leaves the
+// The hint of the current field; field 5 of a kind with the short form leaves the
 // earlier hint standing.
 void WriteHint(const ProgramState& s, Platform& io, int field) {
-  const bool escapeTime = IsEscapeTimeType(s.fractalType);
+  const bool planeFields = HasPlaneFields(s);
   const char* hint = nullptr;
   switch (field) {
     case 0:
     case 3: hint = kHintEnter; break;
     case 1:
     case 2: hint = kHintArrowsShort; break;
-    case 4: hint = escapeTime ? kHintArrowsLong : kHintEnter; break;
-    case 5: hint = escapeTime ? kHintArrowsLong : nullptr; break;
+    case 4: hint = planeFields ? kHintArrowsLong : kHintEnter; break;
+    case 5: hint = planeFields ? kHintArrowsLong : nullptr; break;
     case 6:
     case 7: hint = kHintNone; break;
     case 8: hint = kHintArrowsLong; break;
@@ -120,20 +124,17 @@ void WriteHint(const ProgramState& s, Platform& io, int field) {
 }
 
 u8 LastFieldFor(const ProgramState& s) {
-  const i16 type = s.fractalType;
-  if (IsEscapeTimeType(type)) return 8;
-  if (type == 3 || type == 4 || type == 6) return 3;
-  if (type >= 7 && type <= 10) return 4;
-  return s.lastField;
+  const std::int8_t last = KindOf(s.fractalType).lastField;
+  return last == kKeepLastField ? s.lastField : static_cast<u8>(last);
 }
 
 // One start of the screen: the parameter copies, the whole form drawn, field 0 current.
 void StartScreen(ProgramState& s, Platform& io) {
-  if (s.fractalType > 100) {
+  if (IsVariantCode(s.fractalType)) {
     s.paramRe = s.savedParamRe;
     s.paramIm = s.savedParamIm;
   }
-  if (s.fractalType == 2) {
+  if (s.fractalType == kJulia) {
     s.paramRe = s.cRe;
     s.paramIm = s.cIm;
   }
@@ -143,7 +144,7 @@ void StartScreen(ProgramState& s, Platform& io) {
   WriteAt(io, 3, 3, kTitleBar, kYellow, kRed);
   WriteAt(io, 4, 23, kHelpFooter, kDarkGrey, kBlack);
   WriteAt(io, 4, 24, kQuitFooter, kDarkGrey, kBlack);
-  const int labelled = IsEscapeTimeType(s.fractalType) ? 8 : 3;
+  const int labelled = HasPlaneFields(s) ? 8 : 3;
   for (int field = 0; field <= labelled; ++field)
     WriteAt(io, kLabelColumn, FieldRow(field), kLabels[field], kYellow, kBlack);
   s.lastField = LastFieldFor(s);
@@ -201,7 +202,7 @@ std::optional<double> RealEntry(Platform& io, int field, std::uint8_t firstKey) 
 }
 
 void TypedEntry(ProgramState& s, Platform& io, int field, std::uint8_t key) {
-  const bool escapeTime = IsEscapeTimeType(s.fractalType);
+  const bool planeFields = HasPlaneFields(s);
   switch (field) {
     case 1:
       if (IsDigit(key))
@@ -217,14 +218,14 @@ void TypedEntry(ProgramState& s, Platform& io, int field, std::uint8_t key) {
       break;
     }
     case 4:
-      if (escapeTime && key >= '1' && key <= '3') {
+      if (planeFields && key >= '1' && key <= '3') {
         ClearValueWindow(io, field);
         WriteAt(io, kValueFirst, FieldRow(field), std::string(1, static_cast<char>(key)), kYellow, kBlue);
         s.insideMethod = static_cast<u8>(key - '0');
       }
       break;
     case 5:
-      if (escapeTime && key >= '1' && key <= '4') {
+      if (planeFields && key >= '1' && key <= '4') {
         ClearValueWindow(io, field);
         WriteAt(io, kValueFirst, FieldRow(field), std::string(1, static_cast<char>(key)), kYellow, kBlue);
         s.outsideMethod = static_cast<u8>(key - '0');
@@ -256,30 +257,30 @@ void RunSetupScreen(ProgramState& s, Platform& io) {
     while (!restart) {
       const int field = s.counter;
       WriteHint(s, io, field);
-      if (field != 5 || IsEscapeTimeType(s.fractalType)) WriteValue(s, io, field, true);
+      if (field != 5 || HasPlaneFields(s)) WriteValue(s, io, field, true);
       PlaceCursor(io, kValueFirst, FieldRow(field));
 
       std::uint8_t key = ReadKey(s, io);
-      if (key == 0) key = ReadKey(s, io);
+      if (key == key::kExtended) key = ReadKey(s, io);
 
       if (key == 'q' || key == 'Q') Quit(io);
-      if (key == 72) {
+      if (key == key::kUp) {
         s.counter = static_cast<i16>(field == 0 ? s.lastField : field - 1);
-      } else if (key == 80) {
+      } else if (key == key::kDown) {
         s.counter = static_cast<i16>(field >= s.lastField ? 0 : field + 1);
-      } else if (key == 75 || key == 77) {
-        Adjust(s, io, field, key == 75 ? -1 : 1);
-      } else if (key == 13) {
+      } else if (key == key::kLeft || key == key::kRight) {
+        Adjust(s, io, field, key == key::kLeft ? -1 : 1);
+      } else if (key == key::kEnter) {
         if (field == 0) {
           ChooseFractal(s, io);
           restart = true;
         } else if (field == 3) {
           ChoosePalette(s, io);
           restart = true;
-        } else if (field == 4 && !IsEscapeTimeType(s.fractalType)) {
+        } else if (field == 4 && !HasPlaneFields(s)) {
           EditIfsCode(s, io);
         }
-      } else if (key == 32) {
+      } else if (key == key::kSpace) {
         StartGraphics(s, io, widthAtEntry);
         return;
       } else {

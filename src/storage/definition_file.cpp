@@ -58,10 +58,10 @@ std::string DefinitionFileName(i16 number) { return std::to_string(number) + ".f
 
 std::vector<std::uint8_t> DefinitionFileBytes(const ProgramState& s) {
   const int type = s.fractalType;
-  const bool mandelbrot = type == 1 || type == 101;
+  const bool mandelbrot = IsKind(type, kMandelbrot);
   const std::string lines[13] = {
       s.enteredName.str(),
-      std::to_string(type < 100 ? type + 100 : type),
+      std::to_string(IsBuiltInCode(type) ? VariantOf(type) : type),
       RealLine(s.left),
       RealLine(s.top),
       RealLine(s.step),
@@ -130,7 +130,7 @@ bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fil
   s.width = Low16(IntegerValue(line(8)));
   s.height = Low16(IntegerValue(line(9)));
   SetPaletteName(s, line(10));
-  if (s.fractalType != 101) {
+  if (s.fractalType != VariantOf(kMandelbrot)) {
     s.savedParamRe = RealValue(line(11));
     s.savedParamIm = RealValue(line(12));
   }

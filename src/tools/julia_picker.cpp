@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/keys.h"
+
 namespace velomi {
 namespace {
 
@@ -74,17 +76,17 @@ void DrawPreview(GraphicsSurface& gfx, double cRe, double cIm) {
 
 void ReadPickerKey(ProgramState& s, Platform& io) {
   s.lastKey = io.ReadKey();
-  if (s.lastKey == 0) s.lastKey = io.ReadKey();
+  if (s.lastKey == key::kExtended) s.lastKey = io.ReadKey();
 }
 
 // Moves the point by a key; keys without a move leave it.
 void MovePoint(std::uint8_t key, Ext step, bool shift, double& re, double& im) {
   const Ext arrow = shift ? 10.0L * step : step;
   switch (key) {
-    case 75: re = Store(X(re) - arrow); break;
-    case 77: re = Store(X(re) + arrow); break;
-    case 72: im = Store(X(im) + arrow); break;
-    case 80: im = Store(X(im) - arrow); break;
+    case key::kLeft: re = Store(X(re) - arrow); break;
+    case key::kRight: re = Store(X(re) + arrow); break;
+    case key::kUp: im = Store(X(im) + arrow); break;
+    case key::kDown: im = Store(X(im) - arrow); break;
     case '4': re = Store(X(re) - 5.0L * step); break;
     case '6': re = Store(X(re) + 5.0L * step); break;
     case '8': im = Store(X(im) - 5.0L * step); break;
@@ -92,8 +94,6 @@ void MovePoint(std::uint8_t key, Ext step, bool shift, double& re, double& im) {
     default: break;
   }
 }
-
-bool IsArrow(std::uint8_t key) { return key == 72 || key == 75 || key == 77 || key == 80; }
 
 }  // namespace
 
@@ -124,7 +124,7 @@ void PickJuliaConstant(ProgramState& s, Platform& io) {
     ReadPickerKey(s, io);
     if (s.lastKey == ' ' || s.lastKey == 'q') break;
     cross.Remove(gfx);
-    const bool shift = IsArrow(s.lastKey) && io.ShiftHeld();
+    const bool shift = key::IsArrow(s.lastKey) && io.ShiftHeld();
     MovePoint(s.lastKey, X(s.step), shift, re, im);
     DrawCrossAt(s, gfx, cross, re, im);
     DrawPreview(gfx, re, im);
@@ -132,7 +132,7 @@ void PickJuliaConstant(ProgramState& s, Platform& io) {
 
   cross.Remove(gfx);
   if (s.lastKey == ' ') {
-    s.fractalType = 2;
+    s.fractalType = kJulia;
     s.chooserColumn = 1;
     s.chooserRow = 0;
     s.cRe = re;

@@ -4,12 +4,12 @@
 
 #include "colour/palette.h"
 #include "colour/rotation.h"
+#include "platform/keys.h"
 
 namespace velomi {
 
 namespace {
 
-constexpr u8 kEnter = 13;
 constexpr u8 kBackspace = 8;
 constexpr int kNameLimit = 13;
 
@@ -68,18 +68,13 @@ std::string ComplexText(double re, double im) {
   return text;
 }
 
-// Each corner shows the imaginary coordinate that the picture's own row mapping gives it. The
-// Dubbelhelix and Newton pictures map row y to y * step - top (the imaginary part grows downward);
-// Mandelbrot, Julia and every other type map it to top - y * step. The bottom-right corner is row
-// `height`, as the real part is column `width`.
+// Each corner shows the imaginary coordinate that the picture's own row mapping gives it: y * step
+// - top for the kinds whose rows grow downward (Dubbelhelix and Newton), top - y * step for every
+// other type. The bottom-right corner is row `height`, as the real part is column `width`.
 CornerImaginary CornerImaginaryParts(const ProgramState& s) {
   const Ext rows = X(s.height) * X(s.step);
-  switch (s.fractalType) {
-    case 5:
-    case 105:
-    case 6: return {Store(-X(s.top)), Store(rows - X(s.top))};
-    default: return {s.top, Store(X(s.top) - rows)};
-  }
+  if (KindOf(s.fractalType).rowsGrowDown) return {Store(-X(s.top)), Store(rows - X(s.top))};
+  return {s.top, Store(X(s.top) - rows)};
 }
 
 void ShowInfoPanel(ProgramState& s, Platform& io) {
@@ -154,7 +149,7 @@ void EnterName(ProgramState& s, Platform& io) {
       --n;
       s.enteredName.Pop();
     }
-  } while (s.lastKey != kEnter);
+  } while (s.lastKey != key::kEnter);
 
   if (!s.nameBoxSaveMode) LoadPaletteFile(s, io, s.enteredName.str());
   saved.Restore();
@@ -169,7 +164,7 @@ void ShowMessageBox(ProgramState& s, Platform& io, std::string_view message) {
   gfx.OutTextXY(15, 20, message);
   s.lastKey = io.ReadKey();
   // An extended key is one key: its scan code is read too, so that it does not act later.
-  if (s.lastKey == 0) s.lastKey = io.ReadKey();
+  if (s.lastKey == key::kExtended) s.lastKey = io.ReadKey();
   saved.Restore();
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/real48.h"
+#include "platform/keys.h"
 
 namespace velomi {
 namespace {
@@ -70,7 +71,7 @@ class KeptFrame {
 // Reads one key into lastKey; an extended key gives its second code.
 void ReadBoxKey(ProgramState& s, Platform& io) {
   s.lastKey = io.ReadKey();
-  if (s.lastKey == 0) s.lastKey = io.ReadKey();
+  if (s.lastKey == key::kExtended) s.lastKey = io.ReadKey();
 }
 
 // Applies a key to the box. Returns true for the accepting keys, Enter and Space.
@@ -89,20 +90,12 @@ bool ApplyKey(Box& b, std::uint8_t key, i16 width, Platform& io) {
     case 'U':
       if (b.inset > 7) b.inset = Low16(b.inset - 8);
       break;
-    case 75:  // left
-      b.dx = Low16(b.dx - (io.ShiftHeld() ? 12 : 1));
-      break;
-    case 77:  // right
-      b.dx = Low16(b.dx + (io.ShiftHeld() ? 12 : 1));
-      break;
-    case 72:  // up
-      b.dy = Low16(b.dy - (io.ShiftHeld() ? 12 : 1));
-      break;
-    case 80:  // down
-      b.dy = Low16(b.dy + (io.ShiftHeld() ? 12 : 1));
-      break;
-    case 13:
-    case 32: return true;
+    case key::kLeft: b.dx = Low16(b.dx - (io.ShiftHeld() ? 12 : 1)); break;
+    case key::kRight: b.dx = Low16(b.dx + (io.ShiftHeld() ? 12 : 1)); break;
+    case key::kUp: b.dy = Low16(b.dy - (io.ShiftHeld() ? 12 : 1)); break;
+    case key::kDown: b.dy = Low16(b.dy + (io.ShiftHeld() ? 12 : 1)); break;
+    case key::kEnter:
+    case key::kSpace: return true;
     default: break;
   }
   return false;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "support/expected_fields.h"
 #include "support/harness.h"
 
 namespace velomi {
@@ -19,20 +20,9 @@ TEST(Catalogue, BuiltInKindsFillTheFirstTenCells) {
   test::TempFolder folder;
   test::Harness h;
   BuildCatalogue(h.s, *h.io);
-  const char* titles[] = {"Mandelbrot",
-                          "Julia",
-                          "Haley",
-                          "Gingerbread Man",
-                          "Dubbelhelix",
-                          "Newton",
-                          "Ormbunke",
-                          "Tr\x84"
-                          "d",
-                          "Drake",
-                          "Hagtornsl\x94v"};
   for (int k = 0; k < 10; ++k) {
     const CatalogueEntry& cell = h.s.catalogue[k % 4][k / 4];
-    EXPECT_EQ(cell.title.str(), titles[k]);
+    EXPECT_EQ(cell.title.str(), test::kBuiltInTitles[k]);
     EXPECT_TRUE(cell.fileName.empty());
   }
   EXPECT_TRUE(h.s.catalogue[2][2].title.empty());
@@ -135,28 +125,12 @@ TEST(StartUp, DefaultsThenSetupScreenThenViewLoop) {
   test::Harness h(" ");
   EXPECT_EQ(h.Run(StartUp), 0);  // the script ran out in the view loop
   const ProgramState& s = h.s;
-  EXPECT_EQ(s.width, 640);
-  EXPECT_EQ(s.height, 480);
-  EXPECT_EQ(s.left, -2.5);
-  EXPECT_EQ(s.top, 1.875);
-  EXPECT_EQ(s.step, 0.0078125);
-  EXPECT_EQ(s.maxIter, 69);
-  EXPECT_EQ(s.fractalType, 1);
-  EXPECT_EQ(s.insideMethod, 1);
-  EXPECT_EQ(s.outsideMethod, 1);
+  test::ExpectFields(s, *h.io, test::kStartView);
   // The picture drawn leaves the last pixel's point, scan (641, 480), and the iterate restarted
   // from the parameter.
   EXPECT_EQ(s.cRe, 2.5078125);
   EXPECT_EQ(s.cIm, -1.875);
   EXPECT_EQ(s.zIm, 0);
-  EXPECT_EQ(s.paramRe, 0);
-  EXPECT_EQ(s.paramIm, 0);
-  EXPECT_EQ(s.paletteName.str(), "VELOMI.PAL");
-  EXPECT_EQ(s.saveCounter, 0);
-  EXPECT_EQ(s.firstFreeColumn, 2);
-  EXPECT_EQ(s.firstFreeRow, 2);
-  EXPECT_EQ(s.offsetX, 1);
-  EXPECT_EQ(s.offsetY, 1);
   EXPECT_EQ(s.lastKey, ' ');
   EXPECT_TRUE(h.io->InGraphics());
   EXPECT_EQ(h.io->gfx.Mode(), 2);

@@ -3,46 +3,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "headless/json_read.h"
 #include "headless/png_read.h"
 #include "support/harness.h"
+#include "support/run_binary.h"
 
 namespace velomi::e2e {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-inline std::string Quote(const std::string& s) {
-  std::string q(1, '\'');
-  for (char c : s) {
-    if (c == '\'')
-      q.append("'\\''");
-    else
-      q.push_back(c);
-  }
-  q.push_back('\'');
-  return q;
-}
+inline std::string ReadFile(const fs::path& path) { return test::ReadBytes(path); }
+inline void WriteFile(const fs::path& path, const std::string& bytes) { test::WriteBytes(path, bytes); }
 
 // The 13 lines of a saved view, each ended by CR LF.
 inline std::string DefinitionFile(const std::vector<std::string>& lines) {
@@ -106,13 +82,10 @@ class UserFolder {
                                            "--screenshot",
                                            "shot.png"};
     // The outputs and shots are written in the folder velomi starts in.
-    std::string command = "cd " + Quote(folder_.path().string()) + " && " + Quote(VELOMI_BINARY);
-    for (const std::string& a : args) command += ' ' + Quote(a);
-    command += " </dev/null >/dev/null 2>" + Quote(out("stderr.txt").string());
-    const int status = std::system(command.c_str());
+    const test::BinaryResult r = test::RunBinary(folder_.path(), args);
     Outcome o;
-    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.err = ReadFile(out("stderr.txt"));
+    o.code = r.code;
+    o.err = r.err;
     if (fs::exists(out("state.json"))) o.state = test::ParseJson(ReadFile(out("state.json")));
     return o;
   }

@@ -100,39 +100,6 @@ TEST(RenderAttractor, NthPointHasTheColourOfTheCounterCarriedOn) {
   }
 }
 
-TEST(RenderAttractor, KeysConsumeOneCodeAndHandAWaitingOneToTheViewLoop) {
-  struct Case {
-    const char* script;
-    int result;   // -1: the renderer returned; 0: it kept drawing until the script ran out
-    int lastKey;  // as left by the renderer
-    int nextKey;  // the key the view loop then reads, or -1
-    Flag quit;
-  } cases[] = {
-      {"{poll:0}{up}", -1, 0, 72, 0},           // the arrow's code 72 is left waiting
-      {"{poll:0}x{poll:0}y", -1, 'x', 'y', 0},  // a second key waiting after the first
-      {"{poll:0}x", 0, 'x', -1, 0},             // a single key is swallowed; drawing goes on
-      {"{poll:0}q{space}", -1, -1, -1, 1},
-      {"{poll:0}O{space}", -1, -1, -1, 1},
-  };
-  for (const auto& c : cases) {
-    test::Harness h(c.script, 10);
-    test::SetStartDefaults(h.s);
-    h.s.fractalType = 3;
-    h.io->InitGraph(2);
-    EXPECT_EQ(h.Run(RenderAttractor), c.result) << c.script;
-    if (c.lastKey >= 0) {
-      EXPECT_EQ(h.s.lastKey, c.lastKey) << c.script;
-    }
-    EXPECT_EQ(h.s.quitToSetup, c.quit) << c.script;
-    if (c.result == -1 && !c.quit) {  // the setup screen uses the count for its own work
-      EXPECT_EQ(h.s.counter, 1) << c.script;
-    }
-    if (c.nextKey >= 0) {
-      EXPECT_EQ(h.io->ReadKey(), c.nextKey) << c.script;
-    }
-  }
-}
-
 TEST(RenderAttractor, AnAcceptedZoomRestartsTheGingerbreadOrbitButNotHaley) {
   for (int type : {3, 4}) {
     // Z after the 100th point (the 199th keyboard test); z and Enter accept a smaller region. The

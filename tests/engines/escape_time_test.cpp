@@ -13,6 +13,7 @@
 #include "engines/escape_reference.h"
 #include "engines/escape_time_hooks.h"
 #include "engines/escape_views.h"
+#include "engines/scan_order.h"
 #include "headless/png_read.h"
 #include "support/harness.h"
 
@@ -155,8 +156,8 @@ TEST(DrawEscapeTime, CompletePicturesMatchTheModelOnTheWholeScreen) {
 // The program itself, run headless: Space on the setup screen draws the start-up picture.
 TEST(DrawEscapeTime, HeadlessStartPictureIsTheModelPicture) {
   test::TempFolder folder;
-  const std::string command = std::string("'") + VELOMI_BINARY + "' --headless --keys ' ' --screenshot m.png";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const test::BinaryResult r = test::RunBinary(folder.path(), {"--headless", "--keys", " ", "--screenshot", "m.png"});
+  ASSERT_EQ(r.code, 0) << r.err;
   const test::PngFile png = test::ReadPng((folder.path() / "m.png").string());
   ASSERT_TRUE(png.ok);
   ASSERT_EQ(png.width, 640u);
@@ -215,6 +216,27 @@ TEST(DrawEscapeTime, ScansFourInterlacedPassesColumnByColumn) {
       {76801, {1, 3, 3}}, {153601, {2, 2, 3}}, {230401, {3, 3, 2}}, {307200, {3, 641, 480}},
   };
   for (const auto& l : landmarks) EXPECT_TRUE(StopAfterPixel(640, 480, l.pixel) == l.at) << "pixel " << l.pixel;
+}
+
+TEST(DrawEscapeTime, ScanOfAViewNearTheSixteenBitLimitTakesItsLastColumnAndRow) {
+  // A column or row position goes on while it is below the size and can take another step of 2 in
+  // 16 bits: 32766 is the last even position of a size of 32767, 32767 the last odd one.
+  const struct {
+    int width, height;
+    long pixel;
+    ScanPoint at;
+  } cases[] = {
+      {4, 32767, 16383, {0, 2, 32766}},   // the first column ends at row 32766
+      {4, 32767, 16384, {0, 4, 2}},       // then the next column
+      {32767, 4, 32766, {0, 32766, 4}},   // the first pass ends at column 32766
+      {32767, 4, 32767, {1, 3, 3}},       // then the second pass
+      {32767, 4, 65532, {1, 32767, 5}},   // the second pass ends at column 32767 (its odd rows go to 5)
+      {32767, 4, 65533, {2, 2, 3}},       // then the third pass
+      {32767, 4, 131064, {3, 32767, 4}},  // the fourth pass takes column 32767 last
+  };
+  for (const auto& c : cases)
+    EXPECT_TRUE(StopAfterPixel(c.width, c.height, c.pixel) == c.at)
+        << c.width << " x " << c.height << ", pixel " << c.pixel;
 }
 
 TEST(DrawEscapeTime, KeyTableCallsTheToolAndContinuesOrStops) {
@@ -538,39 +560,32 @@ void NestedModel(ProgramState& s, Platform& io) {
     s.savedParamIm = s.paramIm;
   }
   EscapeTimeTools& tools = EscapeTimeToolTable();
-  for (; s.pass < 4; ++s.pass) {
-    s.scanX = (s.pass == 1 || s.pass == 3) ? 1 : 0;
-    do {
-      s.scanX = static_cast<i16>(s.scanX + 2);
-      s.scanY = (s.pass == 1 || s.pass == 2) ? 1 : 0;
-      do {
-        s.scanY = static_cast<i16>(s.scanY + 2);
-        const EscapePixel p = ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY);
-        ApplyEscapePixel(s, p);
-        if (p.colour) io.gfx.PutPixel(s.scanX - s.offsetX, s.scanY - s.offsetY, *p.colour);
-        if (!io.KeyPressed()) continue;
-        s.lastKey = io.ReadKey();
-        const char k = static_cast<char>(s.lastKey);
-        if (k == 'z' || k == 'Z') tools.zoom(s, io), s.resumeRender = 1;
-        if (k == 'c' || k == 'C') tools.rotate(s, io), s.resumeRender = 1;
-        if (k == 'l' || k == 'L') tools.loadName(s, io), s.resumeRender = 1;
-        if (k == 'o' || k == 'O' || k == 'q' || k == 'Q') s.quitToSetup = 1, tools.toSetup(s, io);
-        if (k == 'j' || k == 'J') s.resumeRender = 1, tools.pickJulia(s, io);
-        if (k == 'i' || k == 'I') s.infoShown = 1, tools.info(s, io);
-        if (k == 'h' || k == 'H') s.resumeRender = 1, tools.help(s, io);
-        if (k == 's' || k == 'S') tools.save(s, io);
-        if (s.zoomAccepted) NestedModel(s, io);
-        if (s.juliaPicked && s.ifsScale == 0) s.ifsScale = 1, NestedModel(s, io);
-        if (s.quitToSetup) return;
-        if (s.resumeRender) {
-          s.resumeRender = 0;
-        } else if (s.infoShown) {
-          s.infoShown = 0;
-        } else {
-          return;
-        }
-      } while (s.scanY < s.height);
-    } while (s.scanX < s.width);
+  for (bool more = EnterScanPass(s.pass, s.scanX, s.scanY); more;
+       more = StepScan(s.pass, s.scanX, s.scanY, s.width, s.height)) {
+    const EscapePixel p = ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY);
+    ApplyEscapePixel(s, p);
+    if (p.colour) io.gfx.PutPixel(s.scanX - s.offsetX, s.scanY - s.offsetY, *p.colour);
+    if (!io.KeyPressed()) continue;
+    s.lastKey = io.ReadKey();
+    const char k = static_cast<char>(s.lastKey);
+    if (k == 'z' || k == 'Z') tools.zoom(s, io), s.resumeRender = 1;
+    if (k == 'c' || k == 'C') tools.rotate(s, io), s.resumeRender = 1;
+    if (k == 'l' || k == 'L') tools.loadName(s, io), s.resumeRender = 1;
+    if (k == 'o' || k == 'O' || k == 'q' || k == 'Q') s.quitToSetup = 1, tools.toSetup(s, io);
+    if (k == 'j' || k == 'J') s.resumeRender = 1, tools.pickJulia(s, io);
+    if (k == 'i' || k == 'I') s.infoShown = 1, tools.info(s, io);
+    if (k == 'h' || k == 'H') s.resumeRender = 1, tools.help(s, io);
+    if (k == 's' || k == 'S') tools.save(s, io);
+    if (s.zoomAccepted) NestedModel(s, io);
+    if (s.juliaPicked && s.ifsScale == 0) s.ifsScale = 1, NestedModel(s, io);
+    if (s.quitToSetup) return;
+    if (s.resumeRender) {
+      s.resumeRender = 0;
+    } else if (s.infoShown) {
+      s.infoShown = 0;
+    } else {
+      return;
+    }
   }
   io.StopSound();
 }

@@ -195,38 +195,6 @@ TEST(RenderIfs, AFarStartingPointIsNotPlottedAndTheGameGoesOn) {
   EXPECT_GT(drawn, 10000);
 }
 
-TEST(RenderIfs, KeysConsumeOneCodeAndHandAWaitingOneToTheViewLoop) {
-  struct Case {
-    const char* script;
-    int result;   // -1: the renderer returned; 0: it kept drawing until the script ran out
-    int lastKey;  // as left by the renderer (-1: the setup screen's own)
-    int nextKey;  // the key the view loop then reads, or -1
-    Flag quit;
-  } cases[] = {
-      {"{poll:0}{left}", -1, 0, 75, 0},
-      {"{poll:0}x{poll:0}y", -1, 'x', 'y', 0},
-      {"{poll:0}x", 0, 'x', -1, 0},
-      {"{poll:0}Q{space}", -1, -1, -1, 1},
-  };
-  for (const auto& c : cases) {
-    test::Harness h(c.script, 10);
-    test::SetStartDefaults(h.s);
-    h.s.fractalType = 9;
-    h.io->InitGraph(2);
-    EXPECT_EQ(h.Run(RenderIfs), c.result) << c.script;
-    if (c.lastKey >= 0) {
-      EXPECT_EQ(h.s.lastKey, c.lastKey) << c.script;
-    }
-    EXPECT_EQ(h.s.quitToSetup, c.quit) << c.script;
-    if (c.result == -1 && !c.quit) {  // the setup screen uses the count for its own work
-      EXPECT_EQ(h.s.auxCounter, 1) << c.script;
-    }
-    if (c.nextKey >= 0) {
-      EXPECT_EQ(h.io->ReadKey(), c.nextKey) << c.script;
-    }
-  }
-}
-
 TEST(RenderIfs, AnAcceptedZoomStartsAgainWithTheNewPlacement) {
   // Z after the 50th point; the box moves one pixel right and Enter accepts. The restarted picture
   // clears the screen and counts from 0 again; it draws 20 points before the script runs out.

@@ -27,22 +27,46 @@ struct Visit {
   i16 pass, x, y;
 };
 
-// The renderers' scan loops, written out.
+// The scan as the renderers run it, step by step.
 std::vector<Visit> RunScan(i16 width, i16 height) {
-  auto goesOn = [](i16 v, i16 limit) { return v < limit && v <= INT16_MAX - 2; };
   std::vector<Visit> visits;
-  for (i16 pass = 0; pass < 4; ++pass) {
-    i16 x = (pass == 1 || pass == 3) ? 1 : 0;
-    do {
-      x = static_cast<i16>(x + 2);
-      i16 y = (pass == 1 || pass == 2) ? 1 : 0;
-      do {
-        y = static_cast<i16>(y + 2);
-        visits.push_back({pass, x, y});
-      } while (goesOn(y, height));
-    } while (goesOn(x, width));
-  }
+  i16 pass = 0, x = 0, y = 0;
+  for (bool more = EnterScanPass(pass, x, y); more; more = StepScan(pass, x, y, width, height))
+    visits.push_back({pass, x, y});
   return visits;
+}
+
+TEST(ScanStep, GoesDownTheColumnThenToTheNextColumnThenToTheNextPass) {
+  const struct {
+    Visit from;
+    i16 width, height;
+    Visit to;  // pass 4: the scan is over, at the last pixel
+  } cases[] = {
+      {{0, 2, 2}, 640, 480, {0, 2, 4}},      // down the column
+      {{0, 2, 480}, 640, 480, {0, 4, 2}},    // the next even column, from row 2
+      {{0, 640, 480}, 640, 480, {1, 3, 3}},  // odd columns and rows
+      {{1, 641, 481}, 640, 480, {2, 2, 3}},  // even columns, odd rows
+      {{2, 640, 481}, 640, 480, {3, 3, 2}},  // odd columns, even rows
+      {{3, 641, 480}, 640, 480, {4, 641, 480}},
+      {{0, 2, 2}, 1, 1, {1, 3, 3}},  // a line takes at least one position
+      {{3, 3, 2}, -5, -5, {4, 3, 2}},
+      {{0, 2, 32764}, 8, 32767, {0, 2, 32766}},  // the last row that can take a step
+      {{1, 3, 32765}, 8, 32767, {1, 3, 32767}},
+      {{0, 2, 32766}, 8, 32767, {0, 4, 2}},  // 32766 + 2 would wrap round: the column ends
+      {{0, 32766, 32766}, 32767, 32767, {1, 3, 3}},
+      {{2, 32765, 3}, 32767, 3, {2, 32767, 3}},
+      {{3, 32767, 2}, 32767, 2, {4, 32767, 2}},
+  };
+  for (const auto& c : cases) {
+    Visit v = c.from;
+    const bool more = StepScan(v.pass, v.x, v.y, c.width, c.height);
+    EXPECT_EQ(more, c.to.pass < 4) << c.from.pass << ' ' << c.from.x << ' ' << c.from.y;
+    EXPECT_TRUE(v.pass == c.to.pass && v.x == c.to.x && v.y == c.to.y)
+        << c.from.pass << ' ' << c.from.x << ' ' << c.from.y << " -> " << v.pass << ' ' << v.x << ' ' << v.y;
+  }
+  i16 x = 7, y = 9;
+  EXPECT_FALSE(EnterScanPass(4, x, y));
+  EXPECT_TRUE(x == 7 && y == 9);
 }
 
 TEST(ScanOrder, NumbersThePixelsAsTheScanVisitsThem) {

@@ -32,10 +32,10 @@ struct Outcome {
   std::uint64_t jobs = 0;  // work ahead started by the engines
 };
 
-// Restores the render thread setting.
+// Sets the render thread count for one run, then puts back the count every test is pinned to.
 struct ThreadSetting {
   explicit ThreadSetting(int threads) { SetRenderThreads(threads); }
-  ~ThreadSetting() { SetRenderThreads(0); }
+  ~ThreadSetting() { SetRenderThreads(test::kTestThreads); }
 };
 
 Outcome RunWith(int threads, Renderer renderer, const Setup& setup, const std::string& script, long patience) {

@@ -1,55 +1,22 @@
 // The velomi binary run as a user runs it: headless runs in a fresh folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "headless/json_read.h"
 #include "headless/png_read.h"
 #include "platform/surface.h"
+#include "support/expected_fields.h"
 #include "support/harness.h"
 
 namespace velomi {
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string q(1, '\'');
-  for (char c : s) {
-    if (c == '\'')
-      q.append("'\\''");
-    else
-      q.push_back(c);
-  }
-  q.push_back('\'');
-  return q;
-}
+using test::BinaryResult;
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
-
-// Runs velomi in the current folder with the given arguments (each quoted for the shell).
-Result RunVelomi(const test::TempFolder& folder, const std::vector<std::string>& args) {
-  std::string command = Quote(VELOMI_BINARY);
-  for (const std::string& a : args) {
-    command += ' ';
-    command += Quote(a);
-  }
-  const std::filesystem::path out = folder.path() / ".stdout", err = folder.path() / ".stderr";
-  command += " </dev/null >";
-  command += Quote(out.string());
-  command += " 2>";
-  command += Quote(err.string());
-  const int status = std::system(command.c_str());
-  Result r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = folder.Read(".stdout");
-  r.err = folder.Read(".stderr");
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return r;
+// Runs velomi in the folder with the given arguments.
+BinaryResult RunVelomi(const test::TempFolder& folder, const std::vector<std::string>& args) {
+  return test::RunBinary(folder.path(), args);
 }
 
 void WriteFid(const test::TempFolder& folder, const std::string& name, const std::string& title) {
@@ -62,23 +29,12 @@ std::uint8_t Scaled(std::uint8_t v) { return static_cast<std::uint8_t>(((v & 63)
 
 TEST(Headless, FirstPictureInAnEmptyFolder) {
   test::TempFolder folder;
-  const Result r = RunVelomi(folder, {"--headless", "--keys", " ", "--state-dump", "s.json", "--screenshot", "s.png"});
+  const BinaryResult r =
+      RunVelomi(folder, {"--headless", "--keys", " ", "--state-dump", "s.json", "--screenshot", "s.png"});
   EXPECT_EQ(r.code, 0) << r.err;
   const test::Json j = test::ParseJson(folder.Read("s.json"));
-  EXPECT_EQ(j["width"].number, 640);
-  EXPECT_EQ(j["height"].number, 480);
-  EXPECT_EQ(j["left"].number, -2.5);
-  EXPECT_EQ(j["top"].number, 1.875);
-  EXPECT_EQ(j["step"].number, 0.0078125);
-  EXPECT_EQ(j["maxIter"].number, 69);
-  EXPECT_EQ(j["fractalType"].number, 1);
-  EXPECT_EQ(j["offsetX"].number, 1);
-  EXPECT_EQ(j["offsetY"].number, 1);
-  EXPECT_EQ(j["paletteName"].text, "VELOMI.PAL");
-  EXPECT_EQ(j["saveCounter"].number, 0);
+  test::ExpectFields(j, test::kStartView);
   EXPECT_EQ(j["screenMode"].numberText, "2");
-  EXPECT_EQ(j["firstFreeColumn"].number, 2);
-  EXPECT_EQ(j["firstFreeRow"].number, 2);
 
   const test::PngFile png = test::ReadPng((folder.path() / "s.png").string());
   ASSERT_TRUE(png.ok);
@@ -95,7 +51,8 @@ TEST(Headless, CounterSavedViewsAndShortPalette) {
   const char* titles[] = {"Ett", "Tv\x86", "Tre", "Fyra", "Fem"};
   for (int n = 0; n < 5; ++n) WriteFid(folder, std::to_string(n + 1) + ".fid", titles[n]);
   folder.Write("VELOMI.PAL", std::string(767, '\x3F'));
-  const Result r = RunVelomi(folder, {"--headless", "--keys", " ", "--state-dump", "s.json", "--screenshot", "s.png"});
+  const BinaryResult r =
+      RunVelomi(folder, {"--headless", "--keys", " ", "--state-dump", "s.json", "--screenshot", "s.png"});
   EXPECT_EQ(r.code, 0) << r.err;
   const test::Json j = test::ParseJson(folder.Read("s.json"));
   EXPECT_EQ(j["saveCounter"].number, 7);
@@ -132,7 +89,8 @@ TEST(Headless, PaletteFileIsLoadedAtTheGraphicsStart) {
   std::string pal(768, '\0');
   pal[3 * 9] = 63;
   folder.Write("velomi.pal", pal);  // found whatever its letter case
-  const Result r = RunVelomi(folder, {"--headless", "--keys", " ", "--state-dump", "s.json", "--screenshot", "s.png"});
+  const BinaryResult r =
+      RunVelomi(folder, {"--headless", "--keys", " ", "--state-dump", "s.json", "--screenshot", "s.png"});
   EXPECT_EQ(r.code, 0) << r.err;
   const test::Json j = test::ParseJson(folder.Read("s.json"));
   EXPECT_EQ(j["PaletteStore"]["red"][9].number, 63);
@@ -162,7 +120,7 @@ TEST(Headless, BadCommandLinesAndScriptsRunNothing) {
   for (const auto& args : cases) {
     test::TempFolder folder;
     folder.Write("k.txt", " ");
-    const Result r = RunVelomi(folder, args);
+    const BinaryResult r = RunVelomi(folder, args);
     std::string shown;
     for (const auto& a : args) shown += a + " ";
     EXPECT_EQ(r.code, 2) << shown;
@@ -176,8 +134,8 @@ TEST(Headless, DirIsTheWorkingFolderOutputsStayWhereVelomiStarted) {
   std::filesystem::create_directory("work");
   folder.Write("work/velomi.mem", std::string("\x03\x00", 2));
   folder.Write("keys.txt", "{shot:first} ");
-  const Result r = RunVelomi(folder, {"--headless", "--dir", "work", "--keys-file", "keys.txt", "--seed", "5",
-                                      "--patience", "10", "--threads", "1", "--state-dump", "s.json"});
+  const BinaryResult r = RunVelomi(folder, {"--headless", "--dir", "work", "--keys-file", "keys.txt", "--seed", "5",
+                                            "--patience", "10", "--threads", "1", "--state-dump", "s.json"});
   EXPECT_EQ(r.code, 0) << r.err;
   const test::Json j = test::ParseJson(folder.Read("s.json"));
   EXPECT_EQ(j["saveCounter"].number, 3);
@@ -197,8 +155,8 @@ TEST(Headless, DirIsTheWorkingFolderOutputsStayWhereVelomiStarted) {
 
 TEST(Headless, OutputsAfterTheProgramEnds) {
   test::TempFolder folder;
-  const Result r = RunVelomi(folder, {"--headless", "--keys", " oQ", "--state-dump", "s.json", "--text-dump", "t.txt",
-                                      "--screenshot", "s.png"});
+  const BinaryResult r = RunVelomi(folder, {"--headless", "--keys", " oQ", "--state-dump", "s.json", "--text-dump",
+                                            "t.txt", "--screenshot", "s.png"});
   EXPECT_EQ(r.code, 0) << r.err;
   const test::Json j = test::ParseJson(folder.Read("s.json"));
   EXPECT_EQ(j["screenMode"].text, "text");
@@ -211,12 +169,12 @@ TEST(Headless, OutputsAfterTheProgramEnds) {
 
 TEST(Headless, HelpAndVersion) {
   test::TempFolder folder;
-  const Result help = RunVelomi(folder, {"--help"});
+  const BinaryResult help = RunVelomi(folder, {"--help"});
   EXPECT_EQ(help.code, 0);
   for (const char* option : {"--headless", "--dir", "--keys", "--keys-file", "--screenshot", "--text-dump",
                              "--state-dump", "--seed", "--patience", "--threads", "--scale", "--fullscreen"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
-  const Result version = RunVelomi(folder, {"--version"});
+  const BinaryResult version = RunVelomi(folder, {"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out.rfind("velomi ", 0), 0u);
   EXPECT_GT(version.out.size(), 8u);

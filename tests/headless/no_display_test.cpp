@@ -1,30 +1,44 @@
 // Started for a window where there is no display, velomi says so and ends, rather than running
 // on an off-screen driver where nobody can see it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "support/harness.h"
+#include "support/run_binary.h"
 
 namespace velomi {
 namespace {
 
+// Unsets environment variables for the life of the object.
+struct Unset {
+  explicit Unset(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      const char* value = std::getenv(name);
+      saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+      ::unsetenv(name);
+    }
+  }
+  ~Unset() {
+    for (const auto& [name, value] : saved)
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+  }
+  std::map<std::string, std::optional<std::string>> saved;
+};
+
 TEST(Window, NoDisplayIsAnError) {
   test::TempFolder folder;
-  // No X11 or Wayland display, no driver asked for; SDL would fall back to its off-screen driver.
-  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") + VELOMI_BINARY +
-                              "' </dev/null >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  const std::string err = folder.Read("err.txt");
-  if (err.find("built without SDL2") != std::string::npos) GTEST_SKIP() << "this build has no window";
-  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
-  EXPECT_NE(err.find("velomi: no window could be opened (velomi --headless runs without one)\n"), std::string::npos)
-      << err;
-  EXPECT_EQ(folder.Read("out.txt"), "");
+  // No X11 or Wayland display, no driver asked for: SDL would fall back to its off-screen driver.
+  const Unset unset{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  const test::BinaryResult r = test::RunBinary(folder.path(), {});
+  if (r.err.find("built without SDL2") != std::string::npos) GTEST_SKIP() << "this build has no window";
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("velomi: no window could be opened (velomi --headless runs without one)\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

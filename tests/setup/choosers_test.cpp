@@ -7,6 +7,7 @@
 
 #include "engines/ifs_table.h"
 #include "setup/setup_fixture.h"
+#include "support/expected_fields.h"
 #include "support/harness.h"
 
 namespace velomi {
@@ -111,19 +112,8 @@ TEST(FractalChooser, ChoosingJulia) {
   t.h.s.outsideMethod = 3;
   EXPECT_EQ(t.Fractal(), -1);
   const ProgramState& s = t.h.s;
-  EXPECT_EQ(s.fractalType, 2);
-  EXPECT_EQ(s.top, 1.874);
-  EXPECT_EQ(s.left, -2.5);
-  EXPECT_EQ(s.paramRe, 0.3);
-  EXPECT_EQ(s.paramIm, 0.6);
-  EXPECT_EQ(s.cRe, 0.3);
-  EXPECT_EQ(s.cIm, 0.6);
-  EXPECT_EQ(s.maxIter, 69);
-  EXPECT_EQ(s.insideMethod, 1);
-  EXPECT_EQ(s.outsideMethod, 1);
-  EXPECT_EQ(s.rememberedColumn, 1);
+  test::ExpectFields(s, *t.h.io, test::kJuliaDefaults);
   EXPECT_EQ(s.rememberedRow, 0);
-  EXPECT_EQ(s.chooserColumn, 1);
   EXPECT_EQ(s.chooserRow, 0);
 }
 

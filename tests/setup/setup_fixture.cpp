@@ -2,21 +2,12 @@
 
 #include <sstream>
 
+#include "support/expected_fields.h"
+
 namespace velomi::test {
 
 void FillBuiltInCatalogue(ProgramState& s) {
-  const char* titles[] = {"Mandelbrot",
-                          "Julia",
-                          "Haley",
-                          "Gingerbread Man",
-                          "Dubbelhelix",
-                          "Newton",
-                          "Ormbunke",
-                          "Tr\x84"
-                          "d",
-                          "Drake",
-                          "Hagtornsl\x94v"};
-  for (int k = 0; k < 10; ++k) s.catalogue[k % 4][k / 4].title = titles[k];
+  for (int k = 0; k < 10; ++k) s.catalogue[k % 4][k / 4].title = kBuiltInTitles[k];
   s.firstFreeColumn = 2;
   s.firstFreeRow = 2;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "setup/setup_fixture.h"
+#include "support/expected_fields.h"
 #include "support/harness.h"
 
 namespace velomi {
@@ -436,19 +437,8 @@ TEST(SetupScreen, ChoosingJuliaSetsItsDefaults) {
   t.h.s.width = 320;
   t.Run();
   const ProgramState& s = t.h.s;
-  EXPECT_EQ(s.fractalType, 2);
-  EXPECT_EQ(s.top, 1.874);
-  EXPECT_EQ(s.left, -2.5);
-  EXPECT_EQ(s.paramRe, 0.3);
-  EXPECT_EQ(s.paramIm, 0.6);
-  EXPECT_EQ(s.cRe, 0.3);
-  EXPECT_EQ(s.cIm, 0.6);
-  EXPECT_EQ(s.maxIter, 69);
-  EXPECT_EQ(s.insideMethod, 1);
-  EXPECT_EQ(s.outsideMethod, 1);
+  test::ExpectFields(s, *t.h.io, test::kJuliaDefaults);
   EXPECT_EQ(s.step, 5.0 / 320);
-  EXPECT_EQ(s.rememberedColumn, 1);
-  EXPECT_EQ(s.chooserColumn, 1);
   // The screen started again with Julia's values and field 0 current.
   EXPECT_EQ(ValueWindow(t.text(), 0), "Julia");
   EXPECT_EQ(ValueWindow(t.text(), 6), "0.300000000000");

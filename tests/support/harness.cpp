@@ -7,9 +7,21 @@
 #include <sstream>
 
 #include "core/startup.h"
+#include "engines/render_threads.h"
 #include "platform/script.h"
+#include "support/run_binary.h"
 
 namespace velomi::test {
+
+namespace {
+
+// Every test draws with the same thread count, whatever the machine (see kTestThreads).
+struct PinnedThreads : ::testing::Environment {
+  void SetUp() override { SetRenderThreads(kTestThreads); }
+};
+[[maybe_unused]] ::testing::Environment* const kPinnedThreads = ::testing::AddGlobalTestEnvironment(new PinnedThreads);
+
+}  // namespace
 
 TempFolder::TempFolder() {
   static std::atomic<int> serial{0};

@@ -12,6 +12,7 @@
 #include "core/program_state.h"
 #include "platform/platform.h"
 #include "platform/scripted_front_end.h"
+#include "support/run_binary.h"
 
 namespace velomi::test {
 

@@ -1,6 +1,7 @@
 #include "platform/sdl/key_translate.h"
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 
 namespace velomi::sdl {
 
@@ -18,16 +19,16 @@ bool CursorBlockScans(SDL_Keycode key, std::uint16_t modifiers, ScanSet& out) {
   // The keypad keys act as the cursor block when Num Lock is off.
   const bool keypad = (modifiers & KMOD_NUM) == 0;
   switch (key) {
-    case SDLK_HOME: out = {71, 71, 119, 151}; return true;
-    case SDLK_UP: out = {72, 72, 141, 152}; return true;
-    case SDLK_PAGEUP: out = {73, 73, 132, 153}; return true;
-    case SDLK_LEFT: out = {75, 75, 115, 155}; return true;
-    case SDLK_RIGHT: out = {77, 77, 116, 157}; return true;
-    case SDLK_END: out = {79, 79, 117, 159}; return true;
-    case SDLK_DOWN: out = {80, 80, 145, 160}; return true;
-    case SDLK_PAGEDOWN: out = {81, 81, 118, 161}; return true;
-    case SDLK_INSERT: out = {82, 82, 146, 162}; return true;
-    case SDLK_DELETE: out = {83, 83, 147, 163}; return true;
+    case SDLK_HOME: out = {key::kHome, key::kHome, 119, 151}; return true;
+    case SDLK_UP: out = {key::kUp, key::kUp, 141, 152}; return true;
+    case SDLK_PAGEUP: out = {key::kPageUp, key::kPageUp, 132, 153}; return true;
+    case SDLK_LEFT: out = {key::kLeft, key::kLeft, 115, 155}; return true;
+    case SDLK_RIGHT: out = {key::kRight, key::kRight, 116, 157}; return true;
+    case SDLK_END: out = {key::kEnd, key::kEnd, 117, 159}; return true;
+    case SDLK_DOWN: out = {key::kDown, key::kDown, 145, 160}; return true;
+    case SDLK_PAGEDOWN: out = {key::kPageDown, key::kPageDown, 118, 161}; return true;
+    case SDLK_INSERT: out = {key::kInsert, key::kInsert, 146, 162}; return true;
+    case SDLK_DELETE: out = {key::kDelete, key::kDelete, 147, 163}; return true;
     default: break;
   }
   if (!keypad) return false;
@@ -49,16 +50,16 @@ bool CursorBlockScans(SDL_Keycode key, std::uint16_t modifiers, ScanSet& out) {
 bool FunctionKeyScans(SDL_Keycode key, ScanSet& out) {
   if (key >= SDLK_F1 && key <= SDLK_F10) {
     const auto n = static_cast<std::uint8_t>(key - SDLK_F1);
-    out = {static_cast<std::uint8_t>(59 + n), static_cast<std::uint8_t>(84 + n), static_cast<std::uint8_t>(94 + n),
-           static_cast<std::uint8_t>(104 + n)};
+    out = {static_cast<std::uint8_t>(key::kF1 + n), static_cast<std::uint8_t>(84 + n),
+           static_cast<std::uint8_t>(94 + n), static_cast<std::uint8_t>(104 + n)};
     return true;
   }
   if (key == SDLK_F11) {
-    out = {133, 135, 137, 139};
+    out = {key::kF11, 135, 137, 139};
     return true;
   }
   if (key == SDLK_F12) {
-    out = {134, 136, 138, 140};
+    out = {key::kF12, 136, 138, 140};
     return true;
   }
   return false;
@@ -89,10 +90,10 @@ KeyBytes TranslateKeyDown(SDL_Keycode key, std::uint16_t modifiers) {
   }
   switch (key) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Char(ctrl ? 10 : 13);
-    case SDLK_BACKSPACE: return Char(ctrl ? 127 : 8);
-    case SDLK_TAB: return shift ? Extended(15) : Char(9);
-    case SDLK_ESCAPE: return Char(27);
+    case SDLK_KP_ENTER: return Char(ctrl ? 10 : key::kEnter);
+    case SDLK_BACKSPACE: return Char(ctrl ? 127 : key::kBackspace);
+    case SDLK_TAB: return shift ? Extended(15) : Char(key::kTab);
+    case SDLK_ESCAPE: return Char(key::kEscape);
     default: return {};
   }
 }

@@ -1,0 +1,44 @@
+#include "cli/cli.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "cli/options.h"
+#include "cli/run.h"
+#include "cli/subcommands.h"
+
+#ifndef VELOMI_VERSION
+#define VELOMI_VERSION "unknown"
+#endif
+
+namespace velomi::cli {
+
+int Main(int argc, char** argv) {
+  if (argc > 1)
+    if (const Subcommand* sub = FindSubcommand(Subcommands(), argv[1])) return sub->run(argc - 1, argv + 1);
+  Options o;
+  try {
+    o = ParseOptions(ProgramOptions(), argc, argv);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "velomi: %s\n%s", e.message.c_str(), "Try \"velomi --help\".\n");
+    return 2;
+  }
+  if (o.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("velomi %s\n", VELOMI_VERSION);
+    return 0;
+  }
+  try {
+    const std::filesystem::path startFolder = std::filesystem::current_path();
+    return o.headless ? RunHeadless(o, startFolder) : RunWindow(o);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velomi: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace velomi::cli

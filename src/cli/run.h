@@ -1,0 +1,23 @@
+// The two front ends of the program command: the window and the headless key-script replay.
+#pragma once
+
+#include <filesystem>
+
+#include "cli/options.h"
+#include "core/program_state.h"
+#include "platform/platform.h"
+
+namespace velomi::cli {
+
+// Runs the program on `io` and `s`; returns its exit code.
+int RunProgram(Platform& io, ProgramState& s);
+// Replays the key script of `o`; output files are relative to `startFolder`.
+int RunHeadless(const Options& o, const std::filesystem::path& startFolder);
+// Opens the window and runs the program in it.
+int RunWindow(const Options& o);
+// Works in --dir and applies --threads; false (after the message) when the folder cannot be used.
+bool EnterWorkFolder(const Options& o);
+// A seed from the clock, for a run without --seed.
+std::uint64_t ClockSeed();
+
+}  // namespace velomi::cli

@@ -1,0 +1,82 @@
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/run.h"
+#include "core/state_dump.h"
+#include "platform/screenshot.h"
+#include "platform/script.h"
+#include "platform/scripted_front_end.h"
+#include "platform/text_dump.h"
+
+namespace velomi::cli {
+namespace {
+
+std::string Absolute(const std::string& path) { return std::filesystem::absolute(path).string(); }
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return !in.bad();
+}
+
+}  // namespace
+
+int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
+  std::string scriptText;
+  if (o.keysFile) {
+    if (!ReadWholeFile(*o.keysFile, scriptText)) {
+      std::fprintf(stderr, "velomi: cannot read the key script \"%s\"\n", o.keysFile->c_str());
+      return 2;
+    }
+  } else {
+    scriptText = *o.keys;
+  }
+  std::vector<ScriptItem> script;
+  try {
+    script = ParseScript(scriptText);
+  } catch (const ScriptError& e) {
+    std::fprintf(stderr, "velomi: %s\n", e.what());
+    return 2;
+  }
+
+  const std::optional<std::string> screenshot = o.screenshot ? std::optional(Absolute(*o.screenshot)) : std::nullopt;
+  const std::optional<std::string> textDump = o.textDump ? std::optional(Absolute(*o.textDump)) : std::nullopt;
+  const std::optional<std::string> stateDump = o.stateDump ? std::optional(Absolute(*o.stateDump)) : std::nullopt;
+
+  if (!EnterWorkFolder(o)) return 2;
+
+  ScriptedFrontEnd frontEnd(std::move(script), o.patience.value_or(ScriptedFrontEnd::kDefaultPatience));
+  Platform io(frontEnd, o.seed.value_or(ClockSeed()));
+  ProgramState s;
+
+  bool outputsOk = true;
+  auto write = [&](bool ok, const std::string& path) {
+    if (!ok) {
+      std::fprintf(stderr, "velomi: cannot write \"%s\"\n", path.c_str());
+      outputsOk = false;
+    }
+  };
+  frontEnd.onShot = [&](const std::string& name) {
+    const std::string base = (startFolder / name).string();
+    write(WriteScreenshot(io, base + ".png"), base + ".png");
+    write(WriteStateDump(s, io, base + ".json"), base + ".json");
+    if (!io.InGraphics()) write(WriteTextDump(io.text, base + ".txt"), base + ".txt");
+  };
+
+  int code = RunProgram(io, s);
+
+  if (screenshot) write(WriteScreenshot(io, *screenshot), *screenshot);
+  if (textDump) write(WriteTextDump(io.text, *textDump), *textDump);
+  if (stateDump) write(WriteStateDump(s, io, *stateDump), *stateDump);
+  if (!outputsOk && code == 0) code = 1;
+  return code;
+}
+
+}  // namespace velomi::cli

@@ -1,0 +1,22 @@
+#include "cli/subcommands.h"
+
+#include <array>
+
+namespace velomi::cli {
+namespace {
+
+// One row per subcommand: {"name", RunName}.
+constexpr std::array<Subcommand, 0> kSubcommands{};
+
+}  // namespace
+
+std::span<const Subcommand> Subcommands() { return kSubcommands; }
+
+const Subcommand* FindSubcommand(std::span<const Subcommand> table, std::string_view name) {
+  if (name.empty() || name.front() == '-') return nullptr;
+  for (const Subcommand& row : table)
+    if (row.name == name) return &row;
+  return nullptr;
+}
+
+}  // namespace velomi::cli
