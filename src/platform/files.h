@@ -72,9 +72,9 @@ bool RewriteSmall(std::string_view name, const std::vector<std::uint8_t>& bytes)
 bool Remove(std::string_view name);
 
 // Test-only file log: when the environment variable VELOMI_FILE_LOG names a file, every file that
-// WriteAtomic or WriteNew puts in place and every file that Remove deletes is noted there, one line
-// each, "write NAME" or "remove NAME" (the name on disk). Used by long test runs to tell the changes
-// a script asked for from lost data.
+// WriteAtomic, WriteNew or RewriteSmall puts in place and every file that Remove deletes is noted
+// there, one line each, "write NAME" or "remove NAME" (the name on disk). Used by long test runs to
+// tell the changes a script asked for from lost data.
 
 // Test-only fault injection.
 struct Faults {
