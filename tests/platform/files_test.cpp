@@ -208,12 +208,15 @@ TEST_F(Files, OnlyRegularFilesAreRead) {
 }
 
 TEST_F(Files, RewriteSmallWritesInPlaceAndFollowsNoLink) {
-  // In place: works where names cannot be removed or renamed, and leaves nothing else.
+  // In place: works where names cannot be removed or renamed, and leaves nothing else. A missing
+  // file is made (without a temporary name where the file system makes unnamed files).
   folder.Write("velomi.mem", "a longer old content");
   InjectedFaults().noRemoveOrRename = true;
   ASSERT_TRUE(RewriteSmall("VELOMI.MEM", std::vector<std::uint8_t>{0x05, 0}));
   EXPECT_EQ(folder.Read("velomi.mem"), std::string("\x05\x00", 2));
-  ASSERT_TRUE(RewriteSmall("new.mem", std::vector<std::uint8_t>{0x01, 0}));  // a missing file is made
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"velomi.mem"}));
+  InjectedFaults().noRemoveOrRename = test::UnnamedFilesSupported();
+  ASSERT_TRUE(RewriteSmall("new.mem", std::vector<std::uint8_t>{0x01, 0}));
   EXPECT_EQ(Listing(), (std::vector<std::string>{"new.mem", "velomi.mem"}));
   InjectedFaults() = Faults{};
   // More than a sector is written as WriteAtomic writes.

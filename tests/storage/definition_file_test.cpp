@@ -207,6 +207,7 @@ TEST(SaveDefinition, FolderThatForbidsRemovingAndRenaming) {
   // file, whether velomi.mem is there or not.
   for (const bool counterFile : {true, false}) {
     test::TempFolder folder;
+    if (!test::UnnamedFilesSupported()) GTEST_SKIP() << "this file system makes no unnamed files";
     if (counterFile) folder.Write("velomi.mem", std::string("\0\0", 2));
     FaultGuard guard;
     files::InjectedFaults().noRemoveOrRename = true;
