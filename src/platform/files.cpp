@@ -4,6 +4,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -12,9 +16,50 @@
 #include <cstdio>
 #include <cstdlib>
 
+// Flags that some systems lack, and that change nothing there.
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_NOCTTY
+#define O_NOCTTY 0
+#endif
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+
 namespace velomi::files {
 
 namespace {
+
+// Flushing a file to the disc, replacing a file and adding a file only where none exists differ by
+// system: Windows has no fsync, its rename does not replace an existing file, and it has no link.
+bool SyncToDisc(int fd) {
+#if defined(_WIN32)
+  return ::_commit(fd) == 0;
+#else
+  return ::fsync(fd) == 0;
+#endif
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+#if defined(_WIN32)
+  return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+// Fails when `to` exists, so that a file that appeared meanwhile is never replaced.
+bool AddFile(const std::string& from, const std::string& to) {
+#if defined(_WIN32)
+  return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  return ::link(from.c_str(), to.c_str()) == 0;
+#endif
+}
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -140,7 +185,11 @@ std::optional<std::string> ResolveAny(std::string_view name) {
   if (auto regular = Resolve(name)) return regular;
   const std::string exact(name);
   struct stat st {};
+#if defined(_WIN32)
+  if (::stat(exact.c_str(), &st) == 0) return exact;
+#else
   if (::lstat(exact.c_str(), &st) == 0) return exact;
+#endif
   for (auto& n : ListFolder(false))
     if (SameName(n, name)) return n;
   return std::nullopt;
@@ -172,7 +221,7 @@ namespace {
 // Opens a regular file for reading; -1 when it cannot be opened or is no regular file. O_NONBLOCK
 // keeps a FIFO that took the file's place from blocking the open.
 int OpenForReading(const std::string& disk) {
-  const int fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = ::open(disk.c_str(), O_RDONLY | O_BINARY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -274,7 +323,7 @@ bool Unlink(const std::string& name) { return !InjectedFaults().noRemoveOrRename
 
 bool Rename(const std::string& from, const std::string& to) {
   const Faults& faults = InjectedFaults();
-  return !faults.failRename && !faults.noRemoveOrRename && std::rename(from.c_str(), to.c_str()) == 0;
+  return !faults.failRename && !faults.noRemoveOrRename && ReplaceFile(from, to);
 }
 
 // Writes all of `bytes` to `fd` and syncs it.
@@ -287,7 +336,7 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
-  return ::fsync(fd) == 0;
+  return SyncToDisc(fd);
 }
 
 bool Close(int fd) { return ::close(fd) == 0 && !InjectedFaults().failClose; }
@@ -302,6 +351,7 @@ int WriteUnnamed(const std::vector<std::uint8_t>& bytes, bool& unsupported) {
     return -1;
   }
   if (faults.failCreate) return -1;
+#if defined(O_TMPFILE)
   const int fd = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) {
     unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
@@ -312,6 +362,11 @@ int WriteUnnamed(const std::vector<std::uint8_t>& bytes, bool& unsupported) {
     return -1;
   }
   return fd;
+#else
+  (void)bytes;
+  unsupported = true;
+  return -1;
+#endif
 }
 
 // Gives the unnamed file `fd` the name `name`; fails when anything bears that name. `unsupported`
@@ -319,11 +374,16 @@ int WriteUnnamed(const std::vector<std::uint8_t>& bytes, bool& unsupported) {
 bool NameUnnamed(int fd, const std::string& name, bool& unsupported) {
   unsupported = false;
   if (InjectedFaults().failRename) return false;
+#if defined(O_TMPFILE)
   if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
   if (errno != ENOENT && errno != EPERM) return false;  // ENOENT, EPERM: not allowed without a privilege
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
   unsupported = errno == ENOENT;  // no /proc
+#else
+  (void)fd, (void)name;
+  unsupported = true;
+#endif
   return false;
 }
 
@@ -368,7 +428,7 @@ std::optional<bool> CreateWithoutTemporary(const std::string& name, const std::v
 bool CreateThroughTemporary(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   auto tmp = WriteTemporary(bytes);
   if (!tmp) return false;
-  const bool ok = !InjectedFaults().failRename && ::link(tmp->c_str(), name.c_str()) == 0;
+  const bool ok = !InjectedFaults().failRename && AddFile(*tmp, name);
   Unlink(*tmp);
   return ok;
 }
@@ -415,6 +475,9 @@ bool RewriteSmall(std::string_view name, const std::vector<std::uint8_t>& bytes)
   if (!IsPlainName(name)) return false;
   const std::optional<std::string> existing = ResolveAny(name);
   if (!existing) return WriteAtomic(name, bytes);
+#if defined(_WIN32)
+  return WriteAtomic(name, bytes);
+#else
   const int fd = ::open(existing->c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || bytes.size() > kSector) {
@@ -434,10 +497,11 @@ bool RewriteSmall(std::string_view name, const std::vector<std::uint8_t>& bytes)
         done += static_cast<std::size_t>(n);
     }
   }
-  ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+  ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && SyncToDisc(fd);
   ok = Close(fd) && ok;
   if (ok) LogChange("write", *existing);
   return ok;
+#endif
 }
 
 bool Remove(std::string_view name) {

@@ -5,13 +5,13 @@
 #include <set>
 
 #include "platform/files.h"
+#include "storage/save_counter.h"
 #include "tools/panels.h"
 
 namespace velomi {
 
 namespace {
 
-constexpr const char* kCounterFile = "velomi.mem";
 constexpr std::size_t kLineCapacity = 20;
 // The longest line a load reads; a file with a longer one is no saved view and cannot be loaded.
 constexpr std::size_t kLongestLine = 4096;
@@ -103,11 +103,8 @@ void SaveFractalDefinition(ProgramState& s, Platform& io) {
 
   // The view is saved. Should the counter file fail now, the saved file stays and the counter
   // keeps its number in memory: the old velomi.mem is left whole, and the next save steps past
-  // the names that exist, so nothing is lost or replaced. The counter is rewritten in place, which
-  // needs no temporary file: it works also where the folder forbids removing and renaming.
-  const auto counter = static_cast<std::uint16_t>(s.saveCounter);
-  files::RewriteSmall(kCounterFile,
-                      {static_cast<std::uint8_t>(counter & 0xFF), static_cast<std::uint8_t>(counter >> 8)});
+  // the names that exist, so nothing is lost or replaced.
+  WriteSaveCounter(s.saveCounter);
 }
 
 bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fileName) {
