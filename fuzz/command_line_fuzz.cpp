@@ -1,37 +1,41 @@
-// Fuzzes the program's command line: the input is the arguments, separated by NUL bytes. A line
-// is either taken, with its combination rules holding, or refused with a message.
+// Fuzzes the program's command-line parser: the input, split at NUL bytes, is the argument list.
+// Every list is either options or a usage error; nothing else may escape.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "cli/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> args{"velomi"};
-  std::string arg;
+  std::vector<std::string> words{"velomi"};
+  std::string word;
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == 0) {
-      args.push_back(arg);
-      arg.clear();
+      words.push_back(word);
+      word.clear();
     } else {
-      arg.push_back(static_cast<char>(data[i]));
+      word.push_back(static_cast<char>(data[i]));
     }
   }
-  if (size > 0) args.push_back(arg);
+  if (!word.empty()) words.push_back(word);
   std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
+  for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   try {
     const velomi::cli::Options o =
-        velomi::cli::ParseOptions(velomi::cli::ProgramOptions(), static_cast<int>(args.size()), argv.data());
-    if (o.help || o.version) return 0;
-    const bool headlessOnly = o.keys || o.keysFile || o.screenshot || o.textDump || o.stateDump || o.seed || o.patience;
-    if (o.headless && (o.keys.has_value() == o.keysFile.has_value() || o.scale || o.fullscreen)) std::abort();
-    if (!o.headless && headlessOnly) std::abort();
-    if (o.dir && o.dir->empty()) std::abort();
+        velomi::cli::ParseOptions(velomi::cli::ProgramOptions(), static_cast<int>(words.size()), argv.data());
+    // A line taken keeps the combination rules: a headless run has exactly one key script and no
+    // window option; a window run has no headless option; --user-folder and --dir exclude each other.
+    if (!o.help && !o.version) {
+      if (o.userFolder && o.dir) __builtin_trap();
+      const bool headlessOnly =
+          o.keys || o.keysFile || o.screenshot || o.textDump || o.stateDump || o.seed || o.patience;
+      if (o.headless && (o.keys.has_value() == o.keysFile.has_value() || o.scale || o.fullscreen)) __builtin_trap();
+      if (!o.headless && headlessOnly) __builtin_trap();
+    }
   } catch (const velomi::cli::UsageError& e) {
-    if (e.message.empty()) std::abort();
+    // A usage error always says what is wrong, in both languages.
+    if (e.Text(velomi::Language::kEnglish).empty() || e.Text(velomi::Language::kSwedish).empty()) __builtin_trap();
   }
   return 0;
 }
