@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/harness.h"
 #include "support/run_binary.h"
@@ -33,12 +34,20 @@ TEST(Window, NoDisplayIsAnError) {
   test::TempFolder folder;
   // No X11 or Wayland display, no driver asked for: SDL would fall back to its off-screen driver.
   const Unset unset{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  const test::BinaryResult r = test::RunBinary(folder.path(), {});
-  if (r.err.find("built without SDL2") != std::string::npos) GTEST_SKIP() << "this build has no window";
-  EXPECT_EQ(r.code, 1) << r.err;
-  EXPECT_NE(r.err.find("velomi: no window could be opened (velomi --headless runs without one)\n"), std::string::npos)
-      << r.err;
-  EXPECT_EQ(r.out, "");
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{"--lang", "en"}, "velomi: no window could be opened (velomi --headless runs without one)\n"},
+      {{}, "velomi: inget f\u00f6nster kunde \u00f6ppnas (velomi --headless k\u00f6rs utan f\u00f6nster)\n"},
+  };
+  for (const Case& c : cases) {
+    const test::BinaryResult r = test::RunBinary(folder.path(), c.args);
+    if (r.err.find("SDL2") != std::string::npos) GTEST_SKIP() << "this build has no window";
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 }  // namespace
