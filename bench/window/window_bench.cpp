@@ -14,6 +14,7 @@
 
 #include "core/graphics_start.h"
 #include "core/program_state.h"
+#include "core/startup.h"
 #include "engines/escape_time.h"
 #include "engines/render_threads.h"
 #include "platform/platform.h"
@@ -41,7 +42,7 @@ void DrawDefaultPicture(Platform& io) {
   ProgramState s;
   SetDefaults(s);
   StartGraphics(s, io, s.width);
-  DrawEscapeTime(s, io);
+  DrawEscapeTime(s, io, ProgramTools());
 }
 
 // The same loop shape written out: four interlaced passes, z <- z^2 + c in extended precision,
@@ -87,7 +88,7 @@ void InWindow(benchmark::State& state) {
   SetRenderThreads(static_cast<int>(state.range(0)));
   pixelLoopLimit = static_cast<int>(state.range(1));
   std::string error;
-  auto frontEnd = sdl::WindowFrontEnd::Open(WindowOptions{1, false}, error);
+  auto frontEnd = sdl::WindowFrontEnd::Open(WindowOptions{1, false, {}}, error);
   if (!frontEnd) {
     state.SkipWithError(error.c_str());
     return;
@@ -109,7 +110,7 @@ void InWindow(benchmark::State& state) {
 // One present of a graphics screen whose every row changed.
 void Present(benchmark::State& state) {
   std::string error;
-  auto frontEnd = sdl::WindowFrontEnd::Open(WindowOptions{static_cast<int>(state.range(0)), false}, error);
+  auto frontEnd = sdl::WindowFrontEnd::Open(WindowOptions{static_cast<int>(state.range(0)), false, {}}, error);
   if (!frontEnd) {
     state.SkipWithError(error.c_str());
     return;

@@ -42,8 +42,8 @@ void StartUp(ProgramState& s, Platform& io) {
   s.rememberedColumn = 0;
   s.rememberedRow = 0;
 
-  s.step = Store((2.5L - X(s.left)) / X(s.width));
-  s.maxIter = Round16(0.07L / X(s.step) + 60.0L);
+  s.step = Store((2.5_x - X(s.left)) / X(s.width));
+  s.maxIter = Round16(0.07_x / X(s.step) + 60.0_x);
 
   io.CloseGraph();
   io.TextMode();
@@ -51,7 +51,7 @@ void StartUp(ProgramState& s, Platform& io) {
   SetUpAndStartGraphics(s, io);
 
   // Only before the first picture: the built-in kinds span the plane up to the right edge 2.5.
-  if (IsBuiltInCode(s.fractalType) && s.width != 0) s.step = Store((2.5L - X(s.left)) / X(s.width));
+  if (IsBuiltInCode(s.fractalType) && s.width != 0) s.step = Store((2.5_x - X(s.left)) / X(s.width));
 
   RunViewLoop(s, io, ProgramTools());
 }
@@ -65,8 +65,11 @@ void BuildCatalogue(ProgramState& s, Platform& io) {
   s.auxCounter = 2;
   for (const std::string& name : files::FindFiles("*.fid")) {
     if (s.auxCounter >= kGridRows) break;  // the grid is full
+    // Only the title is read: the first line's first characters, whatever the file's size. A file
+    // that cannot be opened or read is not listed.
     std::vector<std::string> lines;
-    if (files::ReadLines(name, lines) != files::Status::kOk) RuntimeError(2);
+    const files::Status read = files::ReadLines(name, lines, {1, decltype(s.enteredName)::kCapacity});
+    if (read != files::Status::kOk && read != files::Status::kLineTooLong) continue;
     s.enteredName = lines.empty() ? std::string() : lines.front();
     CatalogueEntry& cell = s.catalogue[s.counter][s.auxCounter];
     cell.title = s.enteredName;

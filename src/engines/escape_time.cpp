@@ -48,7 +48,7 @@ class WaitingPictures {
 void StartPicture(ProgramState& s, Platform& io) {
   io.gfx.ClearDevice();
   if (s.zoomAccepted) {
-    const auto r = NearestChecked(0.07L / X(s.step) + 60.0L);
+    const auto r = NearestChecked(0.07_x / X(s.step) + 60.0_x);
     // A limit of 1000 or more (an infinite or undefined one included) is held at 1000.
     s.maxIter = (r && *r < 1000) ? Low16(*r) : static_cast<i16>(1000);
     s.zoomAccepted = 0;

@@ -18,15 +18,15 @@ void SetIfsPlacement(ProgramState& s, const Platform& io) {
       break;
     case kTree:
     case VariantOf(kTree):
-      s.ifsScale = Round16(Ext(s.width) * 0.53125L);
-      s.offsetX = Round16(maxX * 0.4375L);
-      s.offsetY = Round16(maxY * 0.625L);
+      s.ifsScale = Round16(Ext(s.width) * 0.53125_x);
+      s.offsetX = Round16(maxX * 0.4375_x);
+      s.offsetY = Round16(maxY * 0.625_x);
       break;
     case kDragon:
     case VariantOf(kDragon):
-      s.ifsScale = Round16(Ext(s.width) * 0.0525L);
-      s.offsetX = Round16(maxX * 0.4375L);
-      s.offsetY = Round16(maxY * 0.895833L);
+      s.ifsScale = Round16(Ext(s.width) * 0.0525_x);
+      s.offsetX = Round16(maxX * 0.4375_x);
+      s.offsetY = Round16(maxY * 0.895833_x);
       break;
     case kHawthornLeaf:
     case VariantOf(kHawthornLeaf):

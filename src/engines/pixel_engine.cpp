@@ -1,7 +1,6 @@
 #include "engines/pixel_engine.h"
 
-#include <bit>
-
+#include "core/arith.h"
 #include "engines/render_threads.h"
 
 namespace velomi {
@@ -11,7 +10,7 @@ namespace {
 std::atomic<int> gWorkersOverride{-1};
 std::atomic<std::uint64_t> gJobsStarted{0};
 
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool SameBits(double a, double b) { return DoubleBits(a) == DoubleBits(b); }
 
 }  // namespace
 

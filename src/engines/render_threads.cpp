@@ -1,5 +1,7 @@
 #include "engines/render_threads.h"
 
+#include "core/arith.h"
+
 namespace velomi {
 
 namespace {
@@ -62,6 +64,7 @@ std::uint64_t RenderPool::Runs() {
 }
 
 void RenderPool::ThreadMain() {
+  SetFullExtPrecision();
   std::uint64_t seen = 0;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {

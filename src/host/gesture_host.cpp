@@ -76,24 +76,6 @@ std::string Format(std::string_view pattern, const std::string& a, const std::st
   return out;
 }
 
-// The lines of a saved view after its title: what a load restores.
-std::vector<std::string> ViewLines(const ProgramState& s) {
-  const std::vector<std::uint8_t> bytes = DefinitionFileBytes(s);
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && bytes[i + 1] == '\n') {
-      lines.push_back(line);
-      line.clear();
-      ++i;
-    } else {
-      line += static_cast<char>(bytes[i]);
-    }
-  }
-  if (!lines.empty()) lines.front().clear();  // the title is not part of the view
-  return lines;
-}
-
 }  // namespace
 
 void GestureLayer::Attach(Platform& platform) {
@@ -161,7 +143,7 @@ void GestureLayer::Watch() {
     lastSaveCounter_ = s->saveCounter;
     std::error_code ec;
     const std::string folder = std::filesystem::current_path(ec).string();
-    lastFile_ = Format(TextsOf(options_.language).savedView, DefinitionFileName(s->saveCounter), folder);
+    lastFile_ = Format(TextsOf(io_->language()).savedView, DefinitionFileName(s->saveCounter), folder);
   }
   if (io_->activities.Current().activity != Activity::kDrawing) return;
   // The fields of a view that do not change from pixel to pixel (cRe and cIm do, as the renderers'
@@ -181,7 +163,9 @@ void GestureLayer::Watch() {
   if (watching_ && now == watched_) return;
   watching_ = true;
   watched_ = now;
+  // The lines of a saved view, its title left out: what a load restores.
   std::vector<std::string> view = ViewLines(*s);
+  if (!view.empty()) view.front().clear();
   if (!history_.empty() && history_[position_] == view) return;
   if (!history_.empty()) history_.resize(position_ + 1);
   history_.push_back(std::move(view));
@@ -388,7 +372,7 @@ Keys GestureLayer::History(int direction) {
   const long target = static_cast<long>(position_) + direction;
   if (target < 0 || target >= static_cast<long>(history_.size())) return {};
   position_ = static_cast<std::size_t>(target);
-  ApplyFractalDefinition(*loadInto_, history_[position_]);
+  ApplyDefinitionLines(*loadInto_, history_[position_]);
   watching_ = false;
   // Then as after a load: the setup screen, and Space draws.
   return {Char('o'), Char(key::kSpace)};
@@ -397,12 +381,13 @@ Keys GestureLayer::History(int direction) {
 // ---- the strip ----
 
 void GestureLayer::FileWritten(const std::string& name) {
-  lastFile_ = Format(TextsOf(options_.language).screenshot, name, "");
+  if (io_ == nullptr) return;
+  lastFile_ = Format(TextsOf(io_->language()).screenshot, name, "");
 }
 
 std::string GestureLayer::StatusLine() {
-  const StatusTexts& t = TextsOf(options_.language);
-  if (io_ == nullptr || state() == nullptr) return std::string(t.start);
+  if (io_ == nullptr || state() == nullptr) return {};
+  const StatusTexts& t = TextsOf(io_->language());
   const ProgramState& s = *state();
   // Between the program's key tests the marks do not change; after the program has ended they
   // are gone, and the strip says where it last was.

@@ -20,7 +20,6 @@ namespace velomi::host {
 
 struct HostOptions {
   bool mouse = true;  // pointer gestures act (Ctrl+S and the history keys always do)
-  Language language = Language::kSwedish;
 };
 
 class GestureLayer final : public HostFrontEnd, public GestureHost {

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-namespace velomi::host {
+#include "platform/language.h"
 
-enum class Language { kSwedish, kEnglish };
+namespace velomi::host {
 
 // Every text the strip shows. "%d" and "%s" are filled in by the strip, in order.
 struct StatusTexts {

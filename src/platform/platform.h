@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/front_end.h"
+#include "platform/language.h"
 #include "platform/surface.h"
 
 namespace velomi {
@@ -47,6 +48,10 @@ class Platform {
 
   FrontEnd& frontEnd() { return frontEnd_; }
 
+  // The language of the texts shown (core/texts.h), set before the program starts.
+  Language language() const { return language_; }
+  void SetLanguage(Language language) { language_ = language; }
+
   // Where the program is (platform/activity.h): marked by the program, read only by a host layer.
   ActivityStack activities;
 
@@ -54,6 +59,7 @@ class Platform {
   FrontEnd& frontEnd_;
   std::mt19937_64 rng_;
   std::uint64_t stopSoundCount_ = 0;
+  Language language_ = Language::kSwedish;
 };
 
 // Marks an activity for the life of the object.

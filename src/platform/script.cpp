@@ -38,13 +38,35 @@ const std::map<std::string, std::vector<std::uint8_t>>& NamedKeys() {
   return keys;
 }
 
-[[noreturn]] void Fail(const std::string& what, std::size_t position) {
-  throw ScriptError("key script: " + what + " at character " + std::to_string(position + 1));
+std::string FaultText(ScriptFault fault, const std::string& token) {
+  switch (fault) {
+    case ScriptFault::kNotUtf8: return "not valid UTF-8";
+    case ScriptFault::kOutsideCodePage: return "a character outside code page 437";
+    case ScriptFault::kUnclosedBrace: return "an unclosed {";
+    case ScriptFault::kUnknownShiftKey: return "an unknown key in {shift+...}";
+    case ScriptFault::kCodeOutOfRange: return "a code outside 0..255";
+    case ScriptFault::kMalformedPoll: return "a malformed poll count";
+    case ScriptFault::kMalformedShot: return "a malformed shot name";
+    case ScriptFault::kUnknownToken: return "an unknown token {" + token + "}";
+    case ScriptFault::kPollWithoutKey: return "{poll:N} with no key after it";
+    case ScriptFault::kMalformedGesture: return "a malformed gesture {" + token + "}";
+  }
+  return {};
 }
 
-bool ParseNumber(const std::string& text, long max, long& out) {
+std::string ErrorText(ScriptFault fault, const std::string& token, std::size_t position) {
+  std::string text = "key script: " + FaultText(fault, token);
+  if (position > 0) text += " at character " + std::to_string(position);
+  return text;
+}
+
+[[noreturn]] void Fail(ScriptFault fault, std::size_t index, const std::string& token = {}) {
+  throw ScriptError(fault, token, index + 1);
+}
+
+bool ParseNumber(const std::string& text, std::int64_t max, std::int64_t& out) {
   if (text.empty() || text.size() > 10) return false;
-  long v = 0;
+  std::int64_t v = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     v = v * 10 + (c - '0');
@@ -74,23 +96,23 @@ bool KeyOf(const std::u32string& name, std::vector<std::uint8_t>& bytes) {
 }
 
 // A whole number with an optional sign, at most `max` in size.
-bool ParseSigned(std::string_view text, long max, long& out) {
+bool ParseSigned(std::string_view text, std::int64_t max, std::int64_t& out) {
   const bool negative = !text.empty() && text[0] == '-';
   if (negative) text.remove_prefix(1);
-  long v = 0;
+  std::int64_t v = 0;
   if (!ParseNumber(std::string(text), max, v)) return false;
   out = negative ? -v : v;
   return true;
 }
 
 // "A,B,..." as `count` signed numbers.
-bool ParseCoordinates(std::string_view text, std::size_t count, std::vector<long>& out) {
-  constexpr long kMostCoordinate = 100000;
+bool ParseCoordinates(std::string_view text, std::size_t count, std::vector<std::int64_t>& out) {
+  constexpr std::int64_t kMostCoordinate = 100000;
   out.clear();
   while (out.size() < count) {
     const std::size_t comma = text.find(',');
     const std::string_view part = text.substr(0, comma);
-    long v = 0;
+    std::int64_t v = 0;
     if (!ParseSigned(part, kMostCoordinate, v)) return false;
     out.push_back(v);
     if (comma == std::string_view::npos) break;
@@ -111,9 +133,9 @@ bool ParseGesture(const std::string& token, std::size_t position, Gesture& g) {
   if (colon == std::string::npos) return false;
   const std::string name = token.substr(0, colon);
   const std::string_view value = std::string_view(token).substr(colon + 1);
-  std::vector<long> v;
+  std::vector<std::int64_t> v;
   const auto point = [&](K kind) {
-    if (!ParseCoordinates(value, 2, v)) Fail("malformed coordinates in {" + token + "} (X,Y expected)", position);
+    if (!ParseCoordinates(value, 2, v)) Fail(ScriptFault::kMalformedGesture, position, token);
     g.kind = kind;
     g.x = static_cast<int>(v[0]);
     g.y = static_cast<int>(v[1]);
@@ -127,7 +149,7 @@ bool ParseGesture(const std::string& token, std::size_t position, Gesture& g) {
   } else if (name == "move") {
     point(K::kMove);
   } else if (name == "drag") {
-    if (!ParseCoordinates(value, 4, v)) Fail("malformed coordinates in {" + token + "} (X1,Y1,X2,Y2 expected)", position);
+    if (!ParseCoordinates(value, 4, v)) Fail(ScriptFault::kMalformedGesture, position, token);
     g.kind = K::kDrag;
     g.x = static_cast<int>(v[0]);
     g.y = static_cast<int>(v[1]);
@@ -135,10 +157,10 @@ bool ParseGesture(const std::string& token, std::size_t position, Gesture& g) {
     g.y2 = static_cast<int>(v[3]);
   } else if (name == "wheel") {
     const std::size_t at = value.find('@');
-    long n = 0;
+    std::int64_t n = 0;
     if (at == std::string_view::npos || !ParseSigned(value.substr(0, at), 100, n) || n == 0 ||
         !ParseCoordinates(value.substr(at + 1), 2, v))
-      Fail("a malformed {" + token + "} (N@X,Y expected, N from -100 to 100, not 0)", position);
+      Fail(ScriptFault::kMalformedGesture, position, token);
     g.kind = K::kWheel;
     g.amount = static_cast<int>(n);
     g.x = static_cast<int>(v[0]);
@@ -151,11 +173,17 @@ bool ParseGesture(const std::string& token, std::size_t position, Gesture& g) {
 
 }  // namespace
 
+ScriptError::ScriptError(ScriptFault fault, std::string token, std::size_t position)
+    : std::runtime_error(ErrorText(fault, token, position)),
+      fault(fault),
+      token(std::move(token)),
+      position(position) {}
+
 std::vector<ScriptItem> ParseScript(std::string_view text) {
   std::u32string chars;
-  if (!DecodeUtf8(text, chars)) throw ScriptError("key script: not valid UTF-8");
+  if (!DecodeUtf8(text, chars)) throw ScriptError(ScriptFault::kNotUtf8, {}, 0);
   std::vector<ScriptItem> items;
-  long pendingPolls = -1;
+  std::int64_t pendingPolls = -1;
   auto addKey = [&](std::vector<std::uint8_t> bytes, bool shift) {
     ScriptItem item;
     item.bytes = std::move(bytes);
@@ -169,7 +197,7 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
     if (c == '\n' || c == '\r') continue;
     if (c != '{') {
       auto b = UnicodeToCp437(c);
-      if (!b) Fail("a character outside code page 437", i);
+      if (!b) Fail(ScriptFault::kOutsideCodePage, i);
       addKey({*b}, false);
       continue;
     }
@@ -179,7 +207,7 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
       continue;
     }
     std::size_t close = chars.find(U'}', i + 1);
-    if (close == std::u32string::npos) Fail("an unclosed {", i);
+    if (close == std::u32string::npos) Fail(ScriptFault::kUnclosedBrace, i);
     std::u32string token = chars.substr(i + 1, close - i - 1);
     std::string ascii;
     bool asciiOnly = true;
@@ -188,7 +216,7 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
       ascii.push_back(static_cast<char>(t & 0x7F));
     }
     std::vector<std::uint8_t> bytes;
-    long number = 0;
+    std::int64_t number = 0;
     Gesture gesture;
     if (asciiOnly && ParseGesture(ascii, i, gesture)) {
       ScriptItem item;
@@ -198,18 +226,18 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
       pendingPolls = -1;
       items.push_back(std::move(item));
     } else if (token.rfind(U"shift+", 0) == 0) {
-      if (!KeyOf(token.substr(6), bytes)) Fail("an unknown key in {shift+...}", i);
+      if (!KeyOf(token.substr(6), bytes)) Fail(ScriptFault::kUnknownShiftKey, i);
       addKey(bytes, true);
     } else if (asciiOnly && ascii.rfind("code:", 0) == 0) {
-      if (!ParseNumber(ascii.substr(5), 255, number)) Fail("a code outside 0..255", i);
+      if (!ParseNumber(ascii.substr(5), 255, number)) Fail(ScriptFault::kCodeOutOfRange, i);
       addKey({static_cast<std::uint8_t>(number)}, false);
     } else if (asciiOnly && ascii.rfind("poll:", 0) == 0) {
-      if (!ParseNumber(ascii.substr(5), 2000000000L, number)) Fail("a malformed poll count", i);
+      if (!ParseNumber(ascii.substr(5), 2000000000, number)) Fail(ScriptFault::kMalformedPoll, i);
       pendingPolls = number;
     } else if (asciiOnly && ascii.rfind("shot:", 0) == 0) {
       std::string name = ascii.substr(5);
       if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name[0] == '.')
-        Fail("a malformed shot name", i);
+        Fail(ScriptFault::kMalformedShot, i);
       ScriptItem item;
       item.kind = ScriptItem::Kind::kShot;
       item.shot = name;
@@ -217,11 +245,11 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
     } else if (token.size() > 1 && KeyOf(token, bytes)) {
       addKey(bytes, false);
     } else {
-      Fail("an unknown token {" + ascii + "}", i);
+      Fail(ScriptFault::kUnknownToken, i, ascii);
     }
     i = close;
   }
-  if (pendingPolls >= 0) throw ScriptError("key script: {poll:N} with no key after it");
+  if (pendingPolls >= 0) throw ScriptError(ScriptFault::kPollWithoutKey, {}, 0);
   return items;
 }
 

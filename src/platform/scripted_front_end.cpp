@@ -5,7 +5,7 @@
 
 namespace velomi {
 
-ScriptedFrontEnd::ScriptedFrontEnd(std::vector<ScriptItem> script, long patience)
+ScriptedFrontEnd::ScriptedFrontEnd(std::vector<ScriptItem> script, std::int64_t patience)
     : queue_(script.begin(), script.end()), patience_(patience < 0 ? 0 : patience) {}
 
 void ScriptedFrontEnd::Append(const std::vector<ScriptItem>& items) {
@@ -49,7 +49,7 @@ bool ScriptedFrontEnd::KeyPressed() {
   if (!pending_.empty() || available_) return true;
   for (;;) {
     // The head of the script may be a shot: it is taken when the key after it is due.
-    long due = patience_;
+    std::int64_t due = patience_;
     for (const auto& item : queue_) {
       if (item.kind != ScriptItem::Kind::kShot) {
         if (item.polls >= 0) due = item.polls;

@@ -15,12 +15,15 @@ namespace velomi {
 void SaveFractalDefinition(ProgramState& s, Platform& io);
 // Reads a fractal definition file into the state. Returns false, changing nothing, when the file cannot be read.
 bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fileName);
-// Sets the fields a fractal definition file restores from its lines (the title first, as in the
-// file; lines beyond the end read empty). The load above, and the host's history of views, use it.
-void ApplyFractalDefinition(ProgramState& s, const std::vector<std::string>& lines);
 
 // The 13 lines of the current view with enteredName as the title, each ended by CR LF.
 std::vector<std::uint8_t> DefinitionFileBytes(const ProgramState& s);
+// The same lines for a view of any kind (a picture's own record, e.g. in a PNG): the type is written
+// with 100 added only where that code draws the same kind of picture (so 3, 4 and 6 stay as they are).
+std::vector<std::string> ViewLines(const ProgramState& s);
+// Lines 2 to 13 of a fractal definition file into the state, as a load does (lines beyond the end
+// read empty).
+void ApplyDefinitionLines(ProgramState& s, const std::vector<std::string>& lines);
 // The name of the file of a save number: its decimal text followed by ".fid".
 std::string DefinitionFileName(i16 number);
 

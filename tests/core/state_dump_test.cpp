@@ -26,8 +26,8 @@ TEST(StateDump, EveryFieldUnderItsOwnName) {
   h.s.paletteList[1][0].name = "B.PAL";
   h.s.palette.red[0] = 63;
   h.s.palette.blue[255] = 17;
-  h.s.ifs.cell[kIfsP][5] = ToReal48(0.25L);
-  h.s.ifs.cell[kIfsA][0] = ToReal48(-0.5L);
+  h.s.ifs.cell[kIfsP][5] = ToReal48(0.25_x);
+  h.s.ifs.cell[kIfsA][0] = ToReal48(-0.5_x);
   const test::Json j = test::ParseJson(StateDumpJson(h.s, *h.io));
 
   // Every field of the record under its own name; the grids and tables under theirs, after the

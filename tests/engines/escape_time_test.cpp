@@ -81,8 +81,7 @@ void SetPicture(Harness& h, const RefView& v, int width, int height, int mode) {
 }
 
 std::vector<std::uint8_t> Expected(const Harness& h, const RefView& v) {
-  return RefScreen<long double>(v, h.s.width, h.s.height, h.s.offsetX, h.s.offsetY, h.io->gfx.Width(),
-                                h.io->gfx.Height());
+  return RefScreen<Ext>(v, h.s.width, h.s.height, h.s.offsetX, h.s.offsetY, h.io->gfx.Width(), h.io->gfx.Height());
 }
 
 std::string Polled(long polls, const std::string& key) { return "{poll:" + std::to_string(polls) + "}" + key; }
@@ -162,7 +161,7 @@ TEST(DrawEscapeTime, HeadlessStartPictureIsTheModelPicture) {
   ASSERT_EQ(png.width, 640u);
   ASSERT_EQ(png.height, 480u);
   ASSERT_EQ(png.bitDepth, 8);
-  EXPECT_TRUE(png.samples == RefScreen<long double>(RefView{}, 640, 480, 1, 1, 640, 480));
+  EXPECT_TRUE(png.samples == RefScreen<Ext>(RefView{}, 640, 480, 1, 1, 640, 480));
 }
 
 TEST(DrawEscapeTime, DefaultPictureComputesEveryScanPixelOnce) {
@@ -557,7 +556,7 @@ void NestedModel(ProgramState& s, Platform& io, const ToolTable& tools) {
   if (!IsEscapeTimeType(s.fractalType)) return;
   io.gfx.ClearDevice();
   if (s.zoomAccepted) {
-    const auto r = NearestChecked(0.07L / X(s.step) + 60.0L);
+    const auto r = NearestChecked(0.07_x / X(s.step) + 60.0_x);
     s.maxIter = (r && *r < 1000) ? Low16(*r) : static_cast<i16>(1000);
     s.zoomAccepted = 0;
   }

@@ -3,12 +3,12 @@
 // bit.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <type_traits>
 
+#include "core/arith.h"
 #include "core/program_state.h"
 
 namespace velomi::test {
@@ -25,7 +25,7 @@ class StateDiff {
   }
 
  private:
-  static std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+  static std::uint64_t Bits(double v) { return DoubleBits(v); }
 
   void Field(const std::string& name, double a, double b) {
     if (Bits(a) != Bits(b)) out_ << name << ": " << a << " vs " << b << "; ";
