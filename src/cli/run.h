@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "cli/options.h"
-#include "host/gesture_host.h"
 #include "core/program_state.h"
+#include "host/gesture_host.h"
 #include "platform/platform.h"
 
 namespace velomi::cli {

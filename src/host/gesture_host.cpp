@@ -149,17 +149,17 @@ void GestureLayer::Watch() {
   // The fields of a view that do not change from pixel to pixel (cRe and cIm do, as the renderers'
   // working constant): a new view shows in them first.
   const std::array<double, 12> now = {static_cast<double>(s->fractalType),
-                                   s->left,
-                                   s->top,
-                                   s->step,
-                                   static_cast<double>(s->insideMethod),
-                                   static_cast<double>(s->outsideMethod),
-                                   static_cast<double>(s->width),
-                                   static_cast<double>(s->height),
-                                   s->paramRe,
-                                   s->paramIm,
-                                   static_cast<double>(s->juliaPicked),
-                                   static_cast<double>(s->maxIter)};
+                                      s->left,
+                                      s->top,
+                                      s->step,
+                                      static_cast<double>(s->insideMethod),
+                                      static_cast<double>(s->outsideMethod),
+                                      static_cast<double>(s->width),
+                                      static_cast<double>(s->height),
+                                      s->paramRe,
+                                      s->paramIm,
+                                      static_cast<double>(s->juliaPicked),
+                                      static_cast<double>(s->maxIter)};
   if (watching_ && now == watched_) return;
   watching_ = true;
   watched_ = now;
@@ -228,8 +228,8 @@ Keys GestureLayer::Zoom(const Gesture& g, bool ifs, std::uint8_t accept) {
     pictureLeft = maxX / 2 - width / 2;
     pictureTop = maxY / 2 - height / 2;
   }
-  if (!Inside(g.x, g.y, std::max(pictureLeft, 0), std::max(pictureTop, 0),
-              std::min(pictureLeft + width - 1, maxX), std::min(pictureTop + height - 1, maxY)))
+  if (!Inside(g.x, g.y, std::max(pictureLeft, 0), std::max(pictureTop, 0), std::min(pictureLeft + width - 1, maxX),
+              std::min(pictureTop + height - 1, maxY)))
     return {};
   const int x2 = std::clamp(g.x2, 0, maxX), y2 = std::clamp(g.y2, 0, maxY);
   if (x2 == g.x && y2 == g.y) return {};  // a click opens nothing
@@ -257,8 +257,8 @@ Keys GestureLayer::Zoom(const Gesture& g, bool ifs, std::uint8_t accept) {
     }
     const int dx = ((l - left) + (r - right)) / 2;
     const int dy = ((t - top) + (b - bottom)) / 2;
-    const long cost = std::labs(left + dx - l) + std::labs(right + dx - r) + std::labs(top + dy - t) +
-                      std::labs(bottom + dy - b);
+    const long cost =
+        std::labs(left + dx - l) + std::labs(right + dx - r) + std::labs(top + dy - t) + std::labs(bottom + dy - b);
     if (cost < best) {
       best = cost;
       bestInset = i;
@@ -356,12 +356,8 @@ Keys GestureLayer::Save() {
   const ProgramState& s = *state();
   if (!IsEscapeTimeType(s.fractalType) || pending_ != Pending::kNone) return {};
   switch (io_->activities.Current().activity) {
-    case Activity::kDrawing:
-      pending_ = Pending::kRedrawAfterSave;
-      return {Char('S')};
-    case Activity::kViewKeys:
-      pending_ = Pending::kSaveAtLastPoll;
-      return {Char('w')};
+    case Activity::kDrawing: pending_ = Pending::kRedrawAfterSave; return {Char('S')};
+    case Activity::kViewKeys: pending_ = Pending::kSaveAtLastPoll; return {Char('w')};
     default: return {};
   }
 }

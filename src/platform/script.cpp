@@ -105,20 +105,19 @@ bool ParseSigned(std::string_view text, std::int64_t max, std::int64_t& out) {
   return true;
 }
 
-// "A,B,..." as `count` signed numbers.
+// "A,B,..." as exactly `count` signed numbers.
 bool ParseCoordinates(std::string_view text, std::size_t count, std::vector<std::int64_t>& out) {
   constexpr std::int64_t kMostCoordinate = 100000;
   out.clear();
-  while (out.size() < count) {
+  for (;;) {
     const std::size_t comma = text.find(',');
-    const std::string_view part = text.substr(0, comma);
     std::int64_t v = 0;
-    if (!ParseSigned(part, kMostCoordinate, v)) return false;
+    if (!ParseSigned(text.substr(0, comma), kMostCoordinate, v)) return false;
     out.push_back(v);
     if (comma == std::string_view::npos) break;
     text.remove_prefix(comma + 1);
   }
-  return out.size() == count && text.find(',') == std::string_view::npos;
+  return out.size() == count;
 }
 
 // A gesture token ("click:3,4", "ctrl+s", ...); false when the token is none. Throws for a

@@ -28,7 +28,8 @@ struct Outcome {
 };
 
 // Runs the whole program over the host layer in a fresh folder with the shipped files.
-Outcome RunProgram(const std::string& script, long patience = ScriptedFrontEnd::kDefaultPatience) {
+Outcome RunProgram(const std::string& script, long patience = ScriptedFrontEnd::kDefaultPatience,
+                   Language language = Language::kSwedish) {
   test::TempFolder folder;
   for (const auto& e : fs::directory_iterator(fs::path(VELOMI_SOURCE_DIR) / "data"))
     if (e.path().extension() != ".py") fs::copy_file(e.path(), folder.path() / e.path().filename());
@@ -38,12 +39,14 @@ Outcome RunProgram(const std::string& script, long patience = ScriptedFrontEnd::
   layer.Observe(s);
   layer.AllowLoad(s);
   Platform io(layer, 1);
+  io.SetLanguage(language);
   Outcome out;
   out.code = cli::RunProgram(io, s);
   out.state = StateDumpJson(s, io);
   if (io.InGraphics()) {
     out.pixels = io.gfx.Pixels();
-    for (const auto& c : io.gfx.Dac()) out.dac += {static_cast<char>(c.red), static_cast<char>(c.green), static_cast<char>(c.blue)};
+    for (const auto& c : io.gfx.Dac())
+      out.dac += {static_cast<char>(c.red), static_cast<char>(c.green), static_cast<char>(c.blue)};
   }
   for (const auto& cell : io.text.Cells()) out.text += {static_cast<char>(cell.ch), static_cast<char>(cell.attr)};
   out.status = layer.StatusLine();
@@ -111,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
              kFern + "{poll:3000}z" + Times("Z", 8) + Times("z", 8) + "{enter}", 100000},
         Case{"fern: a box to the top left", kFern + "{poll:3000}{drag:170,140,10,20}",
              kFern + "{poll:3000}z" + Times("Z", 10) + Times("{shift+left}", 19) + "{left}{left}" +
-                 Times("{shift+up}", 13) + "{up}{up}{up}{up}{enter}", 100000},
+                 Times("{shift+up}", 13) + "{up}{up}{up}{up}{enter}",
+             100000},
         // The wheel over an open box, and the right click.
         Case{"wheel in", "{space}z{wheel:3@320,240}{enter}{space}", "{space}zzzz{enter}{space}"},
         Case{"wheel out", "{space}zZZ{wheel:-5@320,240}{space}", "{space}zZZuuuuu{space}"},
@@ -129,12 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Färgpalett's value opens the palette chooser; the double click lands on no palette there.
         Case{"palette chooser cell", "{click:460,184}{dclick:460,184}{click:232,136}{space}",
              "{down}{down}{down}{enter}{down}{right}{enter}{space}"},
-        Case{"IFS code editor cell", "{enter}{down}{right}{right}{enter}{down}{down}{down}{down}{enter}{click:284,152}0.5{enter}",
-             "{enter}{down}{right}{right}{enter}{down}{down}{down}{down}{enter}{right}{right}{right}{down}{down}0.5{enter}"},
+        Case{"IFS code editor cell",
+             "{enter}{down}{right}{right}{enter}{down}{down}{down}{down}{enter}{click:284,152}0.5{enter}",
+             "{enter}{down}{right}{right}{enter}{down}{down}{down}{down}{enter}{right}{right}{right}{down}{down}0.5{"
+             "enter}"},
         // Gestures that would do something else than they show do nothing.
         Case{"drag over the help panel", "{space}h{drag:100,100,300,250}q", "{space}hq"},
-        Case{"drag and wheel while the colours cycle", "{space}c{poll:100}{wheel:3@100,100}{poll:100}{drag:10,10,200,200}{poll:2000}q",
-             "{space}c{poll:2000}q"},
+        Case{"drag and wheel while the colours cycle",
+             "{space}c{poll:100}{wheel:3@100,100}{poll:100}{drag:10,10,200,200}{poll:2000}q", "{space}c{poll:2000}q"},
         Case{"a click over the picture", "{space}{click:50,50}", "{space}"},
         Case{"a drag of no size", "{space}{drag:100,100,100,100}", "{space}"},
         Case{"a drag from beside the fern", kFern + "{poll:3000}{drag:-20,-20,100,100}", kFern, 100000}),
@@ -203,6 +209,10 @@ TEST(Host, StatusSaysWhereTheUserIs) {
   EXPECT_NE(RunProgram("{space}c", 1000).status.find("Färgcykling, paus 180 ms"), std::string::npos);
   EXPECT_NE(RunProgram("{space}{poll:1000}h").status.find("Hjälp"), std::string::npos);
   EXPECT_NE(RunProgram("{space}{poll:1000}S").status.find("Namnruta"), std::string::npos);
+  const Outcome english =
+      RunProgram("{space}{ctrl+s}Vy{enter}", ScriptedFrontEnd::kDefaultPatience, Language::kEnglish);
+  EXPECT_EQ(english.status.rfind("Picture finished: drag: zoom", 0), 0u) << english.status;
+  EXPECT_NE(english.status.find("Saved view 1.fid in "), std::string::npos) << english.status;
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ class XvfbWindow : public ::testing::Test {
   void SetUp() override {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "Xvfb, xdotool or import missing";
     display_ = ":" + std::to_string(200 + ::getpid() % 500);
-    xvfb_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", display_, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    xvfb_ = std::make_unique<Child>(
+        std::vector<std::string>{"Xvfb", display_, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
     const fs::path socket = "/tmp/.X11-unix/X" + display_.substr(1);
     for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
@@ -114,8 +115,8 @@ TEST_F(XvfbWindow, DragZoomsStripTalksCtrlSSavesAltLeftGoesBack) {
   test::TempFolder folder;
   for (const auto& e : fs::directory_iterator(fs::path(VELOMI_SOURCE_DIR) / "data"))
     if (e.path().extension() != ".py") fs::copy_file(e.path(), folder.path() / e.path().filename());
-  Child velomi({test::TestBinary(), "--dir", folder.path().string(), "--scale", "1", "--threads", "2",
-                "--state-dump", (folder.path() / "state.json").string()},
+  Child velomi({test::TestBinary(), "--dir", folder.path().string(), "--scale", "1", "--threads", "2", "--state-dump",
+                (folder.path() / "state.json").string()},
                {"DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"});  // X11 and D-Bus keep a little
   for (int i = 0; i < 100 && window_.empty(); ++i) {
     window_ = X("xdotool search --onlyvisible --name velomi");
@@ -176,9 +177,9 @@ TEST_F(XvfbWindow, DragZoomsStripTalksCtrlSSavesAltLeftGoesBack) {
   EXPECT_NE(state.find("\"left\":-2.5,\"top\":1.875,\"step\":0.0078125,"), std::string::npos) << state.substr(0, 200);
 
   // Both saves left the picture as the headless run draws the zoomed view.
-  const test::BinaryResult headless = test::RunBinary(
-      folder.path(), {"--headless", "--dir", folder.path().string(), "--keys", "{space}{drag:100,100,300,250}",
-                      "--screenshot", "headless.png"});
+  const test::BinaryResult headless =
+      test::RunBinary(folder.path(), {"--headless", "--dir", folder.path().string(), "--keys",
+                                      "{space}{drag:100,100,300,250}", "--screenshot", "headless.png"});
   ASSERT_EQ(headless.code, 0) << headless.err;
   const test::PngFile expected = test::ReadPng((folder.path() / "headless.png").string());
   for (const char* shot : {"velomi-0001.png", "velomi-0002.png"}) {
