@@ -185,6 +185,10 @@ Keys GestureLayer::Translate(const Gesture& g) {
   }
   if (!options_.mouse) return {};
   const ActivityMark& here = io_->activities.Current();
+  // The second click of a double click acts only where the first one was: when the first has
+  // opened or closed a screen, the second is not aimed at what is shown now.
+  if (g.kind == Gesture::Kind::kClick) lastClickSerial_ = here.serial;
+  if (g.kind == Gesture::Kind::kDoubleClick && lastClickSerial_ != 0 && lastClickSerial_ != here.serial) return {};
   switch (here.activity) {
     case Activity::kDrawing: {
       const Renderer r = KindOf(s->fractalType).renderer;
@@ -320,7 +324,7 @@ Keys GestureLayer::Setup(const Gesture& g) {
 }
 
 Keys GestureLayer::Chooser(const Gesture& g, bool fractal) {
-  if (g.kind != Gesture::Kind::kClick && g.kind != Gesture::Kind::kDoubleClick) return {};
+  if (g.kind != Gesture::Kind::kClick) return {};
   const ProgramState& s = *state();
   int tc = 0, tr = 0;
   const int column = g.x / kTextCellWidth + 1, row = g.y / kTextCellHeight + 1;

@@ -80,7 +80,8 @@ class GestureLayer final : public HostFrontEnd, public GestureHost {
   std::int16_t lastSaveCounter_ = 0;
   bool counterSeen_ = false;
   std::string lastFile_;
-  ActivityMark here_;  // where the program was at its last key test or read
+  ActivityMark here_;                  // where the program was at its last key test or read
+  std::uint64_t lastClickSerial_ = 0;  // the activity the last click was made in
 };
 
 }  // namespace velomi::host

@@ -15,7 +15,8 @@ struct Gesture {
   enum class Kind : std::uint8_t {
     kClick,        // press and release without movement, left button
     kRightClick,   // right button
-    kDoubleClick,  // the second click of a double click (the first came as a click)
+    kDoubleClick,  // the second click of a double click (the first came as a click); it acts only
+                   // where that click was made, or alone when no click came before
     kMove,         // the pointer moved to (x, y)
     kDrag,         // left button pressed at (x, y), released at (x2, y2)
     kWheel,        // `amount` notches at (x, y): positive away from the user
