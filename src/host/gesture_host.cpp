@@ -87,7 +87,9 @@ void GestureLayer::Attach(Platform& platform) {
 // ---- keys ----
 
 bool GestureLayer::KeyPressed() {
-  Watch();
+  // The renderers test for a key after every pixel: a look at the state every kWatchStride tests
+  // is enough to see every picture that is drawn, and keeps the test cheap.
+  if (++keyTests_ % kWatchStride == 0) Watch();
   if (!ownBytes_.empty() || !own_.empty()) return true;
   if (pending_ == Pending::kSaveAtLastPoll && io_ != nullptr &&
       io_->activities.Current().activity == Activity::kDrawing && AtLastPixel()) {

@@ -82,6 +82,8 @@ class GestureLayer final : public HostFrontEnd, public GestureHost {
   std::string lastFile_;
   ActivityMark here_;                  // where the program was at its last key test or read
   std::uint64_t lastClickSerial_ = 0;  // the activity the last click was made in
+  static constexpr unsigned kWatchStride = 64;
+  unsigned keyTests_ = 0;
 };
 
 }  // namespace velomi::host
