@@ -68,6 +68,8 @@ struct Case {
   long patience = ScriptedFrontEnd::kDefaultPatience;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class GestureEquals : public ::testing::TestWithParam<Case> {};
 
 // Where two texts first differ, with a little of each around it ("" when they are equal).
