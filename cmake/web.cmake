@@ -21,7 +21,7 @@ file(GLOB VELOMI_WEB_MAIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/
 add_library(velomi_core STATIC ${VELOMI_WEB_LIB_SOURCES} ${VELOMI_WEB_FRONT_SOURCES} ${FONT_CPP})
 target_include_directories(velomi_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
-set(VELOMI_WEB_OUT ${CMAKE_BINARY_DIR}/web)
+set(VELOMI_WEB_OUT ${CMAKE_BINARY_DIR}/web CACHE PATH "Where the page is put together")
 add_executable(velomi_web ${VELOMI_WEB_MAIN_SOURCES})
 target_link_libraries(velomi_web PRIVATE velomi_core)
 set_target_properties(velomi_web PROPERTIES OUTPUT_NAME velomi SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${VELOMI_WEB_OUT})

@@ -13,10 +13,14 @@ namespace velomi::web {
 
 namespace {
 
+// clang-format off
+EM_JS(void, velomi_present, (const std::uint8_t* rgba, int width, int height), {
+  if (Module.velomiPresent) Module.velomiPresent(rgba, width, height);
+});
+// clang-format on
+
 void PutIntoCanvas(const std::vector<std::uint8_t>& rgba, int width, int height) {
-  // clang-format off
-  EM_ASM({ if (Module.velomiPresent) Module.velomiPresent($0, $1, $2); }, rgba.data(), width, height);
-  // clang-format on
+  velomi_present(rgba.data(), width, height);
 }
 
 }  // namespace
