@@ -253,14 +253,14 @@ var Module = (function () {
       };
     }
     var work = {};
-    var views = {};
+    var files = {};  // the small files (views, counter, palettes) themselves
     var names = folderNames();
     for (var j = 0; j < names.length; ++j) {
       var bytes = FS.readFile(FOLDER + '/' + names[j]);
       work[names[j]] = await sha256(bytes);
-      if (/\.fid$/i.test(names[j])) views[names[j]] = base64(bytes);
+      if (bytes.length <= MAX_VIEW_BYTES) files[names[j]] = base64(bytes);
     }
-    publish({ exit: code, replayMs: Module.velomiReplayMs, shots: shots, work: work, views: views });
+    publish({ exit: code, replayMs: Module.velomiReplayMs, shots: shots, work: work, files: files });
     message('Replay done (exit ' + code + ', ' + Math.round(Module.velomiReplayMs) + ' ms).');
   }
 
