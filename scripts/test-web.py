@@ -12,8 +12,8 @@ must have been kept in the browser's storage across the reload.
 
 Also checked: the view saved in the page, taken out of the page and put into a folder of the desktop
 program, loads and draws there as in the page, and its bytes equal the desktop program's own save;
-a faulty address gives one clear message; a screenshot of the page without a script shows the
-setup screen.
+a faulty address gives one clear message; the page without a script (driven in real time over the
+DevTools protocol) shows the setup screen in a screenshot and starts the picture on a Space key.
 
 Usage: test-web.py --web build/web --binary build/release/velomi [--only NAME ...] [--keep DIR]
 """
@@ -38,6 +38,8 @@ import urllib.parse
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from web_devtools import DevTools  # noqa: E402
 GOLDEN = os.path.join(ROOT, "tests", "golden", "scenarios")
 
 # The golden scenarios the page replays: every kind drawn, a zoom, a Julia pick, a save with a
@@ -346,30 +348,67 @@ def read_png(path):
     return width, height, channels, rows
 
 
-def check_screenshot(base, scratch, keep, problems):
-    """The page opened without a script shows the setup screen: blue with grey text, 4:3."""
-    shot = os.path.join(keep or scratch, "web-setup.png")
-    chromium(
-        os.path.join(scratch, "profile-screenshot"),
-        "--window-size=800,660",
-        f"--virtual-time-budget={VIRTUAL_TIME_BUDGET_MS // 1000}",
-        f"--screenshot={shot}",
-        base,
-    )
+def wait_for(tools, session, expression, what, seconds=60):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if tools.evaluate(session, expression):
+            return
+        time.sleep(0.05)
+    raise Failure(f"the page did not {what} within {seconds} s")
+
+
+def check_interactive(base, scratch, keep, problems):
+    """The page opened without a script (real time, driven over the DevTools protocol): a screenshot
+    shows the setup screen, blue with grey text at 4:3; then Space, pressed as a browser key, starts
+    the picture in graphics mode."""
+    tools = DevTools(os.path.join(scratch, "profile-interactive"))
+    try:
+        target, session = tools.open("about:blank")
+        tools.call("Emulation.setDeviceMetricsOverride",
+                   {"width": 800, "height": 660, "deviceScaleFactor": 1, "mobile": False}, session)
+        tools.call("Page.navigate", {"url": base}, session)
+        wait_for(tools, session, "document.getElementById('velomi-message').textContent.startsWith('Click')",
+                 "start the program")
+        wait_for(tools, session, "document.getElementById('velomi-screen').width === 640 && "
+                 "document.getElementById('velomi-screen').height === 400", "show the text screen")
+        time.sleep(0.3)
+        shot = os.path.join(keep or scratch, "web-setup.png")
+        with open(shot, "wb") as f:
+            f.write(base64.b64decode(tools.call("Page.captureScreenshot", {"format": "png"}, session)["data"]))
+        check_setup_screenshot(shot, problems)
+        ratio = tools.evaluate(session, "(function(){var r=document.getElementById('velomi-screen')"
+                                        ".getBoundingClientRect();return r.width/r.height;})()")
+        if abs(ratio - 4 / 3) > 0.01:
+            problems.append(f"the screen is shown at {ratio:.3f}:1, not 4:3")
+        for kind in ("keyDown", "keyUp"):
+            tools.call("Input.dispatchKeyEvent", {"type": kind, "key": " ", "code": "Space", "text": " " if kind == "keyDown" else "",
+                                                  "windowsVirtualKeyCode": 32}, session)
+        wait_for(tools, session, "document.getElementById('velomi-screen').height === 480",
+                 "switch to graphics after a Space key", 30)
+        print("  interactive: setup screen shown; a Space key started the picture")
+    except Failure as e:
+        problems.append(f"interactive page: {e}")
+    finally:
+        tools.close()
+
+
+def check_setup_screenshot(shot, problems):
+    """The setup screen's colours, each over a good part of the page: black ground, the red frame,
+    yellow text and the blue value fields."""
     width, height, channels, rows = read_png(shot)
     counts = {}
-    for row in rows[::4]:
-        for x in range(0, width * channels, channels * 4):
+    for row in rows[::2]:
+        for x in range(0, width * channels, channels * 2):
             colour = tuple(row[x : x + 3])
             counts[colour] = counts.get(colour, 0) + 1
     total = sum(counts.values())
-    blue = counts.get((0, 0, 170), 0) / total
-    # The setup screen's background is text colour 1 (0, 0, 170) over most of the screen.
-    if blue < 0.3:
-        common = sorted(counts.items(), key=lambda kv: -kv[1])[:5]
-        problems.append(f"the page's screenshot {shot} shows no setup screen (blue share {blue:.2f}; {common})")
+    shares = {name: counts.get(rgb, 0) / total for name, rgb in
+              (("black", (0, 0, 0)), ("red", (170, 0, 0)), ("yellow", (255, 255, 85)), ("blue", (0, 0, 170)))}
+    low = {name: share for name, share in shares.items() if share < 0.02}
+    if low:
+        problems.append(f"the page's screenshot {shot} shows no setup screen (too little of {low})")
     else:
-        print(f"  screenshot: {shot} ({width}x{height}), setup screen blue over {blue:.0%} of it")
+        print(f"  screenshot: {shot} ({width}x{height}): " + ", ".join(f"{n} {v:.0%}" for n, v in shares.items()))
 
 
 BASE = ""
@@ -408,7 +447,7 @@ def main():
             else:
                 check_view_round_trip(args.binary, results, scratch, problems)
             check_faulty_addresses(BASE, scratch, problems)
-            check_screenshot(BASE, scratch, args.keep, problems)
+            check_interactive(BASE, scratch, args.keep, problems)
     finally:
         server.close()
         shutil.rmtree(scratch, ignore_errors=True)
