@@ -10,7 +10,8 @@
 #   make deb    a Debian package (build/release/velomi_*.deb), checked by scripts/check-deb.sh
 #   make web    the program as a web page in build/web/ (Debian's emscripten; scripts/install-web-deps.sh)
 #   make web-serve [WEB_PORT=8000]   serves build/web/ on 127.0.0.1
-#   make test-web   the page in headless chromium against the headless program (scripts/test-web.py)
+#   make test-web   the page in headless chromium against the golden corpus (scripts/test-web.py)
+#   make bench-web  the default picture's time in the page beside the desktop program (scripts/bench-web.py)
 
 SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c
@@ -21,7 +22,7 @@ GENERATOR = $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 CMAKE_BUILD = cmake --build $(1) --parallel $(NPROC)
 FORMAT_DIRS = $(wildcard src tests bench fuzz)
 
-.PHONY: deps web-deps web web-serve test-web build run test bench monkey fuzz golden-update install uninstall deb format format-check clean
+.PHONY: deps web-deps web web-serve test-web bench-web build run test bench monkey fuzz golden-update install uninstall deb format format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -115,6 +116,9 @@ web-serve: web
 
 test-web: web build
 	python3 scripts/test-web.py --web build/web --binary build/release/velomi
+
+bench-web: web build
+	python3 scripts/bench-web.py --web build/web --binary build/release/velomi
 
 format:
 	@find $(FORMAT_DIRS) -type f \( -name '*.cpp' -o -name '*.h' \) | xargs -r clang-format -i

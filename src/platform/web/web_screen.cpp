@@ -86,7 +86,8 @@ void WebScreen::DrawText(bool cursorOn) {
     for (int line = 13; line <= 14; ++line) {
       for (int x = 0; x < 8; ++x) {
         const std::size_t at = (static_cast<std::size_t>((row - 1) * 16 + line) * kWidth +
-                                static_cast<std::size_t>((column - 1) * 8 + x)) * 4;
+                                static_cast<std::size_t>((column - 1) * 8 + x)) *
+                               4;
         std::copy(fg.begin(), fg.end(), rgba_.begin() + static_cast<std::ptrdiff_t>(at));
       }
     }
