@@ -265,6 +265,7 @@ def check_view_round_trip(binary, results, scratch, problems):
     state = os.path.join(scratch, "desktop-state.json")
     done = subprocess.run(
         [binary, "--headless", "--dir", folder, "--seed", "1", "--keys", run["keys"], "--state-dump", state],
+        cwd=scratch,  # where the script's shots are written
         capture_output=True,
         timeout=300,
     )
