@@ -43,7 +43,8 @@ from web_devtools import DevTools  # noqa: E402
 GOLDEN = os.path.join(ROOT, "tests", "golden", "scenarios")
 
 # The golden scenarios the page replays: every kind drawn, a zoom, a Julia pick, a save with a
-# reload of the page that loads the saved view, colour cycling, typed setup values.
+# reload of the page that loads the saved view, colour cycling, typed setup values, and the English
+# screens (lang=en).
 SCENARIOS = [
     "kind-01-mandelbrot",
     "kind-02-julia",
@@ -61,6 +62,8 @@ SCENARIOS = [
     "rotation",
     "setup-typed-values",
     "palette-load",
+    "en-kind-01-mandelbrot",
+    "en-save-and-reload",
 ]
 
 VIRTUAL_TIME_BUDGET_MS = 100_000_000  # virtual time: the page's timers, never the wall clock
@@ -104,11 +107,11 @@ def page_address(base, run):
     fields = {"keys": run["keys"], "seed": "1"}
     args = run["args"]
     for i, arg in enumerate(args):
-        if arg in ("--seed", "--patience") and i + 1 < len(args):
+        if arg in ("--seed", "--patience", "--lang") and i + 1 < len(args):
             fields[arg[2:]] = args[i + 1]
         elif arg == "--threads":
             pass  # the page draws on one thread; the outputs are the same
-        elif arg.startswith("--") and arg not in ("--seed", "--patience"):
+        elif arg.startswith("--") and arg not in ("--seed", "--patience", "--lang"):
             raise Failure(f"the page has no counterpart of {arg}")
     return base + "#" + "&".join(f"{k}={urllib.parse.quote(v, safe='')}" for k, v in fields.items())
 
@@ -295,6 +298,7 @@ def check_faulty_addresses(base, scratch, problems):
         ("keys=ab&colour=3", "unknown field"),
         ("keys=%E0%A4%A", "percent-encoding"),
         ("keys=a&seed=-1", "seed"),
+        ("keys=a&lang=fi", "sv or en"),
     ]
     for i, (fragment, words) in enumerate(cases):
         result, message = open_page(os.path.join(scratch, f"profile-bad-{i}"), base + "#" + fragment)

@@ -8,7 +8,7 @@ var Module = (function () {
   var FOLDER = STORE + '/folder';   // the program's working folder
   var SEEDED = STORE + '/seeded';   // made once the shipped files are in the folder
   var SHIPPED = '/shipped';         // the shipped files, packed with the program
-  var FIELDS = ['keys', 'seed', 'patience'];
+  var FIELDS = ['keys', 'seed', 'patience', 'lang'];
   var MAX_VIEW_BYTES = 4096;        // a saved view is a few short lines
   var PALETTE_BYTES = 768;
 
@@ -22,7 +22,7 @@ var Module = (function () {
     messageElement.classList.toggle('velomi-error', !!isError);
   }
 
-  // The address: #keys=SCRIPT&seed=N&patience=N, each value percent-encoded (a "+" stays a "+").
+  // The address: #keys=SCRIPT&seed=N&patience=N&lang=sv|en, each value percent-encoded (a "+" stays a "+").
   function parseRequest(hash) {
     var request = {};
     if (!hash || hash === '#') return request;

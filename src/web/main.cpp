@@ -2,11 +2,10 @@
 // in the browser's storage.
 //
 // The page (web/velomi-page.js) mounts the folder and reads its own address before the program
-// starts. An address with `#keys=SCRIPT` (the headless key-script grammar; `seed=N` and `patience=N`
-// as the headless options) replays the script as --headless does and then hands the state dump, the
-// text dump and the screen's pixels and colour registers of every {shot:NAME} and of the end to the
-// page, which writes them into the element `velomi-result`. Without it, the keyboard drives the
-// program.
+// starts. `lang=sv|en` chooses the language as --lang does. An address with `#keys=SCRIPT` (the
+// headless key-script grammar; `seed=N` and `patience=N` as the headless options) replays the script as --headless does
+// and then hands the state dump, the text dump and the screen's pixels and colour registers of every {shot:NAME} and of
+// the end to the page, which writes them into the element `velomi-result`. Without it, the keyboard drives the program.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include "engines/render_threads.h"
 #include "platform/exit.h"
 #include "platform/files.h"
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "platform/screen_image.h"
 #include "platform/script.h"
@@ -131,7 +131,7 @@ void Record(const std::string& name, const velomi::ProgramState& s, const velomi
 
 void SaveFolder() { velomi_saved(); }
 
-int ReplayScript(const std::string& scriptText) {
+int ReplayScript(const std::string& scriptText, velomi::Language language) {
   std::vector<velomi::ScriptItem> script;
   try {
     script = velomi::ParseScript(scriptText);
@@ -161,6 +161,7 @@ int ReplayScript(const std::string& scriptText) {
   velomi::ScriptedFrontEnd replay(std::move(script), patience);
   velomi::web::ShownFrontEnd shown(replay);
   velomi::Platform io(shown, seed);
+  io.SetLanguage(language);
   velomi::ProgramState s;
   replay.onShot = [&](const std::string& name) { Record(name, s, io); };
   const double start = velomi::web::NowMs();
@@ -178,12 +179,23 @@ int main() {
   if (velomi_open_folder() != 0) return 1;
   velomi::files::SetChangeObserver(&SaveFolder);
   if (HasRequestField("error")) return 2;  // the page has said what is wrong with its address
+  velomi::Language language = velomi::Language::kSwedish;
+  if (HasRequestField("lang")) {
+    const std::optional<velomi::Language> chosen = velomi::LanguageByName(RequestField("lang"));
+    if (!chosen) {
+      velomi_message("lang in the address must be sv or en");
+      velomi_finish(2);
+      return 2;
+    }
+    language = *chosen;
+  }
   int code = 0;
   if (HasRequestField("keys")) {
-    code = ReplayScript(RequestField("keys"));
+    code = ReplayScript(RequestField("keys"), language);
   } else {
     velomi::web::WebFrontEnd frontEnd;
     velomi::Platform io(frontEnd, ClockSeed());
+    io.SetLanguage(language);
     velomi::ProgramState s;
     code = RunProgram(io, s);
   }

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
+
+#include "platform/web/browser_keys.h"
 
 namespace velomi::web {
 
@@ -23,68 +24,11 @@ EM_ASYNC_JS(void, velomi_yield_to_browser, (), {
 
 constexpr unsigned kPollsPerClockRead = 64;
 
-struct NamedKey {
-  const char* name;
-  PcKey key;
-};
-
-constexpr NamedKey kNamedKeys[] = {
-    {"Home", PcKey::kHome},
-    {"ArrowUp", PcKey::kUp},
-    {"PageUp", PcKey::kPageUp},
-    {"ArrowLeft", PcKey::kLeft},
-    {"ArrowRight", PcKey::kRight},
-    {"End", PcKey::kEnd},
-    {"ArrowDown", PcKey::kDown},
-    {"PageDown", PcKey::kPageDown},
-    {"Insert", PcKey::kInsert},
-    {"Delete", PcKey::kDelete},
-    {"Enter", PcKey::kEnter},
-    {"Backspace", PcKey::kBackspace},
-    {"Tab", PcKey::kTab},
-    {"Escape", PcKey::kEscape},
-    {"F1", PcKey::kF1},
-    {"F2", PcKey::kF2},
-    {"F3", PcKey::kF3},
-    {"F4", PcKey::kF4},
-    {"F5", PcKey::kF5},
-    {"F6", PcKey::kF6},
-    {"F7", PcKey::kF7},
-    {"F8", PcKey::kF8},
-    {"F9", PcKey::kF9},
-    {"F10", PcKey::kF10},
-    {"F11", PcKey::kF11},
-    {"F12", PcKey::kF12},
-};
-
-// One character: a UTF-8 sequence of one code point.
-bool IsOneCharacter(const char* s) {
-  const std::size_t n = std::strlen(s);
-  if (n == 0) return false;
-  const auto lead = static_cast<unsigned char>(s[0]);
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  return n == length;
-}
-
 }  // namespace
 
 double NowMs() { return emscripten_get_now(); }
 
 void YieldToBrowser() { velomi_yield_to_browser(); }
-
-KeyBytes TranslateBrowserKey(const char* key, const char* code, PcModifiers modifiers) {
-  // Ctrl or Alt (but not both: that is AltGr on some systems) with a letter key, by its position.
-  if (modifiers.ctrl != modifiers.alt && std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' &&
-      code[4] == '\0')
-    return TranslatePcKey(static_cast<PcKey>(static_cast<int>(PcKey::kLetterA) + (code[3] - 'A')), modifiers);
-  for (const NamedKey& named : kNamedKeys)
-    if (std::strcmp(key, named.name) == 0) return TranslatePcKey(named.key, modifiers);
-  if (IsOneCharacter(key)) {
-    const std::string bytes = TextToCp437(key);
-    if (bytes.size() == 1) return {1, {static_cast<std::uint8_t>(bytes[0]), 0}};
-  }
-  return {};
-}
 
 WebFrontEnd::WebFrontEnd() : start_(NowMs()), lastYield_(start_) {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, 1, &WebFrontEnd::OnKeyDown);

@@ -14,7 +14,6 @@
 #include <deque>
 
 #include "platform/front_end.h"
-#include "platform/pc_keyboard.h"
 #include "platform/web/web_screen.h"
 
 namespace velomi::web {
@@ -23,9 +22,6 @@ namespace velomi::web {
 double NowMs();
 // Lets the browser run its pending tasks (painting, key events) and comes back at once.
 void YieldToBrowser();
-
-// The bytes a browser key press gives the program: `key` and `code` as KeyboardEvent has them.
-KeyBytes TranslateBrowserKey(const char* key, const char* code, PcModifiers modifiers);
 
 class WebFrontEnd final : public FrontEnd {
  public:
