@@ -14,6 +14,7 @@
 #include <deque>
 
 #include "platform/front_end.h"
+#include "platform/pc_keyboard.h"
 #include "platform/web/web_screen.h"
 
 namespace velomi::web {
