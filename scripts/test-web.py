@@ -13,7 +13,8 @@ must have been kept in the browser's storage across the reload.
 Also checked: the view saved in the page, taken out of the page and put into a folder of the desktop
 program, loads and draws there as in the page, and its bytes equal the desktop program's own save;
 a faulty address gives one clear message; the page without a script (driven in real time over the
-DevTools protocol) shows the setup screen in a screenshot and starts the picture on a Space key.
+DevTools protocol) shows the setup screen in a screenshot, refuses faulty uploads with one message
+each and keeps good ones, and starts the picture on a Space key.
 
 Usage: test-web.py --web build/web --binary build/release/velomi [--only NAME ...] [--keep DIR]
 """
@@ -385,6 +386,7 @@ def check_interactive(base, scratch, keep, problems):
                                         ".getBoundingClientRect();return r.width/r.height;})()")
         if abs(ratio - 4 / 3) > 0.01:
             problems.append(f"the screen is shown at {ratio:.3f}:1, not 4:3")
+        check_uploads(tools, session, scratch, problems)
         for kind in ("keyDown", "keyUp"):
             tools.call("Input.dispatchKeyEvent", {"type": kind, "key": " ", "code": "Space", "text": " " if kind == "keyDown" else "",
                                                   "windowsVirtualKeyCode": 32}, session)
@@ -395,6 +397,43 @@ def check_interactive(base, scratch, keep, problems):
         problems.append(f"interactive page: {e}")
     finally:
         tools.close()
+
+
+def check_uploads(tools, session, scratch, problems):
+    """Files added through the page's file input: each faulty one refused with one message naming it,
+    nothing written; a good palette and view put into the folder."""
+    folder = os.path.join(scratch, "uploads")
+    os.makedirs(folder)
+    cases = [  # name, size, words of the message, kept
+        ("bad name.pal", 768, "the name must be", False),
+        ("SHORT.PAL", 767, "768 bytes", False),
+        ("VELOMI.pal", 768, "a file of that name already", False),
+        ("huge.fid", 5000, "1 to 4096 bytes", False),
+        ("notes.txt", 10, "end in .fid or .pal", False),
+        ("NEW.PAL", 768, "is in the folder now", True),
+        ("7.fid", 152, "is in the folder now", True),
+    ]
+    input_id = tools.call("Runtime.evaluate", {"expression": "document.getElementById('velomi-upload')"},
+                          session)["result"]["objectId"]
+    for name, size, words, kept in cases:
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(bytes(i % 64 for i in range(size)))
+        tools.evaluate(session, "document.getElementById('velomi-message').textContent = ''")
+        tools.call("DOM.setFileInputFiles", {"files": [path], "objectId": input_id}, session)
+        try:
+            wait_for(tools, session, "document.getElementById('velomi-message').textContent !== ''",
+                     f"answer the upload of {name}", 10)
+        except Failure as e:
+            problems.append(str(e))
+            continue
+        message = tools.evaluate(session, "document.getElementById('velomi-message').textContent")
+        listing = tools.evaluate(session, "FS.readdir('/idb/folder').join('/')").split("/")
+        if words not in message or (name in listing) != kept or (kept and f'"{name}"' not in message):
+            problems.append(f"upload of {name} ({size} bytes): message {message!r}, in the folder: {name in listing}")
+        if not kept and name.lower() not in message.lower():
+            problems.append(f"upload of {name}: the message {message!r} does not name the file")
+    print(f"  uploads: {len(cases)} files offered, the faulty ones refused with one message each")
 
 
 def check_setup_screenshot(shot, problems):
