@@ -466,6 +466,7 @@ def main():
     parser.add_argument("--only", nargs="*", help="only these scenarios (and no other checks)")
     parser.add_argument("--keep", help="keep the screenshot in this folder")
     args = parser.parse_args()
+    args.binary = os.path.abspath(args.binary)
     for needed in (os.path.join(args.web, "index.html"), os.path.join(args.web, "velomi.wasm")):
         if not os.path.isfile(needed):
             sys.exit(f"test-web: {needed} is missing (make web)")
