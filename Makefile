@@ -115,7 +115,7 @@ web-serve: web
 	python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
 
 test-web: web build
-	python3 scripts/test-web.py --web build/web --binary build/release/velomi
+	python3 scripts/test-web.py --web build/web --binary build/release/velomi --keep build/web-test
 
 bench-web: web build
 	python3 scripts/bench-web.py --web build/web --binary build/release/velomi

@@ -14,7 +14,7 @@ Also checked: the view saved in the page, taken out of the page and put into a f
 program, loads and draws there as in the page, and its bytes equal the desktop program's own save;
 a faulty address gives one clear message; the page without a script (driven in real time over the
 DevTools protocol) shows the setup screen in a screenshot, refuses faulty uploads with one message
-each and keeps good ones, and starts the picture on a Space key.
+each and keeps good ones, starts the picture on a Space key, and goes back and ends on q and q.
 
 Usage: test-web.py --web build/web --binary build/release/velomi [--only NAME ...] [--keep DIR]
 """
@@ -387,16 +387,27 @@ def check_interactive(base, scratch, keep, problems):
         if abs(ratio - 4 / 3) > 0.01:
             problems.append(f"the screen is shown at {ratio:.3f}:1, not 4:3")
         check_uploads(tools, session, scratch, problems)
-        for kind in ("keyDown", "keyUp"):
-            tools.call("Input.dispatchKeyEvent", {"type": kind, "key": " ", "code": "Space", "text": " " if kind == "keyDown" else "",
-                                                  "windowsVirtualKeyCode": 32}, session)
+        press(tools, session, " ", "Space", 32)
         wait_for(tools, session, "document.getElementById('velomi-screen').height === 480",
                  "switch to graphics after a Space key", 30)
-        print("  interactive: setup screen shown; a Space key started the picture")
+        press(tools, session, "q", "KeyQ", 81)
+        wait_for(tools, session, "document.getElementById('velomi-screen').height === 400",
+                 "go back to the setup screen after q", 30)
+        press(tools, session, "q", "KeyQ", 81)
+        wait_for(tools, session, "document.getElementById('velomi-message').textContent.includes('has ended (0)')",
+                 "end after q on the setup screen", 30)
+        print("  interactive: setup screen shown; Space started the picture, q went back, q ended the program")
     except Failure as e:
         problems.append(f"interactive page: {e}")
     finally:
         tools.close()
+
+
+def press(tools, session, key, code, virtual_key):
+    """A key pressed and released, as the browser reports a real one."""
+    for kind in ("keyDown", "keyUp"):
+        tools.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": virtual_key,
+                                              "text": key if kind == "keyDown" else ""}, session)
 
 
 def check_uploads(tools, session, scratch, problems):
@@ -464,7 +475,7 @@ def main():
     parser.add_argument("--web", default=os.path.join(ROOT, "build", "web"))
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "release", "velomi"))
     parser.add_argument("--only", nargs="*", help="only these scenarios (and no other checks)")
-    parser.add_argument("--keep", help="keep the screenshot in this folder")
+    parser.add_argument("--keep", help="keep the page's screenshot in this folder (made when missing)")
     args = parser.parse_args()
     args.binary = os.path.abspath(args.binary)
     for needed in (os.path.join(args.web, "index.html"), os.path.join(args.web, "velomi.wasm")):
@@ -473,6 +484,8 @@ def main():
     if shutil.which("chromium") is None:
         sys.exit("test-web: chromium is missing (scripts/install-web-deps.sh)")
 
+    if args.keep:
+        os.makedirs(args.keep, exist_ok=True)
     server = Server(args.web)
     BASE = f"http://127.0.0.1:{server.port}/index.html"
     scratch = tempfile.mkdtemp(prefix="velomi-web-test-")
