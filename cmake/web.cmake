@@ -16,7 +16,9 @@ add_compile_definitions(VELOMI_PORTABLE_EXT=1)
 add_compile_options(-fexceptions -mllvm -inline-threshold=2000)
 
 set(VELOMI_WEB_LIB_SOURCES ${VELOMI_LIB_SOURCES})
-list(FILTER VELOMI_WEB_LIB_SOURCES EXCLUDE REGEX ".*/src/platform/screenshot\\.cpp$")
+# Not in the page: the PNG writer, and the picture tools' row renderer (used by src/cli/ only; it needs
+# std::atomic_ref, which this libc++ lacks).
+list(FILTER VELOMI_WEB_LIB_SOURCES EXCLUDE REGEX ".*/src/(platform/screenshot|platform/png_writer|engines/plane_rows)\\.cpp$")
 file(GLOB VELOMI_WEB_FRONT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
 file(GLOB VELOMI_WEB_MAIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
 
