@@ -14,7 +14,8 @@ Also checked: the view saved in the page, taken out of the page and put into a f
 program, loads and draws there as in the page, and its bytes equal the desktop program's own save;
 a faulty address gives one clear message; the page without a script (driven in real time over the
 DevTools protocol) shows the setup screen in a screenshot, refuses faulty uploads with one message
-each and keeps good ones, starts the picture on a Space key, and goes back and ends on q and q.
+each and keeps good ones, downloads a saved view as its bytes and the screen as a PNG, starts the
+picture on a Space key, and goes back and ends on q and q.
 
 Usage: test-web.py --web build/web --binary build/release/velomi [--only NAME ...] [--keep DIR]
 """
@@ -387,6 +388,7 @@ def check_interactive(base, scratch, keep, problems):
         if abs(ratio - 4 / 3) > 0.01:
             problems.append(f"the screen is shown at {ratio:.3f}:1, not 4:3")
         check_uploads(tools, session, scratch, problems)
+        check_downloads(tools, session, scratch, problems)
         press(tools, session, " ", "Space", 32)
         wait_for(tools, session, "document.getElementById('velomi-screen').height === 480",
                  "switch to graphics after a Space key", 30)
@@ -445,6 +447,41 @@ def check_uploads(tools, session, scratch, problems):
         if not kept and name.lower() not in message.lower():
             problems.append(f"upload of {name}: the message {message!r} does not name the file")
     print(f"  uploads: {len(cases)} files offered, the faulty ones refused with one message each")
+
+
+def check_downloads(tools, session, scratch, problems):
+    """The buttons' downloads: the saved view chosen (the uploaded 7.fid) as the same bytes, and the
+    screen as a PNG of the canvas (the text screen, 640 x 400)."""
+    folder = os.path.join(scratch, "downloads")
+    os.makedirs(folder)
+    tools.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+
+    def fetched(name):
+        path = os.path.join(folder, name)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if os.path.isfile(path) and not os.path.exists(path + ".crdownload"):
+                with open(path, "rb") as f:
+                    return f.read()
+            time.sleep(0.05)
+        raise Failure(f"no download {name}")
+
+    try:
+        tools.evaluate(session, "(function(){var v=document.getElementById('velomi-views');v.focus();"
+                                "v.value='7.fid';document.getElementById('velomi-download').click();})()")
+        got = fetched("7.fid")
+        want = bytes(i % 64 for i in range(152))
+        if got != want:
+            problems.append(f"the downloaded view 7.fid has other bytes than the folder's ({len(got)} bytes)")
+        tools.evaluate(session, "document.getElementById('velomi-png').click()")
+        shot = os.path.join(folder, "velomi.png")
+        fetched("velomi.png")
+        width, height, _, _ = read_png(shot)
+        if (width, height) != (640, 400):
+            problems.append(f"the screen's PNG is {width}x{height}, not the text screen's 640x400")
+        print("  downloads: the saved view as its bytes, the screen as a 640x400 PNG")
+    except Failure as e:
+        problems.append(f"downloads: {e}")
 
 
 def check_setup_screenshot(shot, problems):
