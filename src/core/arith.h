@@ -60,8 +60,8 @@ consteval Ext operator""_x(const char* text) {
   return ext_decimal::Parse(text, end);
 }
 
-constexpr Ext X(double v) { return SoftExt(v); }
-constexpr double Store(Ext v) { return v.ToDouble(); }
+VELOMI_SOFT_HOT constexpr Ext X(double v) { return SoftExt(v); }
+VELOMI_SOFT_HOT constexpr double Store(Ext v) { return v.ToDouble(); }
 
 namespace arith_detail {
 constexpr std::int64_t RoundToInt64(Ext v) { return v.ToInt64().value_or(INT64_MIN); }
