@@ -19,6 +19,7 @@ struct Options {
   bool headless = false;
   bool help = false;
   bool version = false;
+  bool userFolder = false;
   std::optional<std::string> dir;
   std::optional<int> threads;
   std::optional<int> scale;

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "engines/drawing_keys.h"
-#include "tools/zoom.h"
 
 namespace velomi {
 
@@ -50,7 +49,7 @@ void PlotOrbitPoint(const ProgramState& s, Platform& io) {
 
 }  // namespace
 
-void RenderAttractor(ProgramState& s, Platform& io) {
+void RenderAttractor(ProgramState& s, Platform& io, const ToolTable& tools) {
   // Each pass of the outer loop is one start of the picture; an accepted zoom starts it again in place.
   for (;;) {
     if (s.fractalType == kGingerbreadMan) {
@@ -70,7 +69,7 @@ void RenderAttractor(ProgramState& s, Platform& io) {
 
       if (io.KeyPressed()) {
         s.lastKey = io.ReadKey();
-        HandleDrawingKey(s, io, ChoosePlaneZoom);
+        HandleDrawingKey(s, io, tools, tools.planeZoom);
         if (s.zoomAccepted) {
           s.zoomAccepted = 0;
           restart = true;

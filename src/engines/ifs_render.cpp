@@ -3,7 +3,6 @@
 #include "engines/attractor.h"
 #include "engines/drawing_keys.h"
 #include "engines/ifs_table.h"
-#include "tools/zoom.h"
 
 namespace velomi {
 
@@ -79,7 +78,7 @@ void MoveAndPlot(ProgramState& s, Platform& io) {
 
 }  // namespace
 
-void RenderIfs(ProgramState& s, Platform& io) {
+void RenderIfs(ProgramState& s, Platform& io, const ToolTable& tools) {
   // Each pass of the outer loop is one picture; an accepted zoom starts it again in place.
   for (;;) {
     io.gfx.ClearDevice();
@@ -94,7 +93,7 @@ void RenderIfs(ProgramState& s, Platform& io) {
       MoveAndPlot(s, io);
       if (io.KeyPressed()) {
         s.lastKey = io.ReadKey();
-        HandleDrawingKey(s, io, ChooseIfsZoom);
+        HandleDrawingKey(s, io, tools, tools.ifsZoom);
         if (s.quitToSetup) return;
         if (s.zoomAccepted) {
           restart = true;

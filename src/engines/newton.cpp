@@ -7,8 +7,6 @@
 #include "engines/newton_pixel.h"
 #include "engines/pixel_engine.h"
 #include "engines/scan_order.h"
-#include "tools/panels.h"
-#include "tools/zoom.h"
 
 namespace velomi {
 
@@ -27,12 +25,12 @@ void DrawNewtonPixel(ProgramState& s, Platform& io, NewtonEngine* engine) {
   if (p.drawn) io.gfx.PutPixel(Low16(s.scanX - s.offsetX), Low16(s.scanY - s.offsetY), p.colour);
 }
 
-AfterPixel PollKeys(ProgramState& s, Platform& io, NewtonEngine* engine) {
+AfterPixel PollKeys(ProgramState& s, Platform& io, const ToolTable& tools, NewtonEngine* engine) {
   if (!io.KeyPressed()) return AfterPixel::kGoOn;
   // No work ahead while a tool runs, the picture restarts or the renderer leaves.
   if (engine) engine->Cancel();
   s.lastKey = io.ReadKey();
-  HandleDrawingKey(s, io, ChoosePlaneZoom, ShowInfoPanel);
+  HandleDrawingKey(s, io, tools, tools.planeZoom, true);
   if (s.quitToSetup) return AfterPixel::kLeave;
   if (s.zoomAccepted) {
     s.zoomAccepted = 0;
@@ -42,13 +40,13 @@ AfterPixel PollKeys(ProgramState& s, Platform& io, NewtonEngine* engine) {
 }
 
 // One picture from a cleared screen; false when it ended by a restart request.
-bool DrawNewtonPicture(ProgramState& s, Platform& io, bool& left, NewtonEngine* engine) {
+bool DrawNewtonPicture(ProgramState& s, Platform& io, const ToolTable& tools, bool& left, NewtonEngine* engine) {
   io.gfx.ClearDevice();
   s.pass = 0;
   for (bool more = EnterScanPass(s.pass, s.scanX, s.scanY); more;
        more = StepScan(s.pass, s.scanX, s.scanY, s.width, s.height)) {
     DrawNewtonPixel(s, io, engine);
-    switch (PollKeys(s, io, engine)) {
+    switch (PollKeys(s, io, tools, engine)) {
       case AfterPixel::kGoOn: break;
       case AfterPixel::kRestart: return false;
       case AfterPixel::kLeave: left = true; return true;
@@ -59,12 +57,12 @@ bool DrawNewtonPicture(ProgramState& s, Platform& io, bool& left, NewtonEngine* 
 
 }  // namespace
 
-void RenderNewton(ProgramState& s, Platform& io) {
+void RenderNewton(ProgramState& s, Platform& io, const ToolTable& tools) {
   bool left = false;
   std::optional<EngineLease<NewtonKind>> engine;
   if (const auto workers = EngineWorkers()) engine.emplace(*workers);
   NewtonEngine* const ahead = engine ? engine->get() : nullptr;
-  while (!DrawNewtonPicture(s, io, left, ahead)) {
+  while (!DrawNewtonPicture(s, io, tools, left, ahead)) {
   }
   if (!left) io.StopSound();
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "engines/newton_pixel.h"
 #include "support/harness.h"
@@ -216,6 +217,20 @@ TEST(RenderNewton, OtherKeysAreSwallowedAndTheDrawingGoesOn) {
   EXPECT_EQ(h.s.quitToSetup, 0);
   EXPECT_EQ(h.io->StopSoundCount(), 1u);
   EXPECT_EQ(h.s.pass, 4);
+}
+
+// The renderer calls the tools of the table it is given, the way back to the setup screen too.
+TEST(RenderNewton, CallsTheToolsOfItsTable) {
+  test::Harness h("{poll:5}c{poll:5}i{poll:5}L{poll:5}Z{poll:5}o");
+  SetDefaultView(h.s);
+  h.io->InitGraph(2);
+  std::string calls;
+  auto fake = [&calls](char name) { return [&calls, name](ProgramState&, Platform&) { calls += name; }; };
+  h.tools = {fake('z'), fake('f'), fake('c'), fake('l'), fake('o'), fake('j'), fake('i'), fake('h'), fake('s')};
+  EXPECT_EQ(h.Run(RenderNewton), -1);
+  EXPECT_EQ(calls, "cilzo");
+  EXPECT_EQ(h.s.quitToSetup, 1);
+  EXPECT_EQ(h.io->StopSoundCount(), 0u);
 }
 
 }  // namespace

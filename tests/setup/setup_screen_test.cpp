@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/startup.h"
 #include "setup/setup_fixture.h"
 #include "support/expected_fields.h"
 #include "support/harness.h"
@@ -29,7 +30,7 @@ struct Session {
       h.s.chooserRow = static_cast<i16>((type - 1) / 4);
     }
   }
-  int Run() { return h.Run(RunSetupScreen); }
+  int Run() { return h.Run(SetUpAndStartGraphics); }
   const TextConsole& text() const { return h.io->text; }
   test::TempFolder folder;
   test::Harness h;
