@@ -5,12 +5,14 @@
 
 namespace velomi::cli {
 
-const char* const kUsage =
+namespace {
+
+const char* const kUsageEnglish =
     "Usage:\n"
-    "  velomi [--user-folder | --dir DIR] [--threads N] [--scale N] [--fullscreen]\n"
-    "  velomi --headless [--user-folder | --dir DIR] (--keys SCRIPT | --keys-file FILE)\n"
-    "         [--screenshot F.png] [--text-dump F.txt] [--state-dump F.json] [--seed N]\n"
-    "         [--patience N] [--threads N]\n"
+    "  velomi [--user-folder | --dir DIR] [--lang sv|en] [--threads N] [--scale N] [--fullscreen]\n"
+    "  velomi --headless [--user-folder | --dir DIR] [--lang sv|en]\n"
+    "         (--keys SCRIPT | --keys-file FILE) [--screenshot F.png] [--text-dump F.txt]\n"
+    "         [--state-dump F.json] [--seed N] [--patience N] [--threads N]\n"
     "  velomi palette import FILE.map|FILE.gpl -o NAME.PAL [--force]\n"
     "  velomi palette export NAME.PAL -o FILE.map|FILE.gpl [--force]\n"
     "  velomi palette show NAME.PAL -o STRIP.png [--force]\n"
@@ -20,6 +22,8 @@ const char* const kUsage =
     "  --user-folder      work in $XDG_DATA_HOME/velomi (default ~/.local/share/velomi); the first\n"
     "                     start makes it with a copy of the shipped palettes and velomi.mem\n"
     "  --dir DIR          work in DIR (palettes, saved views and velomi.mem are found there)\n"
+    "  --lang sv|en       the language of the screens and messages: sv, Swedish, or en, English\n"
+    "                     (default: the environment variable VELOMI_LANG, else sv)\n"
     "  --threads N        threads for drawing (1: one thread; 0: all cores)\n"
     "  --scale N          first window size: N times 640 x 480 (default: the largest that fits)\n"
     "  --fullscreen       start in full-screen mode\n"
@@ -48,7 +52,51 @@ const char* const kUsage =
     "\n"
     "The manual page velomi(1) tells everything.\n";
 
-namespace {
+// The same in Swedish, line for line.
+const char* const kUsageSwedish =
+    "Användning:\n"
+    "  velomi [--user-folder | --dir MAPP] [--lang sv|en] [--threads N] [--scale N] [--fullscreen]\n"
+    "  velomi --headless [--user-folder | --dir MAPP] [--lang sv|en]\n"
+    "         (--keys SKRIPT | --keys-file FIL) [--screenshot F.png] [--text-dump F.txt]\n"
+    "         [--state-dump F.json] [--seed N] [--patience N] [--threads N]\n"
+    "  velomi palette import FIL.map|FIL.gpl -o NAMN.PAL [--force]\n"
+    "  velomi palette export NAMN.PAL -o FIL.map|FIL.gpl [--force]\n"
+    "  velomi palette show NAMN.PAL -o REMSA.png [--force]\n"
+    "  velomi --help | --version\n"
+    "\n"
+    "Flaggor:\n"
+    "  --user-folder      arbeta i $XDG_DATA_HOME/velomi (förval ~/.local/share/velomi); första\n"
+    "                     starten skapar den med en kopia av de medföljande paletterna och velomi.mem\n"
+    "  --dir MAPP         arbeta i MAPP (där finns paletter, sparade vyer och velomi.mem)\n"
+    "  --lang sv|en       skärmarnas och meddelandenas språk: sv, svenska, eller en, engelska\n"
+    "                     (förval: miljövariabeln VELOMI_LANG, annars sv)\n"
+    "  --threads N        trådar som ritar (1: en tråd; 0: alla kärnor)\n"
+    "  --scale N          fönstrets första storlek: N gånger 640 x 480 (förval: största som ryms)\n"
+    "  --fullscreen       starta i helskärmsläge\n"
+    "  --headless         spela upp ett tangentskript utan fönster\n"
+    "  --keys SKRIPT      tangentskriptet: tecknen är tangenter; {enter} {esc} {bs} {tab} {space},\n"
+    "                     {up} {down} {left} {right} {home} {end} {pgup} {pgdn} {ins} {del},\n"
+    "                     {f1}..{f12}, {shift+KEY}, {code:N}, {poll:N}, {shot:NAMN}; {{ är {\n"
+    "  --keys-file FIL    läs tangentskriptet ur FIL\n"
+    "  --screenshot F     skriv skärmen vid slutet som PNG\n"
+    "  --text-dump F      skriv textskärmen vid slutet som text\n"
+    "  --state-dump F     skriv programmets tillstånd vid slutet som JSON\n"
+    "  --seed N           slumptalens frö (förval: från klockan)\n"
+    "  --patience N       tester av tangentbordet utan tangent innan nästa tangent kommer\n"
+    "                     (förval 1000000)\n"
+    "  --help             visa den här texten\n"
+    "  --version          visa versionen\n"
+    "\n"
+    "Utfilerna och namnen i {shot:NAMN} (NAMN.png, NAMN.json och, i textläge, NAMN.txt) räknas\n"
+    "från mappen där velomi startades. Utfilerna skrivs när en körning utan fönster slutar,\n"
+    "också efter ett körfel.\n"
+    "\n"
+    "Verktyg (\"velomi palette --help\" berättar mer):\n"
+    "  palette import     en .map- eller GIMP .gpl-palett som velomi-palett (6-bitarsvärden)\n"
+    "  palette export     en velomi-palett som .map- eller .gpl-fil\n"
+    "  palette show       en velomi-palett som en remsa (PNG)\n"
+    "\n"
+    "Manualsidan velomi(1) berättar allt.\n";
 
 using S = OptionScope;
 using Value = const std::string&;
@@ -62,8 +110,13 @@ constexpr OptionSpec kTable[] = {
     {"--user-folder", "", false, S::Any, nullptr, [](Options& o, Value, Value) { o.userFolder = true; }},
     {"--dir", "", true, S::Any, [](const Options& o) { return o.dir.has_value(); },
      [](Options& o, Value, Value v) {
-       if (v.empty()) throw UsageError{"--dir needs a folder"};
+       if (v.empty()) throw UsageError(CliMessage::kNeedsFolder, {"--dir"});
        o.dir = v;
+     }},
+    {"--lang", "", true, S::Any, [](const Options& o) { return o.lang.has_value(); },
+     [](Options& o, Value arg, Value v) {
+       o.lang = LanguageByName(v);
+       if (!o.lang) throw UsageError(CliMessage::kNeedsLanguage, {arg, v});
      }},
     {"--threads", "", true, S::Any, [](const Options& o) { return o.threads.has_value(); },
      [](Options& o, Value arg, Value v) { o.threads = ParseNumber<int>(arg, v, 0, 1024); }},
@@ -89,5 +142,7 @@ constexpr OptionSpec kTable[] = {
 }  // namespace
 
 std::span<const OptionSpec> ProgramOptions() { return kTable; }
+
+const char* UsageText(Language language) { return language == Language::kEnglish ? kUsageEnglish : kUsageSwedish; }
 
 }  // namespace velomi::cli

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/messages.h"
 #include "cli/run.h"
 #include "core/state_dump.h"
 #include "platform/screenshot.h"
@@ -29,10 +30,11 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 }  // namespace
 
 int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
+  const Language language = o.lang.value_or(Language::kSwedish);
   std::string scriptText;
   if (o.keysFile) {
     if (!ReadWholeFile(*o.keysFile, scriptText)) {
-      std::fprintf(stderr, "velomi: cannot read the key script \"%s\"\n", o.keysFile->c_str());
+      std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kCannotReadScript, {*o.keysFile}).c_str());
       return 2;
     }
   } else {
@@ -42,7 +44,7 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   try {
     script = ParseScript(scriptText);
   } catch (const ScriptError& e) {
-    std::fprintf(stderr, "velomi: %s\n", e.what());
+    std::fprintf(stderr, "velomi: %s\n", ScriptErrorText(language, e).c_str());
     return 2;
   }
 
@@ -54,12 +56,13 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
 
   ScriptedFrontEnd frontEnd(std::move(script), o.patience.value_or(ScriptedFrontEnd::kDefaultPatience));
   Platform io(frontEnd, o.seed.value_or(ClockSeed()));
+  io.SetLanguage(language);
   ProgramState s;
 
   bool outputsOk = true;
   auto write = [&](bool ok, const std::string& path) {
     if (!ok) {
-      std::fprintf(stderr, "velomi: cannot write \"%s\"\n", path.c_str());
+      std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kCannotWrite, {path}).c_str());
       outputsOk = false;
     }
   };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/texts.h"
 #include "platform/files.h"
 #include "storage/save_counter.h"
 #include "tools/panels.h"
@@ -92,7 +93,7 @@ void SaveFractalDefinition(ProgramState& s, Platform& io) {
   // existing file; a failure leaves nothing behind and the counter as it was.
   if (!files::WriteNew(DefinitionFileName(s.saveCounter), DefinitionFileBytes(s))) {
     s.saveCounter = before;
-    ShowMessageBox(s, io, "Kunde inte spara");
+    ShowMessageBox(s, io, Text(io).saveFailed);
     return;
   }
 

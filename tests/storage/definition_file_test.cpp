@@ -59,12 +59,12 @@ struct SaveRun {
   bool boxShown = false;
 };
 
-// Row 21 of "Kunde inte spara" drawn at x = 15, as the message box shows it.
-std::string MessageRow() {
+// Row 21 of a message ("Kunde inte spara" by default) drawn at x = 15, as the message box shows it.
+std::string MessageRow(std::string_view message = "Kunde inte spara") {
   GraphicsSurface gfx;
   gfx.Initialise(2);
   gfx.SetColor(15);
-  gfx.OutTextXY(15, 20, "Kunde inte spara");
+  gfx.OutTextXY(15, 20, message);
   std::string row;
   for (int x = 15; x < 15 + 16 * 8; ++x) row += gfx.GetPixel(x, 21) == 15 ? '#' : '.';
   return row;
@@ -205,6 +205,24 @@ TEST(SaveDefinition, AFailedSaveSaysSoAndChangesNothing) {
     EXPECT_TRUE(run.Restored()) << c.name;
     EXPECT_EQ(folder.Read("velomi.mem"), std::string("\x07\x00", 2)) << c.name;
     EXPECT_EQ(FolderNames(), std::set<std::string>{"velomi.mem"}) << c.name;
+  }
+}
+
+TEST(SaveDefinition, TheFailureBoxSpeaksTheLanguageOfTheRun) {
+  EXPECT_NE(MessageRow("Could not save"), MessageRow());
+  for (Language language : {Language::kSwedish, Language::kEnglish}) {
+    test::TempFolder folder;
+    folder.Write("velomi.mem", std::string("\x07\x00", 2));
+    FaultGuard guard;
+    SaveRun run("View{enter}{shot:box}x");
+    run.h.io->SetLanguage(language);
+    files::InjectedFaults() = {.failRename = true};
+    EXPECT_EQ(run.Run(), -1);
+    files::InjectedFaults() = {};
+    EXPECT_TRUE(run.boxShown);
+    EXPECT_EQ(run.shotText, MessageRow(language == Language::kEnglish ? "Could not save" : "Kunde inte spara"));
+    EXPECT_TRUE(run.Restored());
+    EXPECT_EQ(FolderNames(), std::set<std::string>{"velomi.mem"});
   }
 }
 
