@@ -9,7 +9,8 @@
 // and from double and to and from 64-bit integers. Then random decimal texts of up to 20
 // characters (and halfway integers, denormal and overflow exponents) go through the parser and
 // through strtold, and the lanes' escape-time step in double arithmetic (soft_quadratic.h) goes
-// against the same step by the software type's operations. Prints the counts and the first mismatches; exits 1 on any mismatch.
+// against the same step by the software type's operations. Prints the counts and the first mismatches; exits 1 on any
+// mismatch.
 #include <atomic>
 #include <cinttypes>
 #include <cmath>
@@ -212,7 +213,9 @@ double StepOperand(Rng& r, double near) {
       std::memcpy(&v, &b, 8);
       return v;
     }
-    case 1: bits = (static_cast<std::uint64_t>(1023 - 3 + r.Below(5)) << 52) | (Sparse(r) >> 11 & ((1ULL << 52) - 1)); break;
+    case 1:
+      bits = (static_cast<std::uint64_t>(1023 - 3 + r.Below(5)) << 52) | (Sparse(r) >> 11 & ((1ULL << 52) - 1));
+      break;
     case 2: bits = (static_cast<std::uint64_t>(1 + r.Below(2046)) << 52) | (r.Next() >> 12); break;
     case 3: bits = (static_cast<std::uint64_t>(1023 - 420 + r.Below(840)) << 52) | (r.Next() >> 12); break;
     default: bits = (static_cast<std::uint64_t>(1023 - 30 + r.Below(32)) << 52) | (r.Next() >> 12); break;
