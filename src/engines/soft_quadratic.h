@@ -32,17 +32,26 @@ inline double FromBits(std::uint64_t b) { return __builtin_bit_cast(double, b); 
 inline int Field(double v) { return static_cast<int>((Bits(v) >> 52) & 0x7FF); }
 inline bool Ordinary(double v) { return static_cast<unsigned>(Field(v) - (1023 - 400)) < 800u; }
 
-// hi + lo = a * b exactly.
-inline void TwoProduct(double a, double b, double& hi, double& lo) {
+// A double in two halves of 26 bits or fewer, whose products are exact (Dekker's split).
+struct Halves {
+  double hi, lo;
+};
+inline Halves Split(double a) {
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  const double c = kSplit * a;
+  const double hi = c - (c - a);
+  return {hi, a - hi};
+}
+
+// hi + lo = a * b exactly (sa, sb: a and b split).
+inline void TwoProduct(double a, double b, const Halves& sa, const Halves& sb, double& hi, double& lo) {
   hi = a * b;
 #if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+  (void)sa;
+  (void)sb;
   lo = std::fma(a, b, -hi);
 #else
-  constexpr double kSplit = 134217729.0;  // 2^27 + 1
-  const double ca = kSplit * a, cb = kSplit * b;
-  const double ah = ca - (ca - a), al = a - ah;
-  const double bh = cb - (cb - b), bl = b - bh;
-  lo = ((ah * bh - hi) + ah * bl + al * bh) + al * bl;
+  lo = ((sa.hi * sb.hi - hi) + sa.hi * sb.lo + sa.lo * sb.hi) + sa.lo * sb.lo;
 #endif
 }
 
@@ -79,12 +88,17 @@ inline bool Step(double& zRe, double& zIm, double cRe, double cIm, double& t1, d
 #endif
   const double x = zRe, y = zIm;
   if (!(Ordinary(x) & Ordinary(y) & Ordinary(cRe) & Ordinary(cIm))) return false;
+#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+  const Halves sx{}, sy{};
+#else
+  const Halves sx = Split(x), sy = Split(y);
+#endif
   double p1, e1, p2, e2, p3, e3;
-  TwoProduct(x, x, p1, e1);
-  TwoProduct(y, y, p2, e2);
+  TwoProduct(x, x, sx, sx, p1, e1);
+  TwoProduct(y, y, sy, sy, p2, e2);
   const int apart = Field(p1) - Field(p2);
   if (static_cast<unsigned>(apart + 38) > 76u) return false;
-  TwoProduct(y, x, p3, e3);
+  TwoProduct(y, x, sy, sx, p3, e3);
   const double tIm = 2 * Stored(p3, e3);  // R64(yx) + R64(yx), stored: twice the stored R64(yx)
   double s, g;
   TwoSum(p1, -p2, s, g);
