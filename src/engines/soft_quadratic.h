@@ -30,7 +30,7 @@ namespace velomi::soft_quadratic {
 inline std::uint64_t Bits(double v) { return __builtin_bit_cast(std::uint64_t, v); }
 inline double FromBits(std::uint64_t b) { return __builtin_bit_cast(double, b); }
 inline int Field(double v) { return static_cast<int>((Bits(v) >> 52) & 0x7FF); }
-inline bool Ordinary(double v) { return static_cast<unsigned>(Field(v) - (1023 - 400)) < 800u; }
+inline unsigned Ordinary(double v) { return static_cast<unsigned>(Field(v) - (1023 - 400)) < 800u ? 1u : 0u; }
 
 // A double in two halves of 26 bits or fewer, whose products are exact (Dekker's split).
 struct Halves {
