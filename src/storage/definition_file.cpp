@@ -14,6 +14,9 @@ namespace velomi {
 namespace {
 
 constexpr std::size_t kLineCapacity = 20;
+// The longest line a load reads; a file with a longer one is no saved view and cannot be loaded.
+constexpr std::size_t kLongestLine = 4096;
+constexpr std::size_t kFileLines = 13;
 
 std::string RealLine(double v) { return FixedText(v, 18, kLineCapacity); }
 
@@ -24,11 +27,12 @@ std::string Lower(std::string text) {
 
 i16 Next(i16 n) { return Low16(static_cast<std::int64_t>(n) + 1); }
 
-// The first number from `n` on whose file does not exist yet (letter case ignored). After a full
-// cycle of numbers, all taken, `n` itself is given back and the write will fail.
+// The first number from `n` on whose name nothing in the folder bears yet (letter case ignored; a
+// folder, a link or a FIFO of that name counts as well as a file). After a full cycle of numbers,
+// all taken, `n` itself is given back and the write will fail.
 i16 FirstFreeNumber(i16 n) {
   std::set<std::string> taken;
-  for (const std::string& name : files::FindFiles("*.fid")) taken.insert(Lower(name));
+  for (const std::string& name : files::FindNames("*.fid")) taken.insert(Lower(name));
   i16 candidate = n;
   for (int tries = 0; tries < 65536; ++tries) {
     if (!taken.count(Lower(DefinitionFileName(candidate)))) return candidate;
@@ -89,8 +93,9 @@ void SaveFractalDefinition(ProgramState& s, Platform& io) {
   s.nameBoxSaveMode = 1;
   EnterName(s, io);
 
-  // The file is written whole under a temporary name and then linked into place, never over an
-  // existing file; a failure leaves nothing behind and the counter as it was.
+  // The file is written whole before it gets its name, and the name is added only if nothing bears
+  // it (never over a file, never through a link); a failure leaves nothing behind and the counter
+  // as it was.
   if (!files::WriteNew(DefinitionFileName(s.saveCounter), DefinitionFileBytes(s))) {
     s.saveCounter = before;
     ShowMessageBox(s, io, Text(io).saveFailed);
@@ -99,14 +104,14 @@ void SaveFractalDefinition(ProgramState& s, Platform& io) {
 
   // The view is saved. Should the counter file fail now, the saved file stays and the counter
   // keeps its number in memory: the old velomi.mem is left whole, and the next save steps past
-  // the files that exist, so nothing is lost or replaced.
+  // the names that exist, so nothing is lost or replaced.
   WriteSaveCounter(s.saveCounter);
 }
 
 bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fileName) {
   (void)io;
   std::vector<std::string> lines;
-  if (files::ReadLines(fileName, lines) != files::Status::kOk) return false;
+  if (files::ReadLines(fileName, lines, {kFileLines, kLongestLine}) != files::Status::kOk) return false;
   // Each line is read into a string of 20 characters; lines beyond the end of the file read empty.
   auto line = [&lines](std::size_t number) -> std::string {
     if (number > lines.size()) return {};

@@ -254,10 +254,21 @@ TEST(SetupScreen, TypedIntegersAreCheckedBeforeTheSixteenBitStore) {
     EXPECT_EQ(t.h.s.height, c.height) << c.keys;
     EXPECT_EQ(t.h.s.maxIter, c.maxIter) << c.keys;
   }
-  // A rejected entry leaves the value shown alone.
-  Session t("{down}1025{enter}");
-  t.Run();
-  EXPECT_EQ(ValueWindow(t.text(), 1), "640");
+  // A rejected entry leaves the value shown alone: the typed text is cleared before the kept value
+  // is written, which would otherwise show over its start ("6400" for 2000 over 640).
+  struct Shown {
+    const char* keys;
+    int field;
+    const char* value;
+  } shown[] = {{"{down}2000{enter}", 1, "640"},
+               {"{down}1025{enter}", 1, "640"},
+               {"{down}{down}99999{enter}", 2, "480"},
+               {"{up}32001{enter}", 8, "69"}};
+  for (const auto& c : shown) {
+    Session t(c.keys);
+    t.Run();
+    EXPECT_EQ(ValueWindow(t.text(), c.field), c.value) << c.keys;
+  }
 }
 
 TEST(SetupScreen, TypedReals) {

@@ -32,6 +32,26 @@ Frame Capture(WindowFrontEnd& frontEnd) {
   return f;
 }
 
+TEST(WindowStart, AnInvisibleDriverCountsOnlyWhenAskedFor) {
+  struct Case {
+    const char* driver;
+    const char* requested;
+    bool refused;
+  } cases[] = {
+      {"x11", nullptr, false},           {"wayland", "", false},         {"kmsdrm", "x11", false},
+      {"offscreen", nullptr, true},      {"dummy", nullptr, true},       {"offscreen", "", true},
+      {"offscreen", "x11", true},        {"dummy", "x11,wayland", true}, {"dummy", "dummy", false},
+      {"offscreen", "Offscreen", false}, {"dummy", "x11,dummy", false},  {nullptr, nullptr, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(InvisibleDriverNotAskedFor(c.driver, c.requested), c.refused)
+        << (c.driver ? c.driver : "null") << " / " << (c.requested ? c.requested : "null");
+  // These tests ask for the dummy driver, and get their window.
+  Window w;
+  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "dummy");
+  EXPECT_NE(w.frontEnd, nullptr);
+}
+
 TEST(WindowPicture, AreaIsFourByThreeAndCentred) {
   struct Case {
     int w, h;
