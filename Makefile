@@ -72,6 +72,7 @@ bench: deps
 	$(call CMAKE_BUILD,build/bench)
 	@if [ -x build/bench/velomi_bench ]; then build/bench/velomi_bench; \
 	else echo "no benchmarks yet (bench/ holds no sources): nothing to run"; fi
+	build/bench/velomi_render_bench
 	@if [ -x build/bench/velomi_ext_bench ]; then build/bench/velomi_ext_bench; fi
 
 OPS ?= 1000000000

@@ -12,6 +12,7 @@
 #include "platform/script.h"
 #include "platform/scripted_front_end.h"
 #include "platform/text_dump.h"
+#include "storage/view_record.h"
 
 namespace velomi::cli {
 namespace {
@@ -68,14 +69,14 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   };
   frontEnd.onShot = [&](const std::string& name) {
     const std::string base = (startFolder / name).string();
-    write(WriteScreenshot(io, base + ".png"), base + ".png");
+    write(WriteScreenshot(io, base + ".png", ViewPngTexts(s)), base + ".png");
     write(WriteStateDump(s, io, base + ".json"), base + ".json");
     if (!io.InGraphics()) write(WriteTextDump(io.text, base + ".txt"), base + ".txt");
   };
 
   int code = RunProgram(io, s);
 
-  if (screenshot) write(WriteScreenshot(io, *screenshot), *screenshot);
+  if (screenshot) write(WriteScreenshot(io, *screenshot, ViewPngTexts(s)), *screenshot);
   if (textDump) write(WriteTextDump(io.text, *textDump), *textDump);
   if (stateDump) write(WriteStateDump(s, io, *stateDump), *stateDump);
   if (!outputsOk && code == 0) code = 1;

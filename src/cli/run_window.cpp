@@ -4,6 +4,7 @@
 #include "cli/messages.h"
 #include "cli/run.h"
 #include "cli/user_folder.h"
+#include "storage/view_record.h"
 #if VELOMI_HAVE_SDL
 #include "platform/sdl_front_end.h"
 #endif
@@ -17,7 +18,9 @@ int RunWindow(const Options& o) {
   // The window's status strip is to show this line; until it does, it goes to standard error.
   if (!CurrentFolderHasPalette())
     std::fprintf(stderr, "velomi: %s\n", ShippedPalettesHint(InstalledShippedFolder(), language).c_str());
+  ProgramState s;
   WindowOptions options;
+  options.screenshotTexts = [&s]() { return ViewPngTexts(s); };
   options.scale = o.scale.value_or(0);
   options.fullscreen = o.fullscreen;
   std::unique_ptr<FrontEnd> frontEnd = MakeWindowFrontEnd(options);
@@ -27,7 +30,6 @@ int RunWindow(const Options& o) {
   }
   Platform io(*frontEnd, ClockSeed());
   io.SetLanguage(language);
-  ProgramState s;
   return RunProgram(io, s);
 #else
   std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kNoWindowInBuild).c_str());

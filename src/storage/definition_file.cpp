@@ -57,12 +57,14 @@ u8 Low8(std::int32_t v) { return static_cast<u8>(static_cast<std::uint32_t>(v) &
 
 std::string DefinitionFileName(i16 number) { return std::to_string(number) + ".fid"; }
 
-std::vector<std::uint8_t> DefinitionFileBytes(const ProgramState& s) {
+namespace {
+
+std::vector<std::string> Lines(const ProgramState& s, int typeLine) {
   const int type = s.fractalType;
   const bool mandelbrot = IsKind(type, kMandelbrot);
-  const std::string lines[13] = {
+  return {
       s.enteredName.str(),
-      std::to_string(IsBuiltInCode(type) ? VariantOf(type) : type),
+      std::to_string(typeLine),
       RealLine(s.left),
       RealLine(s.top),
       RealLine(s.step),
@@ -75,13 +77,25 @@ std::vector<std::uint8_t> DefinitionFileBytes(const ProgramState& s) {
       RealLine(mandelbrot ? s.paramIm : s.cIm),
       std::to_string(s.maxIter),
   };
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DefinitionFileBytes(const ProgramState& s) {
+  const int type = s.fractalType;
   std::vector<std::uint8_t> bytes;
-  for (const std::string& line : lines) {
+  for (const std::string& line : Lines(s, IsBuiltInCode(type) ? VariantOf(type) : type)) {
     bytes.insert(bytes.end(), line.begin(), line.end());
     bytes.push_back('\r');
     bytes.push_back('\n');
   }
   return bytes;
+}
+
+std::vector<std::string> ViewLines(const ProgramState& s) {
+  const int type = s.fractalType;
+  const bool same = IsBuiltInCode(type) && KindOf(VariantOf(type)).renderer == KindOf(type).renderer;
+  return Lines(s, same ? VariantOf(type) : type);
 }
 
 void SaveFractalDefinition(ProgramState& s, Platform& io) {
@@ -112,6 +126,11 @@ bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fil
   (void)io;
   std::vector<std::string> lines;
   if (files::ReadLines(fileName, lines, {kFileLines, kLongestLine}) != files::Status::kOk) return false;
+  ApplyDefinitionLines(s, lines);
+  return true;
+}
+
+void ApplyDefinitionLines(ProgramState& s, const std::vector<std::string>& lines) {
   // Each line is read into a string of 20 characters; lines beyond the end of the file read empty.
   auto line = [&lines](std::size_t number) -> std::string {
     if (number > lines.size()) return {};
@@ -133,7 +152,6 @@ bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fil
     s.savedParamIm = RealValue(line(12));
   }
   s.maxIter = Low16(IntegerValue(line(13)));
-  return true;
 }
 
 }  // namespace velomi

@@ -114,7 +114,9 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
     return nullptr;
   }
   SDL_StartTextInput();
-  return std::unique_ptr<WindowFrontEnd>(new WindowFrontEnd(window, renderer));
+  std::unique_ptr<WindowFrontEnd> frontEnd(new WindowFrontEnd(window, renderer));
+  frontEnd->screenshotTexts_ = options.screenshotTexts;
+  return frontEnd;
 }
 
 WindowFrontEnd::WindowFrontEnd(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
@@ -265,7 +267,8 @@ void WindowFrontEnd::TakeScreenshot() {
     std::snprintf(name, sizeof name, "velomi-%04d.png", nextScreenshot_);
     std::error_code ec;
     if (std::filesystem::exists(name, ec) || ec) continue;
-    if (!WriteScreenshot(*io_, name)) std::fprintf(stderr, "velomi: could not write %s\n", name);
+    const std::vector<PngText> texts = screenshotTexts_ ? screenshotTexts_() : std::vector<PngText>{};
+    if (!WriteScreenshot(*io_, name, texts)) std::fprintf(stderr, "velomi: could not write %s\n", name);
     ++nextScreenshot_;
     return;
   }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,7 @@ class WindowFrontEnd final : public FrontEnd {
   void UpdateText(Clock::time_point now);
   bool CursorVisible(Clock::time_point now) const;
 
+  std::function<std::vector<PngText>()> screenshotTexts_;  // the view a PrintScreen picture carries
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <thread>
 
+#include "core/startup.h"
+#include "headless/png_read.h"
 #include "sdl_test_support.h"
+#include "storage/view_record.h"
 
 namespace velomi::sdl::test {
 namespace {
@@ -186,6 +189,21 @@ TEST(WindowScreenshot, PrintScreenWritesTheNextFreePngAndIsNotAKey) {
   std::string kept;
   std::getline(first, kept);
   EXPECT_EQ(kept, "taken before");
+}
+
+TEST(WindowScreenshot, PrintScreenCarriesTheView) {
+  TempFolder folder;
+  ProgramState s;
+  SetStartValues(s);
+  s.step = 0.0078125;
+  Window w(WindowOptions{1, false, [&s]() { return ViewPngTexts(s); }});
+  w.io->InitGraph(2);
+  Window::KeyDown(SDLK_PRINTSCREEN);
+  EXPECT_EQ(w.ReadUpTo('~'), "");
+  const auto texts = velomi::test::ReadPngTexts("velomi-0001.png");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], std::make_pair(std::string(kViewChunkKey), ViewChunkText(s)));
+  EXPECT_EQ(texts[1].first, "Software");
 }
 
 TEST(WindowTime, DelayAndRetraceTakeRealTime) {
