@@ -131,8 +131,8 @@ int RunCycle(int argc, char** argv) {
     Progress progress("cycle", CliMessage::kUnitFrames, frames, quiet);
     if (!WriteGif(out.TempPath(), width, height, pixels, colours, frames, FrameDelay(speed), progress) || !out.Commit())
       throw Fail(CliMessage::kCannotBeWritten, {"\"" + output + "\""}, 1);
-    progress.Finish(Say(CliMessage::kFramesMade,
-                        {output, std::to_string(frames), std::to_string(width), std::to_string(height)}));
+    progress.Finish(
+        Say(CliMessage::kFramesMade, {output, std::to_string(frames), std::to_string(width), std::to_string(height)}));
     return 0;
   });
 }

@@ -115,13 +115,13 @@ int RunInfo(int argc, char** argv) {
       const std::string head = Say(label);
       out += head + std::string(column - Characters(head), ' ') + value + "\n";
     };
-    const bool shownTitle = builtIn >= 1 && builtIn <= static_cast<int>(std::size(TextsFor(ToolLanguage()).builtInTitles));
+    const bool shownTitle =
+        builtIn >= 1 && builtIn <= static_cast<int>(std::size(TextsFor(ToolLanguage()).builtInTitles));
     const std::string title =
         shownTitle ? Cp437ToUtf8(TextsFor(ToolLanguage()).builtInTitles[static_cast<std::size_t>(builtIn - 1)]) : "?";
     line(CliMessage::kInfoTitle, Cp437ToUtf8(view.title));
-    line(CliMessage::kInfoType,
-         std::to_string(type) + " (" + title +
-             Say(type > 100 ? CliMessage::kInfoSavedKind : CliMessage::kInfoBuiltInKind) + ")");
+    line(CliMessage::kInfoType, std::to_string(type) + " (" + title +
+                                    Say(type > 100 ? CliMessage::kInfoSavedKind : CliMessage::kInfoBuiltInKind) + ")");
     line(CliMessage::kInfoSize, Say(CliMessage::kInfoPixels, {std::to_string(s.width), std::to_string(s.height)}));
     if (kind == Renderer::kEscapeTime || kind == Renderer::kNewton) {
       // Picture column c stands for scan column c + 2; the imaginary part falls row by row except
@@ -143,7 +143,8 @@ int RunInfo(int argc, char** argv) {
         line(CliMessage::kInfoIterationLimit, std::to_string(s.maxIter));
         line(CliMessage::kInfoInside, MethodText(true, s.insideMethod));
         line(CliMessage::kInfoOutside, MethodText(false, s.outsideMethod));
-        if (IsKind(type, kMandelbrot)) line(CliMessage::kInfoStartValue, Shortest(s.paramRe) + ", " + Shortest(s.paramIm));
+        if (IsKind(type, kMandelbrot))
+          line(CliMessage::kInfoStartValue, Shortest(s.paramRe) + ", " + Shortest(s.paramIm));
         if (IsKind(type, kJulia)) line(CliMessage::kInfoConstant, Shortest(s.paramRe) + ", " + Shortest(s.paramIm));
       } else {
         line(CliMessage::kInfoIteration, Say(CliMessage::kInfoNewtonIteration));
@@ -160,8 +161,8 @@ int RunInfo(int argc, char** argv) {
       if (!back || Store(*back) != s.step) {
         const int kept = SignificantDigits(written);
         const int needed = NeededDigits(s.step);
-        std::printf("%s\n", Say(CliMessage::kInfoStepWarning, {written, std::to_string(kept), std::to_string(needed),
-                                                                 std::to_string(needed - kept)})
+        std::printf("%s\n", Say(CliMessage::kInfoStepWarning,
+                                {written, std::to_string(kept), std::to_string(needed), std::to_string(needed - kept)})
                                 .c_str());
       }
     }

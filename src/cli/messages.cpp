@@ -475,8 +475,7 @@ std::string ViewProblemText(Language language, const ViewProblem& problem) {
     case K::kNotWholeNumber: return say(CliMessage::kViewNotWholeNumber, {where, problem.text});
     case K::kNotNumber: return say(CliMessage::kViewNotNumber, {where, problem.text});
     case K::kDrawsNoPicture: return say(CliMessage::kViewDrawsNoPicture, {where, number});
-    case K::kSideOutOfRange:
-      return say(CliMessage::kViewSideOutOfRange, {where, number, std::to_string(kLargestSide)});
+    case K::kSideOutOfRange: return say(CliMessage::kViewSideOutOfRange, {where, number, std::to_string(kLargestSide)});
   }
   return {};
 }

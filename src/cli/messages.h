@@ -86,21 +86,21 @@ enum class CliMessage : std::uint8_t {
   kNoSuchFile,
   kFolderNotFile,
   kCannotBeRead,
-  kNotAReadablePng,        // {0} the file, quoted, {1} why
-  kPngCarriesNoView,       // {0} the file, quoted, {1} the chunk's key
-  kTooLargeForView,        // {0} the file, quoted, {1} the most bytes
-  kNotASavedView,          // {0} the file, quoted, {1} the problem
-  kViewChunkTooLong,       // {0} its bytes, {1} the most read
+  kNotAReadablePng,   // {0} the file, quoted, {1} why
+  kPngCarriesNoView,  // {0} the file, quoted, {1} the chunk's key
+  kTooLargeForView,   // {0} the file, quoted, {1} the most bytes
+  kNotASavedView,     // {0} the file, quoted, {1} the problem
+  kViewChunkTooLong,  // {0} its bytes, {1} the most read
   kViewChunkNul,
   kViewChunkStrayCr,
-  kViewChunkLines,         // {0} its lines
-  kViewTooFewLines,        // {0} its lines
-  kViewLineWhere,          // {0} the line number, {1} its name
-  kViewNotWholeNumber,     // {0} where, {1} the line
-  kViewNotNumber,          // {0} where, {1} the line
-  kViewDrawsNoPicture,     // {0} where, {1} the type
-  kViewSideOutOfRange,     // {0} where, {1} the side, {2} the largest
-  kLineTitle,              // the names of a view's 13 lines, in their order
+  kViewChunkLines,      // {0} its lines
+  kViewTooFewLines,     // {0} its lines
+  kViewLineWhere,       // {0} the line number, {1} its name
+  kViewNotWholeNumber,  // {0} where, {1} the line
+  kViewNotNumber,       // {0} where, {1} the line
+  kViewDrawsNoPicture,  // {0} where, {1} the type
+  kViewSideOutOfRange,  // {0} where, {1} the side, {2} the largest
+  kLineTitle,           // the names of a view's 13 lines, in their order
   kLineType,
   kLineLeft,
   kLineTop,
@@ -113,36 +113,36 @@ enum class CliMessage : std::uint8_t {
   kLineParamRe,
   kLineParamIm,
   kLineMaxIter,
-  kThePalette,             // {0} the file, quoted, {1} why
-  kThePaletteShort,        // {0} the file, quoted, {1} its length
-  kPngColoursUsed,         // {0} the palette, quoted
-  kStartColoursUsed,       // {0} the palette, quoted
-  kSizeNeedsForm,          // {0} the option, {1} the largest side, {2} the value given
-  kSizeWidthOutOfRange,    // {0} the option, {1} the width, {2} the largest side
-  kSizeHeightOutOfRange,   // {0} the option, {1} the height, {2} the largest side
-  kNamesAFolder,           // {0} the file, quoted
-  kOutputIsAFolder,        // {0} the file, quoted
-  kOutputFolderMissing,    // {0} the file, quoted, {1} the folder, quoted
-  kNameTooLong,            // {0} the file, quoted
-  kCannotMakeFileIn,       // {0} the file, quoted, {1} the folder, quoted, {2} why
-  kCannotBeWritten,        // {0} the file, quoted
-  kOneViewOnly,            // {0}, {1} the two given
-  kOneFileOnly,            // {0}, {1}
+  kThePalette,            // {0} the file, quoted, {1} why
+  kThePaletteShort,       // {0} the file, quoted, {1} its length
+  kPngColoursUsed,        // {0} the palette, quoted
+  kStartColoursUsed,      // {0} the palette, quoted
+  kSizeNeedsForm,         // {0} the option, {1} the largest side, {2} the value given
+  kSizeWidthOutOfRange,   // {0} the option, {1} the width, {2} the largest side
+  kSizeHeightOutOfRange,  // {0} the option, {1} the height, {2} the largest side
+  kNamesAFolder,          // {0} the file, quoted
+  kOutputIsAFolder,       // {0} the file, quoted
+  kOutputFolderMissing,   // {0} the file, quoted, {1} the folder, quoted
+  kNameTooLong,           // {0} the file, quoted
+  kCannotMakeFileIn,      // {0} the file, quoted, {1} the folder, quoted, {2} why
+  kCannotBeWritten,       // {0} the file, quoted
+  kOneViewOnly,           // {0}, {1} the two given
+  kOneFileOnly,           // {0}, {1}
   kWhichView,
   kWhichFile,
   kPngOutputMissing,
   kGifOutputMissing,
-  kSizeNotForAttractors,   // {0} the view, quoted
+  kSizeNotForAttractors,  // {0} the view, quoted
   kNoFreeNumber,
-  kExistsNeverReplaced,    // {0} the file, quoted
-  kExistsOrCannotWrite,    // {0} the file, quoted
-  kProgressLeft,           // {0} the time left
-  kProgressDone,           // {0} the tool, {1} what was made, {2} seconds, {3} the rate
+  kExistsNeverReplaced,  // {0} the file, quoted
+  kExistsOrCannotWrite,  // {0} the file, quoted
+  kProgressLeft,         // {0} the time left
+  kProgressDone,         // {0} the tool, {1} what was made, {2} seconds, {3} the rate
   kUnitPixels,
   kUnitPoints,
   kUnitFrames,
-  kFramesMade,             // {0} the file, {1} frames, {2} width, {3} height
-  kInfoTitle,              // the labels of velomi info
+  kFramesMade,  // {0} the file, {1} frames, {2} width, {3} height
+  kInfoTitle,   // the labels of velomi info
   kInfoType,
   kInfoSize,
   kInfoCentre,
@@ -158,19 +158,19 @@ enum class CliMessage : std::uint8_t {
   kInfoIteration,
   kInfoPlacement,
   kInfoPalette,
-  kInfoSavedKind,          // after the type's title
+  kInfoSavedKind,  // after the type's title
   kInfoBuiltInKind,
-  kInfoPixels,             // {0} width, {1} height
-  kInfoPerPixel,           // {0} the step
-  kInfoTimesStartView,     // {0} the magnification
+  kInfoPixels,          // {0} width, {1} height
+  kInfoPerPixel,        // {0} the step
+  kInfoTimesStartView,  // {0} the magnification
   kInfoNoMagnification,
   kInfoNewtonIteration,
   kInfoOwnPlacement,
-  kMethodColour,           // {0} the method, {1} the colour
-  kMethodAngle,            // {0} the method
-  kMethodIterationCount,   // {0} the method
-  kMethodNoPixel,          // {0} the method
-  kInfoStepWarning,        // {0} the step as written, {1} digits kept, {2} its digits, {3} digits lost
+  kMethodColour,          // {0} the method, {1} the colour
+  kMethodAngle,           // {0} the method
+  kMethodIterationCount,  // {0} the method
+  kMethodNoPixel,         // {0} the method
+  kInfoStepWarning,       // {0} the step as written, {1} digits kept, {2} its digits, {3} digits lost
   kCount,
 };
 

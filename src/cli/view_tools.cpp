@@ -342,7 +342,8 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
   if (p.filename().empty() || path.back() == '/') throw Fail(CliMessage::kNamesAFolder, {Quoted(path)});
   const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) throw Fail(CliMessage::kOutputFolderMissing, {Quoted(path), Quoted(folder.string())});
+  if (!fs::is_directory(folder, ec))
+    throw Fail(CliMessage::kOutputFolderMissing, {Quoted(path), Quoted(folder.string())});
   if (fs::is_directory(p, ec)) throw Fail(CliMessage::kOutputIsAFolder, {Quoted(path)});
   std::string pattern = (folder / ("." + p.filename().string() + ".XXXXXX")).string();
   if (pattern.size() >= sizeof gTempPath) throw Fail(CliMessage::kNameTooLong, {Quoted(path)});
@@ -365,8 +366,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, RemoveTempAndExit);
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (fd < 0)
-    throw Fail(CliMessage::kCannotMakeFileIn, {Quoted(path), Quoted(folder.string()), std::strerror(error)});
+  if (fd < 0) throw Fail(CliMessage::kCannotMakeFileIn, {Quoted(path), Quoted(folder.string()), std::strerror(error)});
 }
 
 OutputFile::~OutputFile() {
@@ -434,8 +434,8 @@ void Progress::Advance(std::int64_t done) {
   const int filled = static_cast<int>(fraction * kBar);
   std::string bar(static_cast<std::size_t>(filled), '#');
   bar.resize(kBar, '.');
-  std::fprintf(stderr, "\r[%s] %3d%%  %s  %s ", bar.c_str(), static_cast<int>(fraction * 100), Rate(rate, unit_).c_str(),
-               Say(CliMessage::kProgressLeft, {Clock(left)}).c_str());
+  std::fprintf(stderr, "\r[%s] %3d%%  %s  %s ", bar.c_str(), static_cast<int>(fraction * 100),
+               Rate(rate, unit_).c_str(), Say(CliMessage::kProgressLeft, {Clock(left)}).c_str());
   std::fflush(stderr);
 }
 

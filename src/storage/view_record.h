@@ -33,20 +33,20 @@ std::vector<PngText> ViewPngTexts(const ProgramState& s);
 // Why a text is no view, as data: the command line words it in the language of the run.
 struct ViewProblem {
   enum class Kind : std::uint8_t {
-    kChunkTooLong,     // number: the chunk's bytes
+    kChunkTooLong,  // number: the chunk's bytes
     kChunkNul,
     kChunkStrayCr,
-    kChunkLines,       // number: its lines
-    kTooFewLines,      // number: its lines
-    kNotWholeNumber,   // line, text
-    kNotNumber,        // line, text
-    kDrawsNoPicture,   // line, number: the type
-    kSideOutOfRange,   // line, number: the side
+    kChunkLines,      // number: its lines
+    kTooFewLines,     // number: its lines
+    kNotWholeNumber,  // line, text
+    kNotNumber,       // line, text
+    kDrawsNoPicture,  // line, number: the type
+    kSideOutOfRange,  // line, number: the side
   };
   Kind kind;
-  int line = 0;             // 1..13, the line concerned
-  long long number = 0;     // the count or value concerned
-  std::string text;         // the line as it stands
+  int line = 0;          // 1..13, the line concerned
+  long long number = 0;  // the count or value concerned
+  std::string text;      // the line as it stands
 };
 
 // Splits chunk text into its lines (ended by LF or CR LF; the last may lack its end) and checks

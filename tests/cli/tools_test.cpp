@@ -257,7 +257,8 @@ TEST(ToolMessages, SwedishByDefaultAndInTheLanguageChosen) {
        "velomi render: \"no/such/o.png\": mappen \"no/such\" finns inte\n"},
       {{"render", "h.fid", "-o", "o.png", "--size", "800x600"},
        {},
-       "velomi render: \"h.fid\": --size g\xC3\xA4ller inte attraktorvyer: programmet ritar deras punkter p\xC3\xA5 fasta "
+       "velomi render: \"h.fid\": --size g\xC3\xA4ller inte attraktorvyer: programmet ritar deras punkter p\xC3\xA5 "
+       "fasta "
        "platser p\xC3\xA5 sk\xC3\xA4rmen, s\xC3\xA5 en st\xC3\xB6rre bild skulle visa samma punkter\n"},
       {{"cycle", "j.fid", "-o", "o.gif", "--speed", "10"},
        {},
@@ -268,9 +269,11 @@ TEST(ToolMessages, SwedishByDefaultAndInTheLanguageChosen) {
       {{"info", "j.fid", "--frobnicate"}, {}, "velomi info: ok\xC3\xA4nd flagga \"--frobnicate\"\n"},
       // The language chosen.
       {{"info"}, {"VELOMI_LANG=en"}, "velomi info: which VIEW? (a .fid file or a PNG written by velomi)\n"},
-      {{"render", "nope.fid", "-o", "o.png", "--lang", "en"}, {"VELOMI_LANG=sv"},
+      {{"render", "nope.fid", "-o", "o.png", "--lang", "en"},
+       {"VELOMI_LANG=sv"},
        "velomi render: \"nope.fid\": no such file\n"},
-      {{"render", "nope.fid", "-o", "o.png", "--lang=sv"}, {"VELOMI_LANG=en"},
+      {{"render", "nope.fid", "-o", "o.png", "--lang=sv"},
+       {"VELOMI_LANG=en"},
        "velomi render: \"nope.fid\": filen finns inte\n"},
       {{"cycle", "--lang", "en", "j.fid"}, {}, "velomi cycle: -o OUT.gif is missing\n"},
       {{"info", "j.fid"}, {"VELOMI_LANG=xx"}, "velomi info: VELOMI_LANG ska vara sv eller en, inte \"xx\"\n"},
@@ -298,13 +301,12 @@ TEST(ToolMessages, UsageInfoAndProgressInSwedish) {
   ToolRun r = RunWithEnvironment(user.work(), {"info", "j.fid"}, {});
   ASSERT_EQ(r.code, 0) << r.err;
   // The labels in a column as wide as the longest Swedish label.
-  for (const char* text : {"Titel:                 Julia 1\n", "Typ:                   102 (Julia, en sparad eller \xC3\xA4ndrad vy)\n",
-                           "Storlek:               160 x 120 bildpunkter\n",
-                           "Mittpunkt:             0.046875 - 0.046875i\n",
-                           "Steg:                  0.03125 per bildpunkt\n",
-                           "F\xC3\xB6rstoring:            1 g\xC3\xA5nger startvyn\n",
-                           "Max antal iterationer: 69\n", "Utanf\xC3\xB6r m\xC3\xA4ngden:       1 (antalet iterationer)\n",
-                           "Palett:                FIRE.PAL\n"})
+  for (const char* text :
+       {"Titel:                 Julia 1\n", "Typ:                   102 (Julia, en sparad eller \xC3\xA4ndrad vy)\n",
+        "Storlek:               160 x 120 bildpunkter\n", "Mittpunkt:             0.046875 - 0.046875i\n",
+        "Steg:                  0.03125 per bildpunkt\n", "F\xC3\xB6rstoring:            1 g\xC3\xA5nger startvyn\n",
+        "Max antal iterationer: 69\n", "Utanf\xC3\xB6r m\xC3\xA4ngden:       1 (antalet iterationer)\n",
+        "Palett:                FIRE.PAL\n"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
   for (const char* tool : {"render", "cycle", "view", "info"}) {
     r = RunWithEnvironment(user.work(), {tool, "--help"}, {});
