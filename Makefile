@@ -6,6 +6,9 @@
 #   make monkey RUNS=N SEED=S   N random key scripts through the sanitizer build (scripts/monkey.py)
 #   make fuzz [FUZZ_SECONDS=N]  the libFuzzer targets of fuzz/, N seconds each (scripts/fuzz.sh)
 #   make golden-update  records the outputs of the golden corpus anew (scripts/golden-update.sh)
+#   make test-arm64     the whole suite cross-built for ARM64, run under qemu (scripts/install-arm64-deps.sh)
+#   make test-portable  the whole suite on x86 with the software extended type (VELOMI_PORTABLE_EXT)
+#   make ext-check [OPS=N TEXTS=N]  the software extended type against the x87, operation by operation
 #   make install [PREFIX=/usr/local] [DESTDIR=]   installs the release build; make uninstall removes it
 #   make deb    a Debian package (build/release/velomi_*.deb), checked by scripts/check-deb.sh
 
@@ -18,7 +21,8 @@ GENERATOR = $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 CMAKE_BUILD = cmake --build $(1) --parallel $(NPROC)
 FORMAT_DIRS = $(wildcard src tests bench fuzz)
 
-.PHONY: deps build run test bench monkey fuzz golden-update install uninstall deb format format-check clean
+.PHONY: deps build run test test-arm64 test-portable ext-check bench monkey fuzz golden-update install uninstall deb format\
+  format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -49,12 +53,34 @@ test: deps
 	$(call CMAKE_BUILD,build/asan)
 	ctest --test-dir build/asan --output-on-failure -j$(NPROC)
 
+# The whole suite (the golden corpus included) cross-built for ARM64 and run under qemu, where
+# Ext is the software type: its pictures must be the x86 ones to the last bit.
+test-arm64: deps
+	@scripts/install-arm64-deps.sh
+	$(call configure,build/arm64,-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release)
+	$(call CMAKE_BUILD,build/arm64)
+	ctest --test-dir build/arm64 --output-on-failure -j$(NPROC)
+
+# The whole suite on x86 with the software type in place of the x87 one.
+test-portable: deps
+	$(call configure,build/portable,-DVELOMI_PORTABLE_EXT=ON -DCMAKE_BUILD_TYPE=Release)
+	$(call CMAKE_BUILD,build/portable)
+	ctest --test-dir build/portable --output-on-failure -j$(NPROC)
+
 bench: deps
 	$(call configure,build/bench,-DCMAKE_BUILD_TYPE=Release -DVELOMI_BENCH=ON -DVELOMI_TESTS=OFF)
 	$(call CMAKE_BUILD,build/bench)
 	@if [ -x build/bench/velomi_bench ]; then build/bench/velomi_bench; \
 	else echo "no benchmarks yet (bench/ holds no sources): nothing to run"; fi
 	build/bench/velomi_render_bench
+	@if [ -x build/bench/velomi_ext_bench ]; then build/bench/velomi_ext_bench; fi
+
+OPS ?= 1000000000
+TEXTS ?= 10000000
+ext-check: deps
+	$(call configure,build/bench,-DCMAKE_BUILD_TYPE=Release -DVELOMI_BENCH=ON -DVELOMI_TESTS=OFF)
+	$(call CMAKE_BUILD,build/bench) --target velomi_ext_check
+	build/bench/velomi_ext_check --ops $(OPS) --texts $(TEXTS)
 
 RUNS ?= 200
 SEED ?= 1

@@ -18,7 +18,7 @@ namespace velomi::cli {
 namespace {
 
 // The default view: 640 pixels over the plane width 2.5 - (-2.5).
-constexpr long double kDefaultPlaneWidth = 5.0L;
+constexpr Ext kDefaultPlaneWidth = 5.0_x;
 
 // The shortest text that reads back as the same double.
 std::string Shortest(double v) {
@@ -30,7 +30,7 @@ std::string Shortest(double v) {
 
 std::string Extended(Ext v) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.21Lg", v);
+  std::snprintf(text, sizeof text, "%.21Lg", ToLongDouble(v));
   return text;
 }
 
@@ -128,10 +128,10 @@ int RunInfo(int argc, char** argv) {
       // in the kinds whose rows grow down (row * step - top).
       const bool downwards = !KindOf(type).rowsGrowDown;
       const Ext step = X(s.step);
-      const Ext midX = (Ext(s.width) + 3.0L) / 2.0L, midY = (Ext(s.height) + 3.0L) / 2.0L;
+      const Ext midX = (Ext(s.width) + 3.0_x) / 2.0_x, midY = (Ext(s.height) + 3.0_x) / 2.0_x;
       const Ext re = X(s.left) + midX * step;
       const Ext im = downwards ? X(s.top) - midY * step : midY * step - X(s.top);
-      line(CliMessage::kInfoCentre, Extended(re) + (im < 0 ? " - " : " + ") + Extended(std::fabs(im)) + "i");
+      line(CliMessage::kInfoCentre, Extended(re) + (im < 0 ? " - " : " + ") + Extended(Abs(im)) + "i");
       line(CliMessage::kInfoLeftTop, Shortest(s.left) + ", " + Shortest(s.top));
       line(CliMessage::kInfoStep, Say(CliMessage::kInfoPerPixel, {Shortest(s.step)}));
       line(CliMessage::kInfoPlaneSize, Extended(Ext(s.width) * step) + " x " + Extended(Ext(s.height) * step));

@@ -42,12 +42,16 @@ constexpr Ext X(double v) { return static_cast<Ext>(v); }
 // Rounds an extended value to the double stored in a field.
 inline double Store(Ext v) { return static_cast<double>(v); }
 
-// Square root, correctly rounded.
+// Square root, correctly rounded; magnitude.
 inline Ext Sqrt(Ext v) { return std::sqrt(v); }
+inline Ext Abs(Ext v) { return std::fabs(v); }
 
 namespace arith_detail {
 inline std::int64_t RoundToInt64(Ext v) { return static_cast<std::int64_t>(std::llrint(v)); }
 }  // namespace arith_detail
+
+// The value as a long double, for printing with %Lg.
+inline long double ToLongDouble(Ext v) { return v; }
 
 #else
 
@@ -60,12 +64,23 @@ consteval Ext operator""_x(const char* text) {
   return ext_decimal::Parse(text, end);
 }
 
-constexpr Ext X(double v) { return SoftExt(v); }
-constexpr double Store(Ext v) { return v.ToDouble(); }
+VELOMI_SOFT_HOT constexpr Ext X(double v) { return SoftExt(v); }
+constexpr Ext Abs(Ext v) { return v.SignBit() ? -v : v; }
+VELOMI_SOFT_HOT constexpr double Store(Ext v) { return v.ToDouble(); }
 
 namespace arith_detail {
 constexpr std::int64_t RoundToInt64(Ext v) { return v.ToInt64().value_or(INT64_MIN); }
 }  // namespace arith_detail
+
+// The value as a long double, for printing with %Lg: exact where long double has 64 significant
+// bits or more (binary128 on ARM64 and in WebAssembly), the nearest long double elsewhere.
+inline long double ToLongDouble(Ext v) {
+  if (v.IsNan()) return v.SignBit() ? -NAN : NAN;
+  if (v.IsInf()) return v.SignBit() ? -INFINITY : INFINITY;
+  const int e = v.SignExponent() & SoftExt::kExpMask;
+  const long double m = std::ldexp(static_cast<long double>(v.Significand()), (e == 0 ? 1 : e) - SoftExt::kBias - 63);
+  return v.SignBit() ? -m : m;
+}
 
 #endif
 
