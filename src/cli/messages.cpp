@@ -280,22 +280,22 @@ constexpr Table kSwedish = {
         "--speed är siffran som trycks under rotationen (förval: hastigheten den börjar med, 180 ms\n"
         "per steg).\n",
         "Användning: velomi view FIL.png [-o N.fid] [--lang sv|en]\n"
-        "Skriver vyn som FIL.png bär som en sparad vy: till N.fid, eller utan -o under det nummer en\n"
-        "sparning skulle få i den aktuella mappen (efter räknaren i velomi.mem, förbi de nummer som\n"
-        "är tagna). En befintlig fil ersätts aldrig. Räknaren lämnas som den är.\n",
+        "Skriver vyn i FIL.png som en sparad vy: till N.fid, eller utan -o under det nummer en sparning\n"
+        "skulle få i den aktuella mappen (efter räknaren i velomi.mem, förbi de nummer som är\n"
+        "tagna). En befintlig fil ersätts aldrig. Räknaren lämnas som den är.\n",
         "Användning: velomi info VY [--lang sv|en]\n"
-        "Beskriver en sparad vy (.fid) eller vyn som en PNG skriven av velomi bär.\n",
+        "Beskriver en sparad vy (.fid) eller vyn i en PNG som velomi har skrivit.\n",
         "filen finns inte",
         "det är en mapp, inte en fil",
         "den kan inte läsas",
         "{0}: ingen läsbar PNG ({1})",
-        "{0}: den här PNG-filen bär ingen vy (inget textblock {1})",
+        "{0}: den här PNG-filen innehåller ingen vy (inget textblock {1})",
         "{0}: för stor för en sparad vy (mer än {1} byte)",
         "{0}: ingen sparad vy: {1}",
-        "dess vyblock är {0} byte långt (högst {1} läses)",
-        "dess vyblock innehåller en NUL-byte",
-        "dess vyblock har en rad med ett ensamt CR",
-        "dess vyblock har {0} rader, inte de 13 som en vy har",
+        "vyblocket är {0} byte långt (högst {1} läses)",
+        "vyblocket innehåller en NUL-byte",
+        "vyblocket har en rad med ett ensamt CR",
+        "vyblocket har {0} rader, inte de 13 som en vy har",
         "den har {0} rader, en vy har 13",
         "rad {0} ({1})",
         "{0} är inget heltal: \"{1}\"",
@@ -322,7 +322,7 @@ constexpr Table kSwedish = {
         "{0} behöver BREDDxHÖJD (vardera 1 till {1}), inte \"{2}\"",
         "{0}: bredden {1} är inte från 1 till {2}",
         "{0}: höjden {1} är inte från 1 till {2}",
-        "{0}: är namnet på en mapp, inte på en fil",
+        "{0}: anger en mapp, inte en fil",
         "{0}: är en mapp",
         "{0}: mappen {1} finns inte",
         "{0}: namnet är för långt",
@@ -373,8 +373,8 @@ constexpr Table kSwedish = {
         "{0} (256 re z / (|z| + 1), 0 som 1)",
         "{0} (antalet iterationer)",
         "{0} (ingen bildpunkt ritas)",
-        "varning: en .fid har steget med 18 decimaler, som {0}: {1} av dess {2} värdesiffror finns kvar, {3} går "
-        "förlorade (det minsta steg den kan ha är 0.000000000000000001)",
+        "varning: en .fid sparar steget med 18 decimaler, som {0}: {1} av dess {2} värdesiffror behålls, {3} går "
+        "förlorade (det minsta steg den kan spara är 0.000000000000000001)",
     },
     " och ",
 };

@@ -248,7 +248,7 @@ TEST(ToolMessages, SwedishByDefaultAndInTheLanguageChosen) {
        "velomi render: \"letters.fid\": ingen sparad vy: rad 3 (v\xC3\xA4nsterkant) \xC3\xA4r inget tal: \"-2.5x\"\n"},
       {{"render", "twelve.png", "-o", "o.png"},
        {},
-       "velomi render: \"twelve.png\": dess vyblock har 12 rader, inte de 13 som en vy har\n"},
+       "velomi render: \"twelve.png\": vyblocket har 12 rader, inte de 13 som en vy har\n"},
       {{"render", "j.fid", "-o", "o.png", "--size", "100x32767"},
        {},
        "velomi render: --size: h\xC3\xB6jden 32767 \xC3\xA4r inte fr\xC3\xA5n 1 till 32766\n"},
