@@ -59,7 +59,8 @@ int ModeOf(const ProgramState& s, Platform& io) {
 std::int64_t DefaultPoints(int width, int height) {
   const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
   constexpr std::int64_t kStartScreen = 640 * 480;
-  return pixels <= kStartScreen ? kDefaultPoints : kDefaultPoints * pixels / kStartScreen;
+  constexpr std::int64_t kMostDefault = 1000000000;  // some five minutes
+  return pixels <= kStartScreen ? kDefaultPoints : std::min(kMostDefault, kDefaultPoints * pixels / kStartScreen);
 }
 
 void ResizeView(ProgramState& s, const std::string& path, int width, int height, PictureOptions& o) {

@@ -23,7 +23,7 @@ struct PictureOptions {
 
 // Points an attractor or IFS picture gets without --points on the screen of 640 x 480: about three
 // seconds of the program's chaos game (make bench measures some 3.4 million points a second). A
-// larger IFS screen gets as many more as it has more pixels (DefaultPoints).
+// larger screen gets as many more as it has more pixels, at most 10^9 (DefaultPoints).
 inline constexpr std::int64_t kDefaultPoints = 10000000;
 std::int64_t DefaultPoints(int width, int height);
 
