@@ -25,11 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const velomi::cli::Options o =
         velomi::cli::ParseOptions(velomi::cli::ProgramOptions(), static_cast<int>(words.size()), argv.data());
     // A line taken keeps the combination rules: a headless run has exactly one key script and no
-    // window option; a window run has no headless option; --user-folder and --dir exclude each other.
+    // window option; a window run has no headless option (--state-dump serves both);
+    // --user-folder and --dir exclude each other.
     if (!o.help && !o.version) {
       if (o.userFolder && o.dir) __builtin_trap();
       const bool headlessOnly =
-          o.keys || o.keysFile || o.screenshot || o.textDump || o.stateDump || o.seed || o.patience;
+          o.keys || o.keysFile || o.screenshot || o.textDump || o.seed || o.patience || o.statusDump;
       if (o.headless && (o.keys.has_value() == o.keysFile.has_value() || o.scale || o.fullscreen)) __builtin_trap();
       if (!o.headless && headlessOnly) __builtin_trap();
     }

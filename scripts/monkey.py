@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Monkey runs: random key scripts through the headless program, checked for crashes, hangs,
-sanitizer reports and lost files.
+"""Monkey runs: random key scripts (keys, and gestures with Ctrl+S, Alt+Left and Alt+Right, which the
+host layer turns into keys) through the headless program, checked for crashes, hangs, sanitizer
+reports and lost files.
 
     scripts/monkey.py --binary build/asan/velomi --runs 200 --seed 1
     scripts/monkey.py --binary build/asan/velomi --replay 123456789
@@ -217,6 +218,18 @@ class Generator:
                 r += 1
         return (c, r)
 
+    def cell_point(self, column, row):
+        """A point in the text cell at (column, row), counted from 1, in screen pixels (8 x 16 a cell)."""
+        return "%d,%d" % ((column - 1) * 8 + self.rng.randint(0, 7), (row - 1) * 16 + self.rng.randint(0, 15))
+
+    def picture_point(self):
+        """A point near the middle of the screen, where the picture is (320 x 200 or 640 x 480)."""
+        cx, cy = self.rng.choice([(160, 100), (320, 240)])
+        return cx + self.rng.randint(-8, 8), cy + self.rng.randint(-8, 8)
+
+    def wheel_notches(self):
+        return self.rng.choice([-1, 1, 1, 2, 3, -3, self.rng.randint(-12, 12) or 1, self.rng.choice([-100, 100])])
+
     def set_type(self, t):
         self.fractal_type = t
         if t in ESCAPE_TYPES:
@@ -241,7 +254,49 @@ class Generator:
         ]
         if t not in ESCAPE_TYPES and self.last_field >= 4:
             actions.append((10, self.setup_editor))
+        actions.append((9, self.setup_gesture))
         self.pick(actions)()
+
+    def setup_gesture(self):
+        """A click on a field's label selects it, the wheel over its value steps it, a click and a
+        double click on the fractal type opens the chooser (then a click on a cell chooses)."""
+        f = self.rng.randint(0, self.last_field)
+        row = 6 + 2 * f
+        r = self.rng.random()
+        if r < 0.35:
+            self.out.key("{click:%s}" % self.cell_point(self.rng.randint(7, 57), row))
+            self.field = f
+        elif r < 0.65:
+            if f in (0, 3):  # the wheel over these steps the type or the palette: keep to the others
+                f, row = 1, 8
+            self.out.key("{wheel:%d@%s}" % (self.wheel_notches(), self.cell_point(self.rng.randint(58, 74), row)))
+            self.field = f
+        elif r < 0.85:
+            point = self.cell_point(self.rng.randint(7, 57), 6)
+            self.out.key("{click:%s}" % point)
+            self.out.key("{dclick:%s}" % point)
+            self.field = 0
+            self.chooser_by_click()
+        else:
+            # Where nothing is: outside every field, or a gesture the setup screen takes no key for.
+            self.out.key(self.rng.choice(["{click:%s}" % self.cell_point(self.rng.randint(1, 80), 25),
+                                          "{rclick:%s}" % self.cell_point(10, 6), "{move:%s}" % self.cell_point(40, 10),
+                                          "{drag:8,8,300,300}", "{ctrl+s}", "{alt+left}", "{alt+right}"]))
+
+    def chooser_by_click(self):
+        """The fractal chooser is open: a click on one of its listed cells takes it."""
+        listed = 10 + len(self.saved_types)
+        index = self.rng.randrange(min(listed, 44))
+        column, row = index % 4, index // 4
+        self.out.key("{click:%s}" % self.cell_point(self.rng.randint(19 * column + 3, 20 * column + 17), 8 + row))
+        if index not in self.deleted:
+            self.remembered = (column, row)
+            if index < 10:
+                self.set_type(index + 1)
+            elif index - 10 < len(self.saved_types):
+                self.set_type(self.saved_types[index - 10])
+        self.chooser = self.remembered
+        self.field = 0
 
     def goto_field(self, target):
         while self.field != target:
@@ -393,7 +448,26 @@ class Generator:
             actions.append((9, self.view_save))
         if t in JULIA_SURE:
             actions.append((6, self.view_julia))
+        actions.append((8, self.view_gesture))
         self.pick(actions)()
+
+    def view_gesture(self):
+        """A drag over the picture zooms to the box closest to it; Ctrl+S saves (a picture of the
+        escape-time kinds); Alt+Left and Alt+Right step through the views drawn, through the setup
+        screen and Space; the other gestures take no key over the picture."""
+        r = self.rng.random()
+        if r < 0.4:
+            x, y = self.picture_point()
+            self.out.key("{drag:%d,%d,%d,%d}" % (x, y, x + self.rng.randint(-200, 200), y + self.rng.randint(-150, 150)),
+                         self.poll())
+        elif r < 0.6:
+            self.out.key("{ctrl+s}", self.poll())
+        elif r < 0.85:
+            self.out.key(self.rng.choice(["{alt+left}", "{alt+left}", "{alt+right}"]), self.poll())
+        else:
+            x, y = self.picture_point()
+            self.out.key(self.rng.choice(["{click:%d,%d}", "{rclick:%d,%d}", "{move:%d,%d}", "{dclick:%d,%d}"]) % (x, y),
+                         self.poll())
 
     def to_view_loop(self):
         """The attractor and IFS renderers take only a few keys; an extended key makes them hand
@@ -407,7 +481,14 @@ class Generator:
         inset = dx = dy = 0
         for _ in range(self.rng.randint(0, 10)):
             key = self.rng.choice(["z", "Z", "u", "U", "{left}", "{right}", "{up}", "{down}", "{shift+left}",
-                                   "{shift+down}", "x", "K", "M"])
+                                   "{shift+down}", "x", "K", "M", "wheel"])
+            if key == "wheel":
+                # The wheel over the box: a notch away from the user is z, one towards the user u.
+                x, y = self.picture_point()
+                notches = self.rng.choice([-2, -1, 1, 1, 2, 5])
+                self.out.key("{wheel:%d@%d,%d}" % (notches, x, y))
+                inset = max(0, inset + notches)
+                continue
             self.out.key(key)
             if key == "z":
                 inset += 1
@@ -427,7 +508,8 @@ class Generator:
                 dy -= 1
             elif key in ("{down}", "{shift+down}"):
                 dy += 1 if key == "{down}" else 12
-        end = self.pick([(6, "{enter}"), (4, "{space}"), (0 if ifs else 2, "q")])
+        end = self.pick([(6, "{enter}"), (4, "{space}"), (0 if ifs else 2, "q"),
+                         (0 if ifs else 1, "{rclick:%d,%d}" % self.picture_point())])
         if end == "{enter}" and dx == 0 and dy == 0:
             self.out.key("{right}")  # Enter on a box that did not move keeps it up
         self.out.key(end)
@@ -487,9 +569,16 @@ class Generator:
     def view_julia(self):
         self.out.key(self.rng.choice("jJ"), self.poll())
         for _ in range(self.rng.randint(0, 12)):
+            if self.chance(0.15):
+                self.out.key("{move:%d,%d}" % self.picture_point())
+                continue
             self.out.key(self.rng.choice(["{left}", "{right}", "{up}", "{down}", "{shift+right}",
                                           "1", "2", "3", "4", "6", "7", "8", "9", "x"]))
-        if self.chance(0.75):
+        if self.chance(0.2):
+            self.out.key("{click:%d,%d}" % self.picture_point())  # moves the cross there and takes it
+            self.set_type(2)
+            self.chooser = (1, 0)
+        elif self.chance(0.75):
             self.out.key("{space}")
             self.set_type(2)
             self.chooser = (1, 0)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/picture.h"
+#include "cli/tool_args.h"
 #include "cli/tools.h"
 #include "cli/view_tools.h"
 #include "colour/rotation.h"
@@ -66,51 +67,63 @@ bool WriteGif(const std::string& path, int width, int height, const std::vector<
 
 }  // namespace
 
+CycleArgs ParseCycleArgs(int argc, char** argv, bool& help) {
+  CycleArgs a;
+  ArgReader args(argc, argv);
+  std::string arg;
+  while (args.Next(arg)) {
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+      return a;
+    } else if (arg == "-o" || arg == "--output") {
+      a.output = args.Value(arg);
+    } else if (arg == "--size") {
+      int w = 0, h = 0;
+      ParseSize(arg, args.Value(arg), w, h);
+      a.size = {w, h};
+    } else if (arg == "--speed") {
+      a.speed = static_cast<int>(ParseWhole(arg, args.Value(arg), 0, 9));
+    } else if (arg == "--frames") {
+      a.frames = static_cast<int>(ParseWhole(arg, args.Value(arg), 1, 10000));
+    } else if (arg == "--palette") {
+      a.palette = args.Value(arg);
+    } else if (arg == "--threads") {
+      a.picture.threads = static_cast<int>(ParseWhole(arg, args.Value(arg), 0, 1024));
+    } else if (arg == "--points") {
+      a.picture.points = ParseWhole(arg, args.Value(arg), 1, 1000000000000LL);
+    } else if (arg == "--seed") {
+      a.picture.seed = static_cast<std::uint64_t>(ParseWhole(arg, args.Value(arg), 0, INT64_MAX));
+    } else if (arg == "--quiet") {
+      if (args.HasInline()) throw Fail(CliMessage::kTakesNoValue, {arg});
+      a.quiet = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      throw Fail(CliMessage::kUnknownOption, {arg});
+    } else if (a.input.empty()) {
+      a.input = arg;
+    } else {
+      throw Fail(CliMessage::kOneViewOnly, {a.input, arg});
+    }
+  }
+  if (a.input.empty()) throw Fail(CliMessage::kWhichView);
+  if (a.output.empty()) throw Fail(CliMessage::kGifOutputMissing);
+  return a;
+}
+
 int RunCycle(int argc, char** argv) {
   return RunTool("cycle", argc, argv, [&]() {
-    ArgReader args(argc, argv);
-    std::string arg, input, output;
-    std::optional<std::pair<int, int>> size;
-    std::optional<std::string> palette;
-    std::optional<int> speed;
-    int frames = 255;
-    bool quiet = false;
-    PictureOptions picture;
-    while (args.Next(arg)) {
-      if (arg == "--help" || arg == "-h") {
-        std::fputs(Say(CliMessage::kCycleUsage).c_str(), stdout);
-        return 0;
-      } else if (arg == "-o" || arg == "--output") {
-        output = args.Value(arg);
-      } else if (arg == "--size") {
-        int w = 0, h = 0;
-        ParseSize(arg, args.Value(arg), w, h);
-        size = {w, h};
-      } else if (arg == "--speed") {
-        speed = static_cast<int>(ParseWhole(arg, args.Value(arg), 0, 9));
-      } else if (arg == "--frames") {
-        frames = static_cast<int>(ParseWhole(arg, args.Value(arg), 1, 10000));
-      } else if (arg == "--palette") {
-        palette = args.Value(arg);
-      } else if (arg == "--threads") {
-        picture.threads = static_cast<int>(ParseWhole(arg, args.Value(arg), 0, 1024));
-      } else if (arg == "--points") {
-        picture.points = ParseWhole(arg, args.Value(arg), 1, 1000000000000LL);
-      } else if (arg == "--seed") {
-        picture.seed = static_cast<std::uint64_t>(ParseWhole(arg, args.Value(arg), 0, INT64_MAX));
-      } else if (arg == "--quiet") {
-        if (args.HasInline()) throw Fail(CliMessage::kTakesNoValue, {arg});
-        quiet = true;
-      } else if (!arg.empty() && arg[0] == '-') {
-        throw Fail(CliMessage::kUnknownOption, {arg});
-      } else if (input.empty()) {
-        input = arg;
-      } else {
-        throw Fail(CliMessage::kOneViewOnly, {input, arg});
-      }
+    bool help = false;
+    CycleArgs a = ParseCycleArgs(argc, argv, help);
+    if (help) {
+      std::fputs(Say(CliMessage::kCycleUsage).c_str(), stdout);
+      return 0;
     }
-    if (input.empty()) throw Fail(CliMessage::kWhichView);
-    if (output.empty()) throw Fail(CliMessage::kGifOutputMissing);
+    const std::string& input = a.input;
+    const std::string& output = a.output;
+    const std::optional<std::pair<int, int>>& size = a.size;
+    const std::optional<std::string>& palette = a.palette;
+    const int frames = a.frames;
+    const bool quiet = a.quiet;
+    PictureOptions& picture = a.picture;
     LoadedView view = ReadView(input);
     ProgramState& s = view.state;
     static_assert(kLargestSide <= 65535, "a GIF is at most 65535 on a side");
@@ -129,7 +142,8 @@ int RunCycle(int argc, char** argv) {
         },
         [](int) {});
     Progress progress("cycle", CliMessage::kUnitFrames, frames, quiet);
-    if (!WriteGif(out.TempPath(), width, height, pixels, colours, frames, FrameDelay(speed), progress) || !out.Commit())
+    if (!WriteGif(out.TempPath(), width, height, pixels, colours, frames, FrameDelay(a.speed), progress) ||
+        !out.Commit())
       throw Fail(CliMessage::kCannotBeWritten, {"\"" + output + "\""}, 1);
     progress.Finish(
         Say(CliMessage::kFramesMade, {output, std::to_string(frames), std::to_string(width), std::to_string(height)}));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "cli/tool_args.h"
 #include "cli/tools.h"
 #include "cli/view_tools.h"
 #include "core/arith.h"
@@ -84,23 +85,33 @@ int NeededDigits(double v) {
 
 }  // namespace
 
+std::string ParseInfoArgs(int argc, char** argv, bool& help) {
+  ArgReader args(argc, argv);
+  std::string arg, input;
+  while (args.Next(arg)) {
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+      return input;
+    } else if (!arg.empty() && arg[0] == '-') {
+      throw Fail(CliMessage::kUnknownOption, {arg});
+    } else if (input.empty()) {
+      input = arg;
+    } else {
+      throw Fail(CliMessage::kOneViewOnly, {input, arg});
+    }
+  }
+  if (input.empty()) throw Fail(CliMessage::kWhichView);
+  return input;
+}
+
 int RunInfo(int argc, char** argv) {
   return RunTool("info", argc, argv, [&]() {
-    ArgReader args(argc, argv);
-    std::string arg, input;
-    while (args.Next(arg)) {
-      if (arg == "--help" || arg == "-h") {
-        std::fputs(Say(CliMessage::kInfoUsage).c_str(), stdout);
-        return 0;
-      } else if (!arg.empty() && arg[0] == '-') {
-        throw Fail(CliMessage::kUnknownOption, {arg});
-      } else if (input.empty()) {
-        input = arg;
-      } else {
-        throw Fail(CliMessage::kOneViewOnly, {input, arg});
-      }
+    bool help = false;
+    const std::string input = ParseInfoArgs(argc, argv, help);
+    if (help) {
+      std::fputs(Say(CliMessage::kInfoUsage).c_str(), stdout);
+      return 0;
     }
-    if (input.empty()) throw Fail(CliMessage::kWhichView);
     const LoadedView view = ReadView(input);
     const ProgramState& s = view.state;
     const int type = s.fractalType;

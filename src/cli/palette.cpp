@@ -18,6 +18,7 @@
 
 #include "cli/messages.h"
 #include "cli/palette_formats.h"
+#include "cli/tool_args.h"
 #include "platform/screenshot.h"
 
 namespace velomi::cli {
@@ -72,19 +73,8 @@ constexpr const char* kPaletteUsageSwedish =
 constexpr std::size_t kMaxTextBytes = 1 << 20;
 constexpr int kStripWidth = 1024, kStripHeight = 64;
 
-// A failure: its exit code and message; a command-line mistake (`usage`) is followed by the hint to
-// --help.
-struct Failure {
-  int code;
-  std::string message;
-  bool usage = false;
-};
-
-struct Request {
-  std::string action, input, output;
-  bool force = false;
-  Language language = Language::kSwedish;  // --lang, else VELOMI_LANG, else Swedish
-};
+using Failure = PaletteFailure;
+using Request = PaletteRequest;
 
 // The language of this run's messages: set once by RunPalette from its arguments and VELOMI_LANG.
 Language gLanguage = Language::kSwedish;
@@ -95,8 +85,10 @@ Failure Mistake(CliMessage message, const std::vector<std::string>& args = {}) {
   return Failure{2, Say(message, args), true};
 }
 
-Request ParseArguments(int argc, char** argv) {
-  Request r;
+}  // namespace
+
+PaletteRequest ParsePaletteArgs(int argc, char** argv) {
+  PaletteRequest r;
   r.language = gLanguage;
   if (argc < 2) throw Mistake(CliMessage::kPaletteNeedsAction);
   r.action = argv[1];
@@ -146,6 +138,8 @@ Request ParseArguments(int argc, char** argv) {
   if (!haveOutput) throw Mistake(CliMessage::kPaletteNeedsOutput, {r.action});
   return r;
 }
+
+namespace {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -279,7 +273,7 @@ int RunPalette(int argc, char** argv) {
     }
   }
   try {
-    const Request r = ParseArguments(argc, argv);
+    const Request r = ParsePaletteArgs(argc, argv);
     gLanguage = r.language;
     if (r.action == "import")
       Import(r);

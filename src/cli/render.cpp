@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "cli/picture.h"
+#include "cli/tool_args.h"
 #include "cli/tools.h"
 #include "cli/view_tools.h"
 #include "core/kinds.h"
@@ -9,16 +10,6 @@
 #include "storage/view_record.h"
 
 namespace velomi::cli {
-
-namespace {
-
-struct RenderArgs {
-  std::string view, output;
-  std::optional<std::pair<int, int>> size;
-  std::optional<std::string> palette;
-  bool rgb = false, quiet = false;
-  PictureOptions picture;
-};
 
 RenderArgs ParseRenderArgs(int argc, char** argv, bool& help) {
   RenderArgs a;
@@ -57,8 +48,6 @@ RenderArgs ParseRenderArgs(int argc, char** argv, bool& help) {
   if (a.output.empty()) throw Fail(CliMessage::kPngOutputMissing);
   return a;
 }
-
-}  // namespace
 
 int RunRender(int argc, char** argv) {
   return RunTool("render", argc, argv, [&]() {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/tool_args.h"
 #include "cli/tools.h"
 #include "cli/view_tools.h"
 
@@ -42,25 +43,38 @@ std::string NextFreeName() {
 
 }  // namespace
 
+ViewArgs ParseViewArgs(int argc, char** argv, bool& help) {
+  ViewArgs a;
+  ArgReader args(argc, argv);
+  std::string arg;
+  while (args.Next(arg)) {
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+      return a;
+    } else if (arg == "-o" || arg == "--output") {
+      a.output = args.Value(arg);
+    } else if (!arg.empty() && arg[0] == '-') {
+      throw Fail(CliMessage::kUnknownOption, {arg});
+    } else if (a.input.empty()) {
+      a.input = arg;
+    } else {
+      throw Fail(CliMessage::kOneFileOnly, {a.input, arg});
+    }
+  }
+  if (a.input.empty()) throw Fail(CliMessage::kWhichFile);
+  return a;
+}
+
 int RunViewTool(int argc, char** argv) {
   return RunTool("view", argc, argv, [&]() {
-    ArgReader args(argc, argv);
-    std::string arg, input, output;
-    while (args.Next(arg)) {
-      if (arg == "--help" || arg == "-h") {
-        std::fputs(Say(CliMessage::kViewUsage).c_str(), stdout);
-        return 0;
-      } else if (arg == "-o" || arg == "--output") {
-        output = args.Value(arg);
-      } else if (!arg.empty() && arg[0] == '-') {
-        throw Fail(CliMessage::kUnknownOption, {arg});
-      } else if (input.empty()) {
-        input = arg;
-      } else {
-        throw Fail(CliMessage::kOneFileOnly, {input, arg});
-      }
+    bool help = false;
+    const ViewArgs a = ParseViewArgs(argc, argv, help);
+    if (help) {
+      std::fputs(Say(CliMessage::kViewUsage).c_str(), stdout);
+      return 0;
     }
-    if (input.empty()) throw Fail(CliMessage::kWhichFile);
+    const std::string& input = a.input;
+    std::string output = a.output;
     const std::vector<std::string> lines = ReadViewLines(input);
     if (output.empty()) output = NextFreeName();
     std::error_code ec;

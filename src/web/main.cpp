@@ -27,6 +27,7 @@
 #include "platform/scripted_front_end.h"
 #include "platform/text_dump.h"
 #include "platform/web/web_front_end.h"
+#include "platform/web_request.h"
 
 namespace {
 
@@ -84,17 +85,6 @@ std::string RequestField(const char* name) {
 
 bool HasRequestField(const char* name) { return velomi_has_request_field(name) != 0; }
 
-// A whole non-negative decimal number, or nothing.
-std::optional<std::int64_t> Count(const std::string& text) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 std::uint64_t ClockSeed() { return static_cast<std::uint64_t>(velomi::web::NowMs() * 1000.0); }
 
 int RunProgram(velomi::Platform& io, velomi::ProgramState& s) {
@@ -131,34 +121,9 @@ void Record(const std::string& name, const velomi::ProgramState& s, const velomi
 
 void SaveFolder() { velomi_saved(); }
 
-int ReplayScript(const std::string& scriptText, velomi::Language language) {
-  std::vector<velomi::ScriptItem> script;
-  try {
-    script = velomi::ParseScript(scriptText);
-  } catch (const velomi::ScriptError& e) {
-    velomi_message((std::string("the key script in the address: ") + e.what()).c_str());
-    return 2;
-  }
-  std::int64_t patience = velomi::ScriptedFrontEnd::kDefaultPatience;
-  if (HasRequestField("patience")) {
-    const std::optional<std::int64_t> n = Count(RequestField("patience"));
-    if (!n) {
-      velomi_message("patience in the address must be a whole number of key tests");
-      return 2;
-    }
-    patience = *n;
-  }
-  std::uint64_t seed = ClockSeed();
-  if (HasRequestField("seed")) {
-    const std::optional<std::int64_t> n = Count(RequestField("seed"));
-    if (!n) {
-      velomi_message("seed in the address must be a whole non-negative number");
-      return 2;
-    }
-    seed = static_cast<std::uint64_t>(*n);
-  }
-
-  velomi::ScriptedFrontEnd replay(std::move(script), patience);
+int ReplayScript(velomi::WebRequest& request, velomi::Language language) {
+  const std::uint64_t seed = request.seed ? *request.seed : ClockSeed();
+  velomi::ScriptedFrontEnd replay(std::move(request.script), request.patience);
   velomi::web::ShownFrontEnd shown(replay);
   velomi::Platform io(shown, seed);
   io.SetLanguage(language);
@@ -179,19 +144,22 @@ int main() {
   if (velomi_open_folder() != 0) return 1;
   velomi::files::SetChangeObserver(&SaveFolder);
   if (HasRequestField("error")) return 2;  // the page has said what is wrong with its address
-  velomi::Language language = velomi::Language::kSwedish;
-  if (HasRequestField("lang")) {
-    const std::optional<velomi::Language> chosen = velomi::LanguageByName(RequestField("lang"));
-    if (!chosen) {
-      velomi_message("lang in the address must be sv or en");
-      velomi_finish(2);
-      return 2;
-    }
-    language = *chosen;
+  velomi::WebRequest request;
+  const std::string fault = velomi::ReadWebRequest(
+      [](const char* name) -> std::optional<std::string> {
+        if (!HasRequestField(name)) return std::nullopt;
+        return RequestField(name);
+      },
+      request);
+  if (!fault.empty()) {
+    velomi_message(fault.c_str());
+    velomi_finish(2);
+    return 2;
   }
+  const velomi::Language language = request.language;
   int code = 0;
-  if (HasRequestField("keys")) {
-    code = ReplayScript(RequestField("keys"), language);
+  if (request.replay) {
+    code = ReplayScript(request, language);
   } else {
     velomi::web::WebFrontEnd frontEnd;
     velomi::Platform io(frontEnd, ClockSeed());
