@@ -4,7 +4,7 @@
 #   make build  the release binary only, at build/release/velomi
 #   make bench  the benchmarks
 #   make monkey RUNS=N SEED=S   N random key scripts through the sanitizer build (scripts/monkey.py)
-#   make fuzz [FUZZ_SECONDS=N]  the libFuzzer targets of fuzz/, N seconds each (scripts/fuzz.sh)
+#   make fuzz [FUZZ_SECONDS=N] [FUZZ_PARALLEL=1]  the libFuzzer targets of fuzz/, N seconds each (scripts/fuzz.sh)
 #   make golden-update  records the outputs of the golden corpus anew (scripts/golden-update.sh)
 #   make test-arm64     the whole suite cross-built for ARM64, run under qemu (scripts/install-arm64-deps.sh)
 #   make test-portable  the whole suite on x86 with the software extended type (VELOMI_PORTABLE_EXT)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (default 600) seconds,
-# starting from the seed corpus in fuzz/seeds. Findings are written to build/fuzz/findings/.
+# starting from the seed corpus in fuzz/seeds; FUZZ_TARGETS names the targets to run (default all),
+# and FUZZ_PARALLEL=1 runs them side by side instead of one after the other. Findings are written
+# to build/fuzz/findings/, each target's output to build/fuzz/TARGET.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-600}
@@ -10,17 +12,42 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DVELOMI_FUZZ=ON -DVELOMI_TESTS=OFF -DVELOMI_WINDOW=OFF >/dev/null
 cmake --build build/fuzz
 mkdir -p build/fuzz/findings
-status=0
-for t in $targets; do
-  corpus=$PWD/build/fuzz/corpus-$t
+
+run() {
+  local t=$1 corpus=$PWD/build/fuzz/corpus-$1
   mkdir -p "$corpus"
   cp -n fuzz/seeds/$t/* "$corpus"/ 2>/dev/null || true
+  build/fuzz/${t}_fuzz -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix=$PWD/build/fuzz/findings/$t- "$corpus" 2>build/fuzz/$t.log
+}
+
+report() {
+  local t=$1 code=$2
   echo "== $t: ${seconds}s"
-  if ! build/fuzz/${t}_fuzz -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix=$PWD/build/fuzz/findings/$t- "$corpus" 2>build/fuzz/$t.log; then
+  if [ "$code" != 0 ]; then
     status=1
     echo "   finding: see build/fuzz/$t.log and build/fuzz/findings/"
   fi
   grep -E '^stat::number_of_executed_units|^Done' build/fuzz/$t.log | sed 's/^/   /' || true
-done
+}
+
+status=0
+if [ "${FUZZ_PARALLEL:-0}" = 1 ]; then
+  declare -A pids
+  for t in $targets; do
+    run "$t" &
+    pids[$t]=$!
+  done
+  for t in $targets; do
+    code=0
+    wait "${pids[$t]}" || code=$?
+    report "$t" "$code"
+  done
+else
+  for t in $targets; do
+    code=0
+    run "$t" || code=$?
+    report "$t" "$code"
+  done
+fi
 exit $status
