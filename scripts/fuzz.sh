@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (default 600) seconds,
 # starting from the seed corpus in fuzz/seeds; FUZZ_TARGETS names the targets to run (default all),
-# and FUZZ_PARALLEL=1 runs them side by side instead of one after the other. Findings are written
+# FUZZ_PARALLEL=1 runs them side by side instead of one after the other, and an input that takes
+# longer than FUZZ_TIMEOUT (default 60) seconds is a finding. Findings are written
 # to build/fuzz/findings/, each target's output to build/fuzz/TARGET.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ run() {
   local t=$1 corpus=$PWD/build/fuzz/corpus-$1
   mkdir -p "$corpus"
   cp -n fuzz/seeds/$t/* "$corpus"/ 2>/dev/null || true
-  build/fuzz/${t}_fuzz -max_total_time="$seconds" -print_final_stats=1 \
+  build/fuzz/${t}_fuzz -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-60}" -print_final_stats=1 \
     -artifact_prefix=$PWD/build/fuzz/findings/$t- "$corpus" 2>build/fuzz/$t.log
 }
 

@@ -267,10 +267,13 @@ class Generator:
             self.out.key("{click:%s}" % self.cell_point(self.rng.randint(7, 57), row))
             self.field = f
         elif r < 0.65:
-            if f in (0, 3):  # the wheel over these steps the type or the palette: keep to the others
-                f, row = 1, 8
-            self.out.key("{wheel:%d@%s}" % (self.wheel_notches(), self.cell_point(self.rng.randint(58, 74), row)))
-            self.field = f
+            # The wheel steps a value as Left and Right do, and the size and the iteration limit wrap
+            # round below 1 to their largest: there it only turns up, a few notches, to keep runs quick.
+            fields = [1, 2] + ([4, 5, 8] if self.fractal_type in ESCAPE_TYPES else [])
+            f = self.rng.choice(fields)
+            notches = self.rng.randint(1, 3) if f in (1, 2, 8) else self.wheel_notches()
+            self.out.key("{wheel:%d@%s}" % (notches, self.cell_point(self.rng.randint(58, 74), 6 + 2 * f)))
+            self.goto_field_model(f)
         elif r < 0.85:
             point = self.cell_point(self.rng.randint(7, 57), 6)
             self.out.key("{click:%s}" % point)
@@ -282,6 +285,11 @@ class Generator:
             self.out.key(self.rng.choice(["{click:%s}" % self.cell_point(self.rng.randint(1, 80), 25),
                                           "{rclick:%s}" % self.cell_point(10, 6), "{move:%s}" % self.cell_point(40, 10),
                                           "{drag:8,8,300,300}", "{ctrl+s}", "{alt+left}", "{alt+right}"]))
+
+    def goto_field_model(self, f):
+        # A field beyond the last one shown takes no gesture: the selection stays.
+        if f <= self.last_field:
+            self.field = f
 
     def chooser_by_click(self):
         """The fractal chooser is open: a click on one of its listed cells takes it."""

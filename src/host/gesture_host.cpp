@@ -287,10 +287,15 @@ Keys GestureLayer::Julia(const Gesture& g) {
   const ActivityMark& here = io_->activities.Current();
   if (g.kind == Gesture::Kind::kRightClick) return {Char('q')};
   if (g.kind != Gesture::Kind::kMove && g.kind != Gesture::Kind::kClick) return {};
+  // The cross comes to the pointer across the screen: a cross the view's mapping puts off the
+  // screen (as far as a million pixels away) takes no gesture, and a point beyond the screen is
+  // held to its edge, so that a gesture is never more keys than the screen is wide and high.
+  const int maxX = io_->gfx.MaxX(), maxY = io_->gfx.MaxY();
+  if (!Inside(here.x1, here.y1, 0, 0, maxX, maxY)) return {};
   Keys keys;
   // Right and Up move the cross one pixel (ten with Shift) right and up.
-  Steps(keys, g.x - here.x1, 10, key::kRight, key::kLeft);
-  Steps(keys, g.y - here.y1, 10, key::kDown, key::kUp);
+  Steps(keys, std::clamp(g.x, 0, maxX) - here.x1, 10, key::kRight, key::kLeft);
+  Steps(keys, std::clamp(g.y, 0, maxY) - here.y1, 10, key::kDown, key::kUp);
   if (g.kind == Gesture::Kind::kClick) keys.push_back(Char(key::kSpace));
   return keys;
 }

@@ -128,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
              "{space}J{shift+right}{right}{shift+up}{shift+up}{shift+up}{shift+up}{down}{shot:x}{space}"},
         Case{"Julia: right click cancels", "{space}J{move:300,260}{rclick:5,5}",
              "{space}J{shift+left}{shift+left}{right}{shift+down}{shift+down}{down}q"},
+        Case{"Julia: a point beyond the screen is held to its edge", "{space}J{move:100000,239}{click:319,-5000}",
+             "{space}J" + Times("{shift+right}", 32) + Times("{shift+left}", 32) + Times("{shift+up}", 24) +
+                 "{down}{space}"},
         // The setup screen (text cells of 8 x 16 pixels): Höjd's label, Bredd's value, Fraktaltyp.
         Case{"setup fields and the fractal chooser",
              "{click:52,152}{wheel:3@460,120}{dclick:52,88}{click:172,136}{space}",
@@ -151,6 +154,26 @@ INSTANTIATE_TEST_SUITE_P(
       for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
       return name;
     });
+
+// A view whose mapping puts the Julia cross far off the screen (its step 0, say): a move or a click
+// would be a million arrow keys; it takes none, and the right click still cancels.
+TEST(Host, AJuliaCrossOffTheScreenTakesNoPointerGesture) {
+  ScriptedFrontEnd frontEnd({});
+  host::GestureLayer layer(frontEnd, host::HostOptions{});
+  ProgramState s;
+  layer.Observe(s);
+  Platform io(layer, 1);
+  io.gfx.SetSize(640, 480);
+  io.activities.Push(Activity::kJuliaPicker);
+  io.activities.Mark(-(1 << 20), 100, -(1 << 20), 100);
+  EXPECT_TRUE(layer.Translate(Gesture{Gesture::Kind::kMove, 10, 10}).empty());
+  EXPECT_TRUE(layer.Translate(Gesture{Gesture::Kind::kClick, 10, 10}).empty());
+  const std::vector<GestureKey> cancel{GestureKey{{'q'}, false}};
+  EXPECT_EQ(layer.Translate(Gesture{Gesture::Kind::kRightClick, 10, 10}), cancel);
+  io.activities.Mark(319, 239, 319, 239);
+  const std::vector<GestureKey> right{GestureKey{{0, 77}, false}};
+  EXPECT_EQ(layer.Translate(Gesture{Gesture::Kind::kMove, 320, 239}), right);
+}
 
 TEST(Host, DragLeavingTheScreenZoomsToTheClosestBox) {
   const Outcome a = RunProgram("{space}{drag:600,400,5000,-300}");
