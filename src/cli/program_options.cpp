@@ -14,7 +14,7 @@ const char* const kUsage =
     "\n"
     "Options:\n"
     "  --dir DIR          work in DIR (palettes, saved views and velomi.mem are found there)\n"
-    "  --threads N        threads for drawing (1: one thread; 0: all cores)\n"
+    "  --threads N        threads for drawing (1: one thread; 0: one per CPU the program may use)\n"
     "  --scale N          first window size: N times 640 x 480 (default: the largest that fits)\n"
     "  --fullscreen       start in full-screen mode\n"
     "  --headless         replay a key script without a window\n"
