@@ -9,6 +9,7 @@ namespace velomi {
 namespace {
 
 std::atomic<int> gWorkersOverride{-1};
+std::atomic<bool> gPerPixel{false};
 std::atomic<std::uint64_t> gJobsStarted{0};
 
 bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
@@ -16,14 +17,15 @@ bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == st
 }  // namespace
 
 std::optional<int> EngineWorkers() {
+  if (gPerPixel.load()) return std::nullopt;
   const int override = gWorkersOverride.load();
   if (override >= 0) return override;
   const int threads = RenderThreads();
-  if (threads <= 1) return std::nullopt;
-  return threads;
+  return threads <= 1 ? 0 : threads;
 }
 
 void SetEngineWorkersOverride(int workers) { gWorkersOverride.store(workers < 0 ? -1 : workers); }
+void SetPerPixelReference(bool on) { gPerPixel.store(on); }
 
 std::uint64_t EngineJobsStarted() { return gJobsStarted.load(); }
 void CountEngineJob() { gJobsStarted.fetch_add(1, std::memory_order_relaxed); }

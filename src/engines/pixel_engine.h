@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <memory>
@@ -31,16 +32,20 @@
 #include "engines/newton_batch.h"
 #include "engines/render_threads.h"
 #include "engines/scan_order.h"
+#include "platform/platform.h"
 
 namespace velomi {
 
-// The number of worker threads an engine of the renderers gets: none (no engine: the renderer
-// computes every pixel itself, the reference path) when one render thread is set, otherwise one per
-// render thread.
+// The number of worker threads an engine of the renderers gets: none (the scan computes every
+// chunk itself, in lanes) when one render thread is set, otherwise one per render thread. No engine
+// at all only in the per-pixel reference mode.
 std::optional<int> EngineWorkers();
-// For measurements: engines get `workers` threads (0: the scan computes every chunk itself, in
-// lanes, on its own thread) whatever the render thread setting; a negative value ends the override.
+// For measurements: engines get `workers` threads whatever the render thread setting; a negative
+// value ends the override.
 void SetEngineWorkersOverride(int workers);
+// For tests and measurements: the renderers compute every pixel with the per-pixel functions and
+// write every field after every pixel (the reference the engine is compared with).
+void SetPerPixelReference(bool on);
 // How often any engine has started work ahead, over the whole run (for tests).
 std::uint64_t EngineJobsStarted();
 void CountEngineJob();
@@ -56,6 +61,10 @@ struct EscapeKind {
   static bool Batch(const View& v, const ScanPoint* points, std::size_t n, Pixel* out,
                     const std::atomic<bool>* cancel) {
     return ComputeEscapeBatch(v, points, n, out, cancel);
+  }
+  static void Apply(ProgramState& s, const Pixel& p) { ApplyEscapePixel(s, p); }
+  static void Put(Platform& io, i16 x, i16 y, const Pixel& p) {
+    if (p.colour) io.gfx.PutPixel(x, y, Low16(*p.colour));
   }
 };
 
@@ -74,6 +83,10 @@ struct NewtonKind {
                     const std::atomic<bool>* cancel) {
     return ComputeNewtonBatch(v.step, v.left, v.top, points, n, out, cancel);
   }
+  static void Apply(ProgramState& s, const Pixel& p) { ApplyNewtonPixel(s, p); }
+  static void Put(Platform& io, i16 x, i16 y, const Pixel& p) {
+    if (p.drawn) io.gfx.PutPixel(x, y, p.colour);
+  }
 };
 
 template <class Kind>
@@ -82,7 +95,35 @@ class PixelEngine {
   using View = typename Kind::View;
   using Pixel = typename Kind::Pixel;
 
+  // Chunks grow from 2 pixels to kChunk, doubling, so that the first pixels of a picture come at
+  // once and a picture stopped after a few pixels costs little more than those pixels.
   static constexpr std::int64_t kChunk = 1024;
+  static constexpr std::int64_t kFirstChunk = 2;
+  static constexpr int kGrowingChunks = 10;  // 2, 4, ..., 1024
+  // The scan computes the first chunks itself; the pool's threads join from this chunk on, so that
+  // a picture stopped within its first pixels never wakes them.
+  static constexpr std::int64_t kPoolChunk = 3;
+
+  // The first pixel of chunk c, counted from the pixel the work ahead started at.
+  static constexpr std::int64_t ChunkStart(std::int64_t c) {
+    return c < kGrowingChunks ? kFirstChunk * ((std::int64_t{1} << c) - 1)
+                              : ChunkStart(kGrowingChunks - 1) + (c - kGrowingChunks + 1) * kChunk;
+  }
+  // The chunk that holds pixel `rel`, counted as above.
+  static constexpr std::int64_t ChunkOf(std::int64_t rel) {
+    const std::int64_t grown = ChunkStart(kGrowingChunks - 1);
+    if (rel >= grown) return kGrowingChunks - 1 + (rel - grown) / kChunk;
+    return std::bit_width(static_cast<std::uint64_t>(rel / kFirstChunk + 1)) - 1;
+  }
+
+  // Results of consecutive scan pixels: pixels[i] is the pixel at points[i], scan pixel index + i
+  // (index -1: a single pixel off the scan order, at the state's own position).
+  struct Run {
+    const Pixel* pixels = nullptr;
+    const ScanPoint* points = nullptr;
+    std::int64_t count = 0;
+    std::int64_t index = -1;
+  };
 
   // An engine whose work ahead runs on `workers` threads of the shared pool (none: the scan
   // computes every chunk itself).
@@ -110,18 +151,46 @@ class PixelEngine {
     return TakeChecked(s);
   }
 
+  // The results from the pixel at the scan position of `s` to the end of its chunk, all taken.
+  Run TakeRun(const ProgramState& s) {
+    Run run;
+    if (pos_ < end_ && points_[pos_].x == s.scanX && points_[pos_].y == s.scanY) {
+      assert(Kind::Same(Kind::ViewOf(s), view_) && "the view changed without a cancel");
+    } else {
+      const Pixel& first = TakeChecked(s);
+      if (index_ < 0) {
+        run.pixels = &first;
+        run.points = nullptr;
+        run.count = 1;
+        return run;
+      }
+      --pos_;
+    }
+    run.pixels = pixels_ + pos_;
+    run.points = points_ + pos_;
+    run.count = end_ - pos_;
+    run.index = next_ - end_ + pos_;
+    pos_ = end_;
+    return run;
+  }
+
+  // The pass of scan pixel k of the work ahead.
+  i16 PassOf(std::int64_t k) const { return order_->PassOf(k); }
+
   // Stops the work ahead; the next Take checks the state in full and starts the work again where
   // the scan is.
   void Cancel() {
     pos_ = end_ = 0;
     if (!active_) return;
+    active_ = false;
+    if (!poolStarted_) return;
     cancel_.store(true, std::memory_order_release);
     for (Slot& slot : slots_) {
       slot.freeFor.store(INT64_MAX, std::memory_order_release);
       slot.freeFor.notify_all();
     }
-    if (workers_ > 0) pool_.Wait();
-    active_ = false;
+    pool_.Wait();
+    poolStarted_ = false;
   }
 
  private:
@@ -141,18 +210,19 @@ class PixelEngine {
     if (k < 0) {
       // Not a position of the scan: computed on its own, and the check is made in full next time.
       Cancel();
+      index_ = -1;
       direct_ = Kind::Compute(Kind::ViewOf(s), ScanPoint{s.scanX, s.scanY});
       return direct_;
     }
     const View view = Kind::ViewOf(s);
     if (!active_ || k != next_ || !Kind::Same(view, view_)) StartAt(view, k);
-    const std::int64_t rel = k - first_;
-    const std::int64_t chunk = rel / kChunk;
+    const std::int64_t chunk = ChunkOf(k - first_);
     if (chunk != current_) Obtain(chunk);
-    const std::int64_t start = first_ + chunk * kChunk;
+    const std::int64_t start = first_ + ChunkStart(chunk);
     pos_ = k - start;
-    end_ = std::min(kChunk, order_->Size() - start);
+    end_ = std::min(ChunkStart(chunk + 1) - ChunkStart(chunk), order_->Size() - start);
     next_ = start + end_;  // the position the fast path leaves the chunk at
+    index_ = k;
     return pixels_[pos_++];
   }
 
@@ -162,7 +232,7 @@ class PixelEngine {
     view_ = view;
     first_ = k;
     const std::int64_t pixels = order_->Size() - k;
-    chunks_ = (pixels + kChunk - 1) / kChunk;
+    chunks_ = pixels > 0 ? ChunkOf(pixels - 1) + 1 : 0;
     next_ = k;
     current_ = -1;
     pixels_ = nullptr;
@@ -175,8 +245,6 @@ class PixelEngine {
     }
     active_ = true;
     CountEngineJob();
-    // The pool's mutex orders everything above before the threads' first look at it.
-    if (workers_ > 0) pool_.Start(static_cast<int>(std::min<std::int64_t>(workers_, chunks_)), &RunChunks, this);
   }
 
   // Makes `chunk` the current one; the one before it is done with, and its slot free for the chunk
@@ -185,7 +253,12 @@ class PixelEngine {
     if (current_ >= 0) {
       Slot& done = slots_[static_cast<std::size_t>(current_ % ringSize_)];
       done.freeFor.store(current_ + ringSize_, std::memory_order_release);
-      done.freeFor.notify_all();
+      if (poolStarted_) done.freeFor.notify_all();
+    }
+    if (!poolStarted_ && workers_ > 0 && chunk >= kPoolChunk && chunk + 1 < chunks_) {
+      // The pool's mutex orders everything above before the threads' first look at it.
+      poolStarted_ = true;
+      pool_.Start(static_cast<int>(std::min<std::int64_t>(workers_, chunks_ - chunk)), &RunChunks, this);
     }
     Slot& slot = slots_[static_cast<std::size_t>(chunk % ringSize_)];
     std::int64_t expected = chunk;
@@ -203,8 +276,8 @@ class PixelEngine {
 
   // Computes a chunk into its slot; false when cancelled.
   bool Compute(std::int64_t chunk, Slot& slot, const std::atomic<bool>* cancel) {
-    const std::int64_t start = first_ + chunk * kChunk;
-    const std::int64_t n = std::min(kChunk, order_->Size() - start);
+    const std::int64_t start = first_ + ChunkStart(chunk);
+    const std::int64_t n = std::min(ChunkStart(chunk + 1) - ChunkStart(chunk), order_->Size() - start);
     order_->Fill(start, n, slot.points.get());
     return Kind::Batch(view_, slot.points.get(), static_cast<std::size_t>(n), slot.pixels.get(), cancel);
   }
@@ -247,12 +320,51 @@ class PixelEngine {
   std::int64_t end_ = 0;
   std::int64_t next_ = -1;  // the scan pixel after the current chunk
   std::int64_t current_ = -1;
+  std::int64_t index_ = -1;  // the scan pixel TakeChecked gave last (-1: one off the scan order)
   Pixel direct_{};
   bool active_ = false;
+  bool poolStarted_ = false;  // the pool's threads work on it (or may)
 
   std::atomic<std::int64_t> claim_{0};
   std::atomic<bool> cancel_{false};
 };
+
+// Draws the scan from the position in `s` on (`more`: the position is one to draw), pixel after
+// pixel as the per-pixel renderer does, each followed by a key test, until a test finds a key
+// (true) or the scan ends (false, with the state the last StepScan leaves). Between the tests that
+// might find a key only the pixels are put: the fields a pixel leaves and the scan position are
+// written for the pixel before such a test and at the end of every run, so that the state is the
+// per-pixel renderer's whenever anything but the scan can look at it.
+template <class Kind>
+bool DrawAhead(PixelEngine<Kind>& engine, ProgramState& s, Platform& io, bool more) {
+  const i16 offsetX = s.offsetX, offsetY = s.offsetY;
+  while (more) {
+    const typename PixelEngine<Kind>::Run run = engine.TakeRun(s);
+    const auto leave = [&](std::int64_t i) {
+      Kind::Apply(s, run.pixels[i]);
+      if (run.index < 0) return;
+      s.scanX = run.points[i].x;
+      s.scanY = run.points[i].y;
+      s.pass = engine.PassOf(run.index + i);
+    };
+    const auto put = [&](std::int64_t i) {
+      const ScanPoint p = run.points ? run.points[i] : ScanPoint{s.scanX, s.scanY};
+      Kind::Put(io, Low16(p.x - offsetX), Low16(p.y - offsetY), run.pixels[i]);
+    };
+    for (std::int64_t i = 0;;) {
+      const auto quiet = static_cast<std::int64_t>(io.MissKeyTests(static_cast<std::uint64_t>(run.count - i)));
+      for (const std::int64_t end = i + quiet; i < end; ++i) put(i);
+      if (i == run.count) break;
+      put(i);
+      leave(i);
+      if (io.KeyPressed()) return true;
+      ++i;
+    }
+    leave(run.count - 1);
+    more = StepScan(s.pass, s.scanX, s.scanY, s.width, s.height);
+  }
+  return false;
+}
 
 // An engine for a renderer's whole run: the same one (its ring and the pool's threads) serves
 // every run with the same number of workers; a renderer started while another one holds it gets

@@ -1,5 +1,7 @@
 #include "platform/scripted_front_end.h"
 
+#include <algorithm>
+
 #include "platform/exit.h"
 
 namespace velomi {
@@ -29,17 +31,28 @@ void ScriptedFrontEnd::Deliver() {
   missedTests_ = 0;
 }
 
+long ScriptedFrontEnd::DueTests() const {
+  // The head of the script may be a shot: it is taken when the key after it is due.
+  for (const auto& item : queue_) {
+    if (item.kind == ScriptItem::Kind::kKey) return item.polls >= 0 ? item.polls : patience_;
+  }
+  return patience_;
+}
+
+std::uint64_t ScriptedFrontEnd::MissKeyTests(std::uint64_t n) {
+  if (!pending_.empty() || available_) return 0;
+  const long due = DueTests();
+  if (missedTests_ >= due) return 0;
+  const std::uint64_t made = std::min<std::uint64_t>(n, static_cast<std::uint64_t>(due - missedTests_));
+  missedTests_ += static_cast<long>(made);
+  keyPressedTests_ += made;
+  return made;
+}
+
 bool ScriptedFrontEnd::KeyPressed() {
   ++keyPressedTests_;
   if (!pending_.empty() || available_) return true;
-  // The head of the script may be a shot: it is taken when the key after it is due.
-  long due = patience_;
-  for (const auto& item : queue_) {
-    if (item.kind == ScriptItem::Kind::kKey) {
-      if (item.polls >= 0) due = item.polls;
-      break;
-    }
-  }
+  const long due = DueTests();
   if (missedTests_ < due) {
     ++missedTests_;
     return false;

@@ -24,6 +24,7 @@ class ScriptedFrontEnd : public FrontEnd {
   explicit ScriptedFrontEnd(std::vector<ScriptItem> script, long patience = kDefaultPatience);
 
   bool KeyPressed() override;
+  std::uint64_t MissKeyTests(std::uint64_t n) override;
   std::uint8_t ReadKey() override;
   bool ShiftHeld() override { return shift_; }
   void Delay(int milliseconds) override { delayTotal_ += milliseconds > 0 ? milliseconds : 0; }
@@ -45,6 +46,8 @@ class ScriptedFrontEnd : public FrontEnd {
   // nothing is left.
   void Waiting();
   void Deliver();
+  // The number of empty tests after which the head key becomes available.
+  long DueTests() const;
 
   std::deque<ScriptItem> queue_;
   std::deque<std::uint8_t> pending_;  // bytes of the delivered key not yet read
