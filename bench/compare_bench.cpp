@@ -436,16 +436,17 @@ class TableReporter : public benchmark::BenchmarkReporter {
         "\nvelomi renderers, %d cores (of %u on the machine; render threads %d), load average %.2f, "
         "pixels per second (M = 10^6)\n\n",
         cores, std::thread::hardware_concurrency(), RenderThreads(), load[0]);
-    std::printf("%-9s %11s %11s %11s %11s %11s %7s %7s %7s %11s %8s %11s %11s\n", "view", "textbook a", "exact 1 b",
-                "exact all c", "headless d", "unbatched", "b/a", "c/a", "d/a", "c/(cores b)", "scan ns", "lanes 1",
-                "lanes scale");
+    std::printf("%-9s %11s %11s %11s %11s %11s %7s %7s %7s %11s %8s %11s %11s %11s\n", "view", "textbook a",
+                "exact 1 b", "exact all c", "headless d", "unbatched", "b/a", "c/a", "d/a", "c/(cores b)", "scan ns",
+                "lanes 1", "lanes scale", "c/lanes all");
     for (const PlaneView& v : kViews) {
       const double a = Rate("textbook/", v.name), b = Rate("exact1/", v.name), c = Rate("exactall/", v.name),
                    d = Rate("headless/", v.name), u = Rate("unbatched/", v.name), l1 = Rate("lanes1/", v.name),
                    lall = Rate("lanesall/", v.name);
-      std::printf("%-9s %10.2fM %10.2fM %10.2fM %10.2fM %10.2fM %7.2f %7.2f %7.2f %11.2f %8.2f %10.2fM %11.2f\n", v.name,
-                  a / 1e6, b / 1e6, c / 1e6, d / 1e6, u / 1e6, b / a, c / a, d / a, c / (cores * b),
-                  1e9 * (1 / b - 1 / l1), l1 / 1e6, lall / (cores * l1));
+      std::printf(
+          "%-9s %10.2fM %10.2fM %10.2fM %10.2fM %10.2fM %7.2f %7.2f %7.2f %11.2f %8.2f %10.2fM %11.2f %11.2f\n", v.name,
+          a / 1e6, b / 1e6, c / 1e6, d / 1e6, u / 1e6, b / a, c / a, d / a, c / (cores * b), 1e9 * (1 / b - 1 / l1),
+          l1 / 1e6, lall / (cores * l1), c / lall);
     }
     const double all = Rate("restarts/", "all"), one = Rate("restarts/", "one");
     std::printf(
@@ -461,7 +462,9 @@ class TableReporter : public benchmark::BenchmarkReporter {
     std::printf(
         "goals: d/a >= 0.6 (deep), >= 0.5 (newton); c/a >= 3 and scan ns < 7 (default); c/(cores b) >= 0.9 x lanes "
         "scale (deep, newton); restarts all / one <= 1.25; preview < 8 ms; poll cost <= 10 %%\n");
-    std::printf("lanes scale: (lanes on every core) / (cores x lanes on one), the scaling the machine allows\n");
+    std::printf(
+        "lanes scale: (lanes on every core) / (cores x lanes on one), the scaling the machine allows; c/lanes all: "
+        "the engine against the lanes alone on every core (goal >= 0.9)\n");
     if (!others_.empty()) std::printf("\nother benchmarks\n");
     for (const std::string& line : others_) std::printf("%s\n", line.c_str());
   }

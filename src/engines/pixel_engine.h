@@ -103,6 +103,16 @@ class PixelEngine {
   // The scan computes the first chunks itself; the pool's threads join from this chunk on, so that
   // a picture stopped within its first pixels never wakes them.
   static constexpr std::int64_t kPoolChunk = 3;
+  // Tests of a chunk being ready before the scan sleeps on it (some tens of microseconds).
+  static constexpr int kSpins = 1000;
+
+  static void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+  }
 
   // The first pixel of chunk c, counted from the pixel the work ahead started at.
   static constexpr std::int64_t ChunkStart(std::int64_t c) {
@@ -265,6 +275,11 @@ class PixelEngine {
     if (claim_.load(std::memory_order_relaxed) == chunk && claim_.compare_exchange_strong(expected, chunk + 1)) {
       Compute(chunk, slot, nullptr);
     } else {
+      // Chunks come in at a steady rate: a short spin before sleeping spares the scan a wake-up
+      // per chunk.
+      for (int spins = 0; slot.ready.load(std::memory_order_acquire) != chunk && spins < kSpins; ++spins) {
+        CpuRelax();
+      }
       for (std::int64_t r; (r = slot.ready.load(std::memory_order_acquire)) != chunk;) {
         slot.ready.wait(r, std::memory_order_acquire);
       }
