@@ -29,11 +29,11 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -262,15 +262,14 @@ std::filesystem::path WorkFolder(const PlaneView* v) {
       const auto end = std::to_chars(text, text + sizeof text, x).ptr;
       return std::string(text, end);
     };
-    std::ofstream(dir / "1.fid", std::ios::binary)
-        << "bench\r\n"
-        << (v->type + 100) << "\r\n"
-        << real(v->left) << "\r\n"
-        << real(v->top) << "\r\n"
-        << real(v->step) << "\r\n1\r\n1\r\n"
-        << v->width << "\r\n"
-        << v->height << "\r\nVELOMI.PAL\r\n0\r\n0\r\n"
-        << v->maxIter << "\r\n";
+    std::ofstream(dir / "1.fid", std::ios::binary) << "bench\r\n"
+                                                   << (v->type + 100) << "\r\n"
+                                                   << real(v->left) << "\r\n"
+                                                   << real(v->top) << "\r\n"
+                                                   << real(v->step) << "\r\n1\r\n1\r\n"
+                                                   << v->width << "\r\n"
+                                                   << v->height << "\r\nVELOMI.PAL\r\n0\r\n0\r\n"
+                                                   << v->maxIter << "\r\n";
   }
   return dir;
 }
@@ -279,9 +278,9 @@ std::filesystem::path WorkFolder(const PlaneView* v) {
 double RunHeadless(const std::filesystem::path& dir, const std::string& keys, int threads) {
   std::ofstream(dir / "keys.txt", std::ios::binary) << keys;
   const std::string binary = VelomiBinary().string();
-  std::vector<std::string> args = {binary,       "--headless", "--dir",      dir.string(), "--keys-file",
-                                   (dir / "keys.txt").string(), "--patience", "100000000",  "--threads",
-                                   std::to_string(threads)};
+  std::vector<std::string> args = {
+      binary,       "--headless", "--dir",     dir.string(),           "--keys-file", (dir / "keys.txt").string(),
+      "--patience", "100000000",  "--threads", std::to_string(threads)};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -443,10 +442,9 @@ class TableReporter : public benchmark::BenchmarkReporter {
       const double a = Rate("textbook/", v.name), b = Rate("exact1/", v.name), c = Rate("exactall/", v.name),
                    d = Rate("headless/", v.name), u = Rate("unbatched/", v.name), l1 = Rate("lanes1/", v.name),
                    lall = Rate("lanesall/", v.name);
-      std::printf(
-          "%-9s %10.2fM %10.2fM %10.2fM %10.2fM %10.2fM %7.2f %7.2f %7.2f %11.2f %8.2f %10.2fM %11.2f %11.2f\n", v.name,
-          a / 1e6, b / 1e6, c / 1e6, d / 1e6, u / 1e6, b / a, c / a, d / a, c / (cores * b), 1e9 * (1 / b - 1 / l1),
-          l1 / 1e6, lall / (cores * l1), c / lall);
+      std::printf("%-9s %10.2fM %10.2fM %10.2fM %10.2fM %10.2fM %7.2f %7.2f %7.2f %11.2f %8.2f %10.2fM %11.2f %11.2f\n",
+                  v.name, a / 1e6, b / 1e6, c / 1e6, d / 1e6, u / 1e6, b / a, c / a, d / a, c / (cores * b),
+                  1e9 * (1 / b - 1 / l1), l1 / 1e6, lall / (cores * l1), c / lall);
     }
     const double all = Rate("restarts/", "all"), one = Rate("restarts/", "one");
     std::printf(

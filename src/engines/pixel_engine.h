@@ -1,21 +1,20 @@
-// Pixels of a plane picture computed ahead of the scan, on a pool of threads.
+// Pixels of a plane picture computed ahead of the scan, in lanes, by the scan and a pool of threads.
 //
 // A pixel's result depends only on the view (the fields it reads) and its scan position, and the
 // view does not change while a picture is drawn. The engine therefore computes the pixels in scan
-// order ahead of the scan, in chunks, on worker threads, and the scan takes the results one by one
-// in its own order, putting every pixel and polling the keyboard after each one as before.
+// order ahead of the scan, in chunks (small at first, growing to kChunk), and the scan takes the
+// results in its own order (DrawAhead): it puts every pixel and makes one key test after each, and
+// writes the fields a pixel leaves and the scan position wherever anything else can see them.
 //
-// The scan asks for each pixel with the whole state. The first pixel after the engine was made or
-// cancelled is checked in full: when the view, the picture size or the scan position is not the
-// one the work ahead was started for, the work starts again from that position with that view, so
-// a result never depends on anything but what the single pixel would read. Until the next cancel
-// the view must stay as it is (the scan cancels whenever a key is waiting, before any tool runs,
-// and nothing but a tool changes the view); each further pixel is only checked to be at the
-// position the scan order has next, and anything else is checked in full again. A chunk nobody has
-// claimed yet when the scan reaches it is computed by the scan itself. Work ahead is bounded (a
-// ring of chunks), runs on the threads of the shared pool, and stops, with every thread done with
-// it, when Cancel is called or the engine is destroyed (also when the program ends by an
-// exception). The ring is kept from picture to picture.
+// The first pixel of every chunk is checked in full: when the view, the picture size or the scan
+// position is not the one the work ahead was started for, the work starts again from that position
+// with that view, so a result never depends on anything but what the single pixel would read.
+// Within a chunk the view must stay as it is (the scan cancels whenever a key is waiting, before
+// any tool runs, and nothing but a tool changes the view). A chunk nobody has claimed yet when the
+// scan reaches it is computed by the scan itself; the first chunks always are, and the pool's
+// threads are woken only when a picture gets that far. Work ahead is bounded (a ring of chunks),
+// and stops, with every thread done with it, when Cancel is called or the engine is destroyed
+// (also when the program ends by an exception). The ring is kept from picture to picture.
 #pragma once
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// How many threads the compute engines may use (1: the sequential reference path), and the pool of
-// threads they run on.
+// How many threads the compute engines may use (1: the scan computes everything itself), and the
+// pool of threads they run on.
 #pragma once
 
 #include <condition_variable>

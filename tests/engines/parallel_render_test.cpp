@@ -174,9 +174,9 @@ void Standard(ProgramState& s) { View(s, 1, 160, 120, -2.5, 1.875, 0.03125, 69, 
 // Pixels at which keys are tested: inside and at both ends of the first chunks, of full chunks, of
 // passes, and the last pixel.
 const std::vector<int>& KeyPixels() {
-  static const std::vector<int> pixels = {0,    1,    2,    3,    5,    6,    7,    13,   14,    29,    30,
-                                          61,   62,   500,  1021, 1022, 1023, 1024, 1025, 2045,  2046,
-                                          2047, 4799, 4800, 9999, 14400, 17000, 19199};
+  static const std::vector<int> pixels = {0,    1,    2,    3,    5,    6,     7,     13,   14,   29,
+                                          30,   61,   62,   500,  1021, 1022,  1023,  1024, 1025, 2045,
+                                          2046, 2047, 4799, 4800, 9999, 14400, 17000, 19199};
   return pixels;
 }
 
