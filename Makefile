@@ -6,6 +6,8 @@
 #   make monkey RUNS=N SEED=S   N random key scripts through the sanitizer build (scripts/monkey.py)
 #   make fuzz [FUZZ_SECONDS=N]  the libFuzzer targets of fuzz/, N seconds each (scripts/fuzz.sh)
 #   make golden-update  records the outputs of the golden corpus anew (scripts/golden-update.sh)
+#   make install [PREFIX=/usr/local] [DESTDIR=]   installs the release build; make uninstall removes it
+#   make deb    a Debian package (build/release/velomi_*.deb), checked by scripts/check-deb.sh
 
 SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c
@@ -16,7 +18,7 @@ GENERATOR = $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 CMAKE_BUILD = cmake --build $(1) --parallel $(NPROC)
 FORMAT_DIRS = $(wildcard src tests bench fuzz)
 
-.PHONY: deps build run test bench monkey fuzz golden-update format format-check clean
+.PHONY: deps build run test bench monkey fuzz golden-update install uninstall deb format format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -71,6 +73,26 @@ golden-update: deps
 	$(call configure,build/asan,-DVELOMI_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
 	$(call CMAKE_BUILD,build/asan) --target velomi_tests
 	scripts/golden-update.sh build/asan
+
+PREFIX ?= /usr/local
+DESTDIR ?=
+install: deps
+	$(call configure,build/release,-DCMAKE_BUILD_TYPE=Release -DVELOMI_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX))
+	$(call CMAKE_BUILD,build/release)
+	DESTDIR="$(DESTDIR)" cmake --install build/release
+
+# Removes the files the last `make install` put in place (build/release/install_manifest.txt);
+# give the same DESTDIR as to the install.
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake --build build/release --target uninstall
+
+# The package installs under /usr, whatever PREFIX the release build was configured with.
+deb: deps
+	$(call configure,build/release,-DCMAKE_BUILD_TYPE=Release -DVELOMI_TESTS=OFF)
+	$(call CMAKE_BUILD,build/release)
+	rm -f build/release/velomi_*.deb
+	cd build/release && cpack -G DEB
+	scripts/check-deb.sh build/release/velomi_*.deb
 
 format:
 	@find $(FORMAT_DIRS) -type f \( -name '*.cpp' -o -name '*.h' \) | xargs -r clang-format -i

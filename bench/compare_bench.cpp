@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "core/startup.h"
 #include "engines/escape_batch.h"
 #include "engines/escape_time.h"
 #include "engines/ifs_render.h"
@@ -172,9 +173,9 @@ struct Picture {
   }
   void Draw() {
     if (s.fractalType == 6) {
-      RenderNewton(s, io);
+      RenderNewton(s, io, ProgramTools());
     } else {
-      DrawEscapeTime(s, io);
+      DrawEscapeTime(s, io, ProgramTools());
     }
     benchmark::DoNotOptimize(io.gfx.Pixels().data());
   }
@@ -384,7 +385,7 @@ void RunChaosGame(FrontEnd& frontEnd) {
   s.fractalType = 7;
   LoadIfsPreset(s, 7);
   try {
-    RenderIfs(s, io);
+    RenderIfs(s, io, ProgramTools());
   } catch (const ProgramExit&) {
   }
   benchmark::DoNotOptimize(io.gfx.Pixels().data());

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/program_state.h"
+#include "core/startup.h"
 #include "engines/escape_pixel.h"
 #include "engines/escape_time.h"
 #include "engines/render_threads.h"
@@ -47,7 +48,7 @@ void DrawPicture(benchmark::State& state, const Picture& p) {
   SetUp(s, io, p);
   std::int64_t iterations = 0;
   for (auto _ : state) {
-    DrawEscapeTime(s, io);
+    DrawEscapeTime(s, io, ProgramTools());
     benchmark::DoNotOptimize(io.gfx.Pixels().data());
   }
   // Iterations of one picture, for the rate of iteration steps.

@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libsdl2-dev console-data
   clang clang-format xvfb xauth xdotool
+  desktop-file-utils appstream man-db   # the install tests validate the desktop entry, metainfo and manual page
+  dpkg-dev file                         # make deb: CPack reads the shared-library dependencies with them
 )
 
 # A package installed for several architectures (multiarch) prints one status line per architecture;

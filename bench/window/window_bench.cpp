@@ -14,6 +14,7 @@
 
 #include "core/graphics_start.h"
 #include "core/program_state.h"
+#include "core/startup.h"
 #include "engines/escape_time.h"
 #include "engines/render_threads.h"
 #include "platform/platform.h"
@@ -41,7 +42,7 @@ void DrawDefaultPicture(Platform& io) {
   ProgramState s;
   SetDefaults(s);
   StartGraphics(s, io, s.width);
-  DrawEscapeTime(s, io);
+  DrawEscapeTime(s, io, ProgramTools());
 }
 
 // The same loop shape written out: four interlaced passes, z <- z^2 + c in extended precision,

@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "cli/run.h"
 #include "cli/subcommands.h"
+#include "core/arith.h"
 
 #ifndef VELOMI_VERSION
 #define VELOMI_VERSION "unknown"
@@ -15,6 +16,7 @@
 namespace velomi::cli {
 
 int Main(int argc, char** argv) {
+  SetFullExtPrecision();
   if (argc > 1)
     if (const Subcommand* sub = FindSubcommand(Subcommands(), argv[1])) return sub->run(argc - 1, argv + 1);
   Options o;

@@ -57,6 +57,7 @@ Options ParseOptions(std::span<const OptionSpec> table, int argc, char** argv) {
     headlessOption = headlessOption || spec->scope == OptionScope::Headless;
   }
   if (o.help || o.version) return o;
+  if (o.userFolder && o.dir) throw UsageError{"give either --user-folder or --dir, not both"};
   if (o.headless) {
     if (windowOption) throw UsageError{NamesOf(table, OptionScope::Window) + " are for the window, not --headless"};
     if (o.keys && o.keysFile) throw UsageError{"give either --keys or --keys-file, not both"};

@@ -19,6 +19,7 @@ struct Options {
   bool headless = false;
   bool help = false;
   bool version = false;
+  bool userFolder = false;
   std::optional<std::string> dir;
   std::optional<int> threads;
   std::optional<int> scale;
@@ -29,7 +30,7 @@ struct Options {
   std::optional<std::string> textDump;
   std::optional<std::string> stateDump;
   std::optional<std::uint64_t> seed;
-  std::optional<long> patience;
+  std::optional<std::int64_t> patience;
 };
 
 // A command-line mistake: the message is printed after "velomi: " and the run ends with exit code 2.

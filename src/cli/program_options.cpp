@@ -7,12 +7,18 @@ namespace velomi::cli {
 
 const char* const kUsage =
     "Usage:\n"
-    "  velomi [--dir DIR] [--threads N] [--scale N] [--fullscreen]\n"
-    "  velomi --headless [--dir DIR] (--keys SCRIPT | --keys-file FILE) [--screenshot F.png]\n"
-    "         [--text-dump F.txt] [--state-dump F.json] [--seed N] [--patience N] [--threads N]\n"
+    "  velomi [--user-folder | --dir DIR] [--threads N] [--scale N] [--fullscreen]\n"
+    "  velomi --headless [--user-folder | --dir DIR] (--keys SCRIPT | --keys-file FILE)\n"
+    "         [--screenshot F.png] [--text-dump F.txt] [--state-dump F.json] [--seed N]\n"
+    "         [--patience N] [--threads N]\n"
+    "  velomi palette import FILE.map|FILE.gpl -o NAME.PAL [--force]\n"
+    "  velomi palette export NAME.PAL -o FILE.map|FILE.gpl [--force]\n"
+    "  velomi palette show NAME.PAL -o STRIP.png [--force]\n"
     "  velomi --help | --version\n"
     "\n"
     "Options:\n"
+    "  --user-folder      work in $XDG_DATA_HOME/velomi (default ~/.local/share/velomi); the first\n"
+    "                     start makes it with a copy of the shipped palettes and velomi.mem\n"
     "  --dir DIR          work in DIR (palettes, saved views and velomi.mem are found there)\n"
     "  --threads N        threads for drawing (1: one thread; 0: one per CPU the program may use)\n"
     "  --scale N          first window size: N times 640 x 480 (default: the largest that fits)\n"
@@ -33,7 +39,14 @@ const char* const kUsage =
     "\n"
     "Output files and the names of {shot:NAME} (NAME.png, NAME.json and, in text mode, NAME.txt)\n"
     "are relative to the folder velomi was started in. The outputs are written at the end of a\n"
-    "headless run, also after a run-time error.\n";
+    "headless run, also after a run-time error.\n"
+    "\n"
+    "Tools (\"velomi palette --help\" tells more):\n"
+    "  palette import     a .map or GIMP .gpl palette as a velomi palette (6-bit values)\n"
+    "  palette export     a velomi palette as a .map or .gpl file\n"
+    "  palette show       a velomi palette as a strip picture (PNG)\n"
+    "\n"
+    "The manual page velomi(1) tells everything.\n";
 
 namespace {
 
@@ -46,6 +59,7 @@ constexpr OptionSpec kTable[] = {
     {"--headless", "", false, S::Any, nullptr, [](Options& o, Value, Value) { o.headless = true; }},
     {"--help", "-h", false, S::Any, nullptr, [](Options& o, Value, Value) { o.help = true; }},
     {"--version", "", false, S::Any, nullptr, [](Options& o, Value, Value) { o.version = true; }},
+    {"--user-folder", "", false, S::Any, nullptr, [](Options& o, Value, Value) { o.userFolder = true; }},
     {"--dir", "", true, S::Any, [](const Options& o) { return o.dir.has_value(); },
      [](Options& o, Value, Value v) {
        if (v.empty()) throw UsageError{"--dir needs a folder"};
@@ -69,7 +83,7 @@ constexpr OptionSpec kTable[] = {
     {"--seed", "", true, S::Headless, [](const Options& o) { return o.seed.has_value(); },
      [](Options& o, Value arg, Value v) { o.seed = ParseNumber<std::uint64_t>(arg, v, 0, UINT64_MAX); }},
     {"--patience", "", true, S::Headless, [](const Options& o) { return o.patience.has_value(); },
-     [](Options& o, Value arg, Value v) { o.patience = ParseNumber<long>(arg, v, 0, 1000000000000L); }},
+     [](Options& o, Value arg, Value v) { o.patience = ParseNumber<std::int64_t>(arg, v, 0, INT64_C(1000000000000)); }},
 };
 
 }  // namespace

@@ -15,8 +15,9 @@ int RunProgram(Platform& io, ProgramState& s);
 int RunHeadless(const Options& o, const std::filesystem::path& startFolder);
 // Opens the window and runs the program in it.
 int RunWindow(const Options& o);
-// Works in --dir and applies --threads; false (after the message) when the folder cannot be used.
-bool EnterWorkFolder(const Options& o);
+// Works in --dir or the user folder (made when missing) and applies --threads. Returns 0, or the
+// exit code after a message when the folder cannot be used: 2 for --dir, 1 for the user folder.
+int EnterWorkFolder(const Options& o);
 // A seed from the clock, for a run without --seed.
 std::uint64_t ClockSeed();
 

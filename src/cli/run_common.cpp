@@ -3,9 +3,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/run.h"
+#include "cli/user_folder.h"
 #include "core/startup.h"
 #include "engines/render_threads.h"
 #include "platform/exit.h"
@@ -21,13 +27,37 @@ int RunProgram(Platform& io, ProgramState& s) {
   return 0;  // StartUp never returns
 }
 
-bool EnterWorkFolder(const Options& o) {
-  if (o.dir && ::chdir(o.dir->c_str()) != 0) {
-    std::fprintf(stderr, "velomi: cannot work in \"%s\": %s\n", o.dir->c_str(), std::strerror(errno));
-    return false;
+int EnterWorkFolder(const Options& o) {
+  std::string folder;
+  if (o.userFolder) {
+    const std::filesystem::path user = UserFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (user.empty()) {
+      std::fprintf(stderr, "velomi: --user-folder needs HOME or XDG_DATA_HOME to be set\n");
+      return 1;
+    }
+    const std::vector<std::filesystem::path> candidates = ShippedFolderCandidates();
+    const std::optional<std::filesystem::path> shipped = FindShippedFolder(candidates);
+    std::string error = PrepareUserFolder(user, shipped);
+    if (!error.empty()) {
+      if (!shipped) {
+        error += " (looked in";
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+          error += (i ? ", \"" : " \"") + candidates[i].string() + "\"";
+        error += ")";
+      }
+      std::fprintf(stderr, "velomi: %s\n", error.c_str());
+      return 1;
+    }
+    folder = user.string();
+  } else if (o.dir) {
+    folder = *o.dir;
+  }
+  if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+    std::fprintf(stderr, "velomi: cannot work in \"%s\": %s\n", folder.c_str(), std::strerror(errno));
+    return o.userFolder ? 1 : 2;
   }
   if (o.threads) SetRenderThreads(*o.threads);
-  return true;
+  return 0;
 }
 
 std::uint64_t ClockSeed() {

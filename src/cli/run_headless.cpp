@@ -50,7 +50,7 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   const std::optional<std::string> textDump = o.textDump ? std::optional(Absolute(*o.textDump)) : std::nullopt;
   const std::optional<std::string> stateDump = o.stateDump ? std::optional(Absolute(*o.stateDump)) : std::nullopt;
 
-  if (!EnterWorkFolder(o)) return 2;
+  if (const int code = EnterWorkFolder(o); code != 0) return code;
 
   ScriptedFrontEnd frontEnd(std::move(script), o.patience.value_or(ScriptedFrontEnd::kDefaultPatience));
   Platform io(frontEnd, o.seed.value_or(ClockSeed()));

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "cli/run.h"
+#include "cli/user_folder.h"
 #if VELOMI_HAVE_SDL
 #include "platform/sdl_front_end.h"
 #endif
@@ -10,7 +11,10 @@ namespace velomi::cli {
 
 int RunWindow(const Options& o) {
 #if VELOMI_HAVE_SDL
-  if (!EnterWorkFolder(o)) return 2;
+  if (const int code = EnterWorkFolder(o); code != 0) return code;
+  // The window's status strip is to show this line; until it does, it goes to standard error.
+  if (!CurrentFolderHasPalette())
+    std::fprintf(stderr, "velomi: %s\n", ShippedPalettesHint(InstalledShippedFolder()).c_str());
   WindowOptions options;
   options.scale = o.scale.value_or(0);
   options.fullscreen = o.fullscreen;

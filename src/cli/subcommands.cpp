@@ -2,11 +2,15 @@
 
 #include <array>
 
+#include "cli/palette.h"
+
 namespace velomi::cli {
 namespace {
 
 // One row per subcommand: {"name", RunName}.
-constexpr std::array<Subcommand, 0> kSubcommands{};
+constexpr std::array<Subcommand, 1> kSubcommands{{
+    {"palette", RunPalette},
+}};
 
 }  // namespace
 

@@ -40,13 +40,17 @@ std::optional<Ext> ParseReal(const std::string& text) {
   if (digits == 0) {
     // A point (with or without a sign or exponent) and no digits reads as 0.
     if (text.find('.', start) == std::string::npos) return std::nullopt;
-    return (text[start] == '-') ? -0.0L : 0.0L;
+    return (text[start] == '-') ? -0.0_x : 0.0_x;
   }
+#if VELOMI_NATIVE_EXT
   std::string number = text.substr(start);
   // strtold does not take "1.e5" differently, nor ".5"; both are already well formed here.
   char* end = nullptr;
   Ext v = std::strtold(number.c_str(), &end);
   return v;
+#else
+  return ext_decimal::Parse(text.data() + start, text.data() + text.size());
+#endif
 }
 
 std::optional<std::int32_t> ParseInteger(const std::string& text) {
@@ -78,6 +82,25 @@ std::string FixedText(double v, int decimals, std::size_t capacity) {
   std::string t = FixedText(v, decimals);
   if (t.size() > capacity) t.resize(capacity);
   return t;
+}
+
+void SetFullExtPrecision() {
+#if defined(__x86_64__) || defined(__i386__)
+  std::uint16_t control = 0;
+  asm volatile("fnstcw %0" : "=m"(control));
+  const auto full = static_cast<std::uint16_t>(control | 0x0300);  // precision control 11: 64 bits
+  if (full != control) asm volatile("fldcw %0" : : "m"(full));
+#endif
+}
+
+bool FullExtPrecision() {
+#if defined(__x86_64__) || defined(__i386__)
+  std::uint16_t control = 0;
+  asm volatile("fnstcw %0" : "=m"(control));
+  return (control & 0x0300) == 0x0300;
+#else
+  return true;
+#endif
 }
 
 }  // namespace velomi

@@ -1,8 +1,12 @@
 // The picture arithmetic of the program, in one place.
 //
-// Every intermediate value is formed with a 64-bit significand (`Ext`, the x87 extended type) and
-// every stored field is a double (`Store`). Conversions to integers take the nearest integer with
-// halves to the even neighbour; 16-bit fields keep the low 16 bits of the result.
+// Every intermediate value is formed with a 64-bit significand (`Ext`) and every stored field is a
+// double (`Store`). Conversions to integers take the nearest integer with halves to the even
+// neighbour; 16-bit fields keep the low 16 bits of the result. Decimal constants inside formulas
+// are `Ext` literals, written with the `_x` suffix (`0.85_x`).
+//
+// Where `long double` is the x87 extended type, `Ext` is `long double`. Elsewhere (and with
+// VELOMI_PORTABLE_EXT) it is `SoftExt`, the same arithmetic in software, bit for bit.
 #pragma once
 
 #include <cfenv>
@@ -12,10 +16,25 @@
 #include <optional>
 #include <string>
 
+#include "core/ext_decimal.h"
+#include "core/soft_ext.h"
+
+#if !defined(VELOMI_PORTABLE_EXT) && (defined(__x86_64__) || defined(__i386__)) && __LDBL_MANT_DIG__ == 64
+#define VELOMI_NATIVE_EXT 1
+#else
+#define VELOMI_NATIVE_EXT 0
+#endif
+
 namespace velomi {
 
+#if VELOMI_NATIVE_EXT
+
 using Ext = long double;
-static_assert(std::numeric_limits<Ext>::digits == 64, "velomi needs the x87 64-bit-significand type");
+static_assert(std::numeric_limits<Ext>::digits == 64, "the native Ext must be the x87 64-bit-significand type");
+
+// An extended constant: the compiler rounds the decimal text to 64 bits.
+constexpr Ext operator""_x(long double v) { return v; }
+constexpr Ext operator""_x(unsigned long long v) { return static_cast<Ext>(v); }
 
 // Widens a field to the extended type (exact).
 constexpr Ext X(double v) { return static_cast<Ext>(v); }
@@ -23,11 +42,48 @@ constexpr Ext X(double v) { return static_cast<Ext>(v); }
 // Rounds an extended value to the double stored in a field.
 inline double Store(Ext v) { return static_cast<double>(v); }
 
+// Square root, correctly rounded.
+inline Ext Sqrt(Ext v) { return std::sqrt(v); }
+
+namespace arith_detail {
+inline std::int64_t RoundToInt64(Ext v) { return static_cast<std::int64_t>(std::llrint(v)); }
+}  // namespace arith_detail
+
+#else
+
+using Ext = SoftExt;
+
+// An extended constant: the decimal text rounded to 64 bits at compile time.
+consteval Ext operator""_x(const char* text) {
+  const char* end = text;
+  while (*end != '\0') ++end;
+  return ext_decimal::Parse(text, end);
+}
+
+constexpr Ext X(double v) { return SoftExt(v); }
+constexpr double Store(Ext v) { return v.ToDouble(); }
+
+namespace arith_detail {
+constexpr std::int64_t RoundToInt64(Ext v) { return v.ToInt64().value_or(INT64_MIN); }
+}  // namespace arith_detail
+
+#endif
+
+// The bits of a double (std::bit_cast is missing from some standard libraries).
+constexpr std::uint64_t DoubleBits(double v) { return __builtin_bit_cast(std::uint64_t, v); }
+
+// Sets the x87 precision control to the 64-bit significand where the processor has one (some
+// systems start threads at 53 bits); elsewhere it does nothing. The program's thread and every
+// render thread call it before any arithmetic.
+void SetFullExtPrecision();
+// Whether the x87 precision control is at 64 bits (true where there is no x87).
+bool FullExtPrecision();
+
 // Nearest integer, ties to even, as a 64-bit value. NaN and values beyond the 64-bit range give
 // no result.
 inline std::optional<std::int64_t> NearestChecked(Ext v) {
-  if (!(v >= -9.2233720368547758e18L && v < 9.2233720368547758e18L)) return std::nullopt;
-  return static_cast<std::int64_t>(std::llrint(v));  // the rounding mode is always to nearest
+  if (!(v >= -9.2233720368547758e18_x && v < 9.2233720368547758e18_x)) return std::nullopt;
+  return arith_detail::RoundToInt64(v);  // the rounding mode is always to nearest
 }
 
 // The x87 integer-store convention: a value that does not fit gives the "integer indefinite"

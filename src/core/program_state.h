@@ -43,75 +43,93 @@ struct IfsTable {
   std::array<std::array<Real48, kIfsRows>, kIfsColumns> cell{};  // cell[column][row]
 };
 
+// The catalogue and the palette list: 4 columns x 11 rows, indexed [column][row].
+using CatalogueGrid = std::array<std::array<CatalogueEntry, kGridRows>, kGridColumns>;
+using PaletteGrid = std::array<std::array<PaletteCell, kGridRows>, kGridColumns>;
+
+// Every field of ProgramState, in declaration order, as X(type, name). The record is declared from
+// this list, and the state dump and the tests' comparison of two states walk it (ForEachField), so
+// a field added here is declared, dumped and compared at once. Every field starts at zero (empty).
+// clang-format off
+#define VELOMI_PROGRAM_STATE_FIELDS(X)                                                              \
+  /* Picture, region and iteration. */                                                             \
+  X(i16, width)                                                                                     \
+  X(i16, height)                                                                                    \
+  X(double, left)                                                                                   \
+  X(double, top)                                                                                    \
+  X(double, step)                                                                                   \
+  X(i16, maxIter)                                                                                   \
+  X(i16, fractalType)                                                                               \
+  X(i16, offsetX)                                                                                   \
+  X(i16, offsetY)                                                                                   \
+  X(i16, ifsScale)                                                                                  \
+  X(i16, scanX)                                                                                     \
+  X(i16, scanY)                                                                                     \
+  X(i16, pass)                                                                                      \
+  X(double, paramRe)                                                                                \
+  X(double, paramIm)                                                                                \
+  X(double, savedParamRe)                                                                           \
+  X(double, savedParamIm)                                                                           \
+  X(double, zRe)                                                                                    \
+  X(double, zIm)                                                                                    \
+  X(double, prevRe)                                                                                 \
+  X(double, prevIm)                                                                                 \
+  X(double, prevY)                                                                                  \
+  X(double, cRe)                                                                                    \
+  X(double, cIm)                                                                                    \
+  X(u8, insideMethod)                                                                               \
+  X(u8, outsideMethod)                                                                              \
+  X(FixedString<20>, paletteName)                                                                   \
+  /* Set together with paletteName when the name comes from a directory listing: the full name on   \
+     disk, so that a long file name is opened whole. Cleared whenever paletteName is set otherwise. */\
+  X(std::string, paletteDiskName)                                                                   \
+  /* Keyboard and control flags. */                                                                 \
+  X(u8, lastKey)                                                                                    \
+  X(Flag, zoomAccepted)                                                                             \
+  X(Flag, juliaPicked)                                                                              \
+  X(Flag, quitToSetup)                                                                              \
+  X(Flag, resumeRender)                                                                             \
+  X(Flag, infoShown)                                                                                \
+  X(Flag, nameBoxSaveMode)                                                                          \
+  X(Flag, setupRedraw)                                                                              \
+  /* Catalogue, chooser and save counter. */                                                        \
+  X(CatalogueGrid, catalogue)                                                                       \
+  X(i16, firstFreeColumn)                                                                           \
+  X(i16, firstFreeRow)                                                                              \
+  X(i16, chooserColumn)                                                                             \
+  X(i16, chooserRow)                                                                                \
+  X(u8, rememberedColumn)                                                                           \
+  X(u8, rememberedRow)                                                                              \
+  X(i16, saveCounter)                                                                               \
+  X(PaletteGrid, paletteList)                                                                       \
+  X(PaletteStore, palette)                                                                          \
+  X(IfsTable, ifs)                                                                                  \
+  X(FixedString<20>, enteredName)                                                                   \
+  X(FixedString<20>, textBuffer)                                                                    \
+  X(FixedString<20>, textBuffer2)                                                                   \
+  /* Shared working fields. */                                                                      \
+  X(i16, counter)                                                                                   \
+  X(i16, auxCounter)                                                                                \
+  X(i16, gridLastRow)                                                                               \
+  X(i16, gridLastColumn)                                                                            \
+  X(i16, cursorColumn)                                                                              \
+  X(i16, cursorRow)                                                                                 \
+  X(u8, lastField)
+// clang-format on
+
 struct ProgramState {
-  // Picture, region and iteration.
-  i16 width = 0;
-  i16 height = 0;
-  double left = 0;
-  double top = 0;
-  double step = 0;
-  i16 maxIter = 0;
-  i16 fractalType = 0;
-  i16 offsetX = 0;
-  i16 offsetY = 0;
-  i16 ifsScale = 0;
-  i16 scanX = 0;
-  i16 scanY = 0;
-  i16 pass = 0;
-  double paramRe = 0;
-  double paramIm = 0;
-  double savedParamRe = 0;
-  double savedParamIm = 0;
-  double zRe = 0;
-  double zIm = 0;
-  double prevRe = 0;
-  double prevIm = 0;
-  double prevY = 0;
-  double cRe = 0;
-  double cIm = 0;
-  u8 insideMethod = 0;
-  u8 outsideMethod = 0;
-  FixedString<20> paletteName;
-  // Set together with paletteName when the name comes from a directory listing: the full name on
-  // disk, so that a long file name is opened whole. Cleared whenever paletteName is set otherwise.
-  std::string paletteDiskName;
-
-  // Keyboard and control flags.
-  u8 lastKey = 0;
-  Flag zoomAccepted = 0;
-  Flag juliaPicked = 0;
-  Flag quitToSetup = 0;
-  Flag resumeRender = 0;
-  Flag infoShown = 0;
-  Flag nameBoxSaveMode = 0;
-  Flag setupRedraw = 0;
-
-  // Catalogue, chooser and save counter. Indexed [column][row].
-  std::array<std::array<CatalogueEntry, kGridRows>, kGridColumns> catalogue{};
-  i16 firstFreeColumn = 0;
-  i16 firstFreeRow = 0;
-  i16 chooserColumn = 0;
-  i16 chooserRow = 0;
-  u8 rememberedColumn = 0;
-  u8 rememberedRow = 0;
-  i16 saveCounter = 0;
-  std::array<std::array<PaletteCell, kGridRows>, kGridColumns> paletteList{};
-
-  PaletteStore palette;
-  IfsTable ifs;
-  FixedString<20> enteredName;
-  FixedString<20> textBuffer;
-  FixedString<20> textBuffer2;
-
-  // Shared working fields.
-  i16 counter = 0;
-  i16 auxCounter = 0;
-  i16 gridLastRow = 0;
-  i16 gridLastColumn = 0;
-  i16 cursorColumn = 0;
-  i16 cursorRow = 0;
-  u8 lastField = 0;
+#define VELOMI_DECLARE_FIELD(type, name) type name{};
+  VELOMI_PROGRAM_STATE_FIELDS(VELOMI_DECLARE_FIELD)
+#undef VELOMI_DECLARE_FIELD
 };
+
+// Calls visit(name, field) for every field of `s` in declaration order.
+template <class State, class Visit>
+void ForEachField(State& s, Visit&& visit) {
+#define VELOMI_VISIT_FIELD(type, name) visit(#name, s.name);
+  VELOMI_PROGRAM_STATE_FIELDS(VELOMI_VISIT_FIELD)
+#undef VELOMI_VISIT_FIELD
+}
 
 // Sets paletteName from a typed or stored text (no disk name).
 inline void SetPaletteName(ProgramState& s, std::string_view name) {

@@ -3,12 +3,14 @@
 #include <vector>
 
 #include "colour/rotation.h"
+#include "core/graphics_start.h"
 #include "engines/attractor.h"
 #include "engines/escape_time.h"
 #include "engines/ifs_render.h"
 #include "engines/newton.h"
 #include "platform/files.h"
 #include "setup/setup_screen.h"
+#include "storage/definition_file.h"
 #include "storage/save_counter.h"
 #include "tools/julia_picker.h"
 #include "tools/panels.h"
@@ -40,18 +42,18 @@ void StartUp(ProgramState& s, Platform& io) {
   s.rememberedColumn = 0;
   s.rememberedRow = 0;
 
-  s.step = Store((2.5L - X(s.left)) / X(s.width));
-  s.maxIter = Round16(0.07L / X(s.step) + 60.0L);
+  s.step = Store((2.5_x - X(s.left)) / X(s.width));
+  s.maxIter = Round16(0.07_x / X(s.step) + 60.0_x);
 
   io.CloseGraph();
   io.TextMode();
   io.text.ClrScr();
-  RunSetupScreen(s, io);
+  SetUpAndStartGraphics(s, io);
 
   // Only before the first picture: the built-in kinds span the plane up to the right edge 2.5.
-  if (IsBuiltInCode(s.fractalType) && s.width != 0) s.step = Store((2.5L - X(s.left)) / X(s.width));
+  if (IsBuiltInCode(s.fractalType) && s.width != 0) s.step = Store((2.5_x - X(s.left)) / X(s.width));
 
-  RunViewLoop(s, io);
+  RunViewLoop(s, io, ProgramTools());
 }
 
 void BuildCatalogue(ProgramState& s, Platform& io) {
@@ -81,19 +83,36 @@ void BuildCatalogue(ProgramState& s, Platform& io) {
   s.firstFreeRow = s.auxCounter;
 }
 
-void DrawCurrentPicture(ProgramState& s, Platform& io) {
+const ToolTable& ProgramTools() {
+  static const ToolTable tools = [] {
+    ToolTable t;
+    t.planeZoom = ChoosePlaneZoom;
+    t.ifsZoom = ChooseIfsZoom;
+    t.rotate = RotatePalette;
+    t.enterName = EnterName;
+    t.toSetup = ReturnToSetup;
+    t.pickJulia = PickJuliaConstant;
+    t.info = ShowInfoPanel;
+    t.help = ShowHelpPanel;
+    t.save = SaveFractalDefinition;
+    return t;
+  }();
+  return tools;
+}
+
+void DrawCurrentPicture(ProgramState& s, Platform& io, const ToolTable& tools) {
   switch (KindOf(s.fractalType).renderer) {
-    case Renderer::kEscapeTime: DrawEscapeTime(s, io); break;
-    case Renderer::kAttractor: RenderAttractor(s, io); break;
-    case Renderer::kNewton: RenderNewton(s, io); break;
-    case Renderer::kIfs: RenderIfs(s, io); break;
+    case Renderer::kEscapeTime: DrawEscapeTime(s, io, tools); break;
+    case Renderer::kAttractor: RenderAttractor(s, io, tools); break;
+    case Renderer::kNewton: RenderNewton(s, io, tools); break;
+    case Renderer::kIfs: RenderIfs(s, io, tools); break;
     case Renderer::kNone: break;  // 103, 104, 106 and codes without a kind draw nothing
   }
 }
 
-void RunViewLoop(ProgramState& s, Platform& io) {
+void RunViewLoop(ProgramState& s, Platform& io, const ToolTable& tools) {
   for (;;) {
-    DrawCurrentPicture(s, io);
+    DrawCurrentPicture(s, io, tools);
     if (s.quitToSetup) {  // the renderer ran the setup screen: draw the new settings at once
       s.quitToSetup = 0;
       continue;
@@ -102,26 +121,26 @@ void RunViewLoop(ProgramState& s, Platform& io) {
       s.lastKey = io.ReadKey();
       switch (s.lastKey) {
         case 'z':
-        case 'Z': ChoosePlaneZoom(s, io); break;
+        case 'Z': tools.planeZoom(s, io); break;
         case 'c':
-        case 'C': RotatePalette(s, io); break;
+        case 'C': tools.rotate(s, io); break;
         case 'l':
-        case 'L': EnterName(s, io); break;
+        case 'L': tools.enterName(s, io); break;
         case 'o':
         case 'O':
         case 'q':
-        case 'Q': ReturnToSetup(s, io); break;
+        case 'Q': tools.toSetup(s, io); break;
         case 'j':
         case 'J':
-          if (KindOf(s.fractalType).juliaPickable) PickJuliaConstant(s, io);
+          if (KindOf(s.fractalType).juliaPickable) tools.pickJulia(s, io);
           break;
         case 'i':
         case 'I':
           s.infoShown = 1;
-          ShowInfoPanel(s, io);
+          tools.info(s, io);
           break;
         case 'h':
-        case 'H': ShowHelpPanel(s, io); break;
+        case 'H': tools.help(s, io); break;
         default: break;
       }
       // The key that ended the action (a tool may have read more) decides: w or Space redraws.
@@ -130,11 +149,16 @@ void RunViewLoop(ProgramState& s, Platform& io) {
   }
 }
 
+void SetUpAndStartGraphics(ProgramState& s, Platform& io) {
+  const i16 widthAtEntry = RunSetupScreen(s, io);
+  StartGraphics(s, io, widthAtEntry);
+}
+
 void ReturnToSetup(ProgramState& s, Platform& io) {
   io.CloseGraph();
   io.TextMode();
   io.text.ClrScr();
-  RunSetupScreen(s, io);
+  SetUpAndStartGraphics(s, io);
 }
 
 }  // namespace velomi

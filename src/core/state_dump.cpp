@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/cp437.h"
 
@@ -83,98 +85,33 @@ class JsonWriter {
   bool afterKey_ = false;
 };
 
-}  // namespace
+template <class T>
+constexpr bool kIsGrid = std::is_same_v<T, CatalogueGrid> || std::is_same_v<T, PaletteGrid> ||
+                         std::is_same_v<T, PaletteStore> || std::is_same_v<T, IfsTable>;
 
-std::string StateDumpJson(const ProgramState& s, const Platform& io) {
-  JsonWriter w;
-  w.Open('{');
-#define VELOMI_INT(field) \
-  w.Key(#field);          \
-  w.Int(s.field)
-#define VELOMI_REAL(field) \
-  w.Key(#field);           \
-  w.Real(s.field)
-#define VELOMI_TEXT(field) \
-  w.Key(#field);           \
-  w.Text(s.field)
-  VELOMI_INT(width);
-  VELOMI_INT(height);
-  VELOMI_REAL(left);
-  VELOMI_REAL(top);
-  VELOMI_REAL(step);
-  VELOMI_INT(maxIter);
-  VELOMI_INT(fractalType);
-  VELOMI_INT(offsetX);
-  VELOMI_INT(offsetY);
-  VELOMI_INT(ifsScale);
-  VELOMI_INT(scanX);
-  VELOMI_INT(scanY);
-  VELOMI_INT(pass);
-  VELOMI_REAL(paramRe);
-  VELOMI_REAL(paramIm);
-  VELOMI_REAL(savedParamRe);
-  VELOMI_REAL(savedParamIm);
-  VELOMI_REAL(zRe);
-  VELOMI_REAL(zIm);
-  VELOMI_REAL(prevRe);
-  VELOMI_REAL(prevIm);
-  VELOMI_REAL(prevY);
-  VELOMI_REAL(cRe);
-  VELOMI_REAL(cIm);
-  VELOMI_INT(insideMethod);
-  VELOMI_INT(outsideMethod);
-  VELOMI_TEXT(paletteName);
-  VELOMI_TEXT(paletteDiskName);
-  VELOMI_INT(lastKey);
-  VELOMI_INT(zoomAccepted);
-  VELOMI_INT(juliaPicked);
-  VELOMI_INT(quitToSetup);
-  VELOMI_INT(resumeRender);
-  VELOMI_INT(infoShown);
-  VELOMI_INT(nameBoxSaveMode);
-  VELOMI_INT(setupRedraw);
-  VELOMI_INT(firstFreeColumn);
-  VELOMI_INT(firstFreeRow);
-  VELOMI_INT(chooserColumn);
-  VELOMI_INT(chooserRow);
-  VELOMI_INT(rememberedColumn);
-  VELOMI_INT(rememberedRow);
-  VELOMI_INT(saveCounter);
-  VELOMI_TEXT(enteredName);
-  VELOMI_TEXT(textBuffer);
-  VELOMI_TEXT(textBuffer2);
-  VELOMI_INT(counter);
-  VELOMI_INT(auxCounter);
-  VELOMI_INT(gridLastRow);
-  VELOMI_INT(gridLastColumn);
-  VELOMI_INT(cursorColumn);
-  VELOMI_INT(cursorRow);
-  VELOMI_INT(lastField);
-#undef VELOMI_INT
-#undef VELOMI_REAL
-#undef VELOMI_TEXT
+template <class T>
+constexpr bool kIsText = std::is_same_v<T, std::string> || std::is_convertible_v<const T&, std::string_view>;
 
-  w.Key("screenMode");
-  if (io.InGraphics())
-    w.Int(io.gfx.Mode());
-  else
-    w.Utf8("text");
-  w.Key("maxX");
-  if (io.InGraphics())
-    w.Int(io.gfx.MaxX());
-  else
-    w.Null();
-  w.Key("maxY");
-  if (io.InGraphics())
-    w.Int(io.gfx.MaxY());
-  else
-    w.Null();
+// A field that is one value, under its own name.
+template <class T>
+void WriteValue(JsonWriter& w, const char* name, const T& v) {
+  w.Key(name);
+  if constexpr (std::is_same_v<T, double>) {
+    w.Real(v);
+  } else if constexpr (std::is_integral_v<T>) {
+    w.Int(v);
+  } else {
+    static_assert(kIsText<T>, "a field the state dump cannot write");
+    w.Text(v);
+  }
+}
 
+void WriteGrid(JsonWriter& w, const CatalogueGrid& catalogue) {
   w.Key("Catalogue");
   w.Open('[');
   for (int row = 0; row < kGridRows; ++row)
     for (int column = 0; column < kGridColumns; ++column) {
-      const CatalogueEntry& e = s.catalogue[column][row];
+      const CatalogueEntry& e = catalogue[column][row];
       w.Open('{');
       w.Key("column");
       w.Int(column);
@@ -189,12 +126,14 @@ std::string StateDumpJson(const ProgramState& s, const Platform& io) {
       w.Close('}');
     }
   w.Close(']');
+}
 
+void WriteGrid(JsonWriter& w, const PaletteGrid& paletteList) {
   w.Key("PaletteList");
   w.Open('[');
   for (int row = 0; row < kGridRows; ++row)
     for (int column = 0; column < kGridColumns; ++column) {
-      const PaletteCell& e = s.paletteList[column][row];
+      const PaletteCell& e = paletteList[column][row];
       w.Open('{');
       w.Key("column");
       w.Int(column);
@@ -207,11 +146,13 @@ std::string StateDumpJson(const ProgramState& s, const Platform& io) {
       w.Close('}');
     }
   w.Close(']');
+}
 
+void WriteGrid(JsonWriter& w, const PaletteStore& palette) {
   w.Key("PaletteStore");
   w.Open('{');
   const std::pair<const char*, const std::array<u8, 256>*> planes[] = {
-      {"red", &s.palette.red}, {"green", &s.palette.green}, {"blue", &s.palette.blue}};
+      {"red", &palette.red}, {"green", &palette.green}, {"blue", &palette.blue}};
   for (const auto& [name, plane] : planes) {
     w.Key(name);
     w.Open('[');
@@ -219,13 +160,15 @@ std::string StateDumpJson(const ProgramState& s, const Platform& io) {
     w.Close(']');
   }
   w.Close('}');
+}
 
+void WriteGrid(JsonWriter& w, const IfsTable& ifs) {
   w.Key("IfsTable");
   w.Open('[');
   static const char* const kColumnNames[kIfsColumns] = {"A", "B", "C", "D", "E", "F", "P"};
   for (int row = 0; row < kIfsRows; ++row)
     for (int column = 0; column < kIfsColumns; ++column) {
-      const Real48& r = s.ifs.cell[column][row];
+      const Real48& r = ifs.cell[column][row];
       std::string hex;
       for (std::uint8_t b : r.bytes) {
         char buf[4];
@@ -244,6 +187,38 @@ std::string StateDumpJson(const ProgramState& s, const Platform& io) {
       w.Close('}');
     }
   w.Close(']');
+}
+
+}  // namespace
+
+std::string StateDumpJson(const ProgramState& s, const Platform& io) {
+  JsonWriter w;
+  w.Open('{');
+  // The fields of one value first, in declaration order; then the screen; then the grids and
+  // tables, in declaration order.
+  ForEachField(s, [&w](const char* name, const auto& field) {
+    if constexpr (!kIsGrid<std::decay_t<decltype(field)>>) WriteValue(w, name, field);
+  });
+
+  w.Key("screenMode");
+  if (io.InGraphics())
+    w.Int(io.gfx.Mode());
+  else
+    w.Utf8("text");
+  w.Key("maxX");
+  if (io.InGraphics())
+    w.Int(io.gfx.MaxX());
+  else
+    w.Null();
+  w.Key("maxY");
+  if (io.InGraphics())
+    w.Int(io.gfx.MaxY());
+  else
+    w.Null();
+
+  ForEachField(s, [&w](const char*, const auto& field) {
+    if constexpr (kIsGrid<std::decay_t<decltype(field)>>) WriteGrid(w, field);
+  });
   w.Close('}');
   std::string json = w.Take();
   json += '\n';

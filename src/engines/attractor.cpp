@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "engines/drawing_keys.h"
-#include "tools/zoom.h"
 
 namespace velomi {
 
@@ -17,9 +16,9 @@ std::optional<int> PlotCoordinate(Ext v) {
 void HaleyStep(ProgramState& s) {
   const Ext x = X(s.zRe);
   const Ext y = X(s.prevY);
-  const double newY = Store(0.3L * x);
+  const double newY = Store(0.3_x * x);
   s.zIm = newY;
-  s.zRe = Store((y + 1.0L) - x * x * 1.4L);
+  s.zRe = Store((y + 1.0_x) - x * x * 1.4_x);
   s.prevY = newY;
 }
 
@@ -28,7 +27,7 @@ void GingerbreadStep(ProgramState& s) {
   const Ext y = X(s.prevY);
   const double newY = Store(x);
   s.zIm = newY;
-  s.zRe = Store((1.0L - y) + std::sqrt(x * x + x * x));
+  s.zRe = Store((1.0_x - y) + Sqrt(x * x + x * x));
   s.prevY = newY;
 }
 
@@ -39,18 +38,18 @@ void PlotOrbitPoint(const ProgramState& s, Platform& io) {
   const Ext y = X(s.prevY);
   std::optional<int> column, row;
   if (s.fractalType == kHaley) {
-    column = PlotCoordinate(230.0L * x + 310.0L);
-    row = PlotCoordinate(310.0L - 530.0L * y);
+    column = PlotCoordinate(230.0_x * x + 310.0_x);
+    row = PlotCoordinate(310.0_x - 530.0_x * y);
   } else if (s.fractalType == kGingerbreadMan) {
-    column = PlotCoordinate(15.0L * x + 280.0L);
-    row = PlotCoordinate(340.0L - 15.0L * y);
+    column = PlotCoordinate(15.0_x * x + 280.0_x);
+    row = PlotCoordinate(340.0_x - 15.0_x * y);
   }
   if (column && row) io.gfx.PutPixel(*column, *row, s.counter);
 }
 
 }  // namespace
 
-void RenderAttractor(ProgramState& s, Platform& io) {
+void RenderAttractor(ProgramState& s, Platform& io, const ToolTable& tools) {
   // Each pass of the outer loop is one start of the picture; an accepted zoom starts it again in place.
   for (;;) {
     if (s.fractalType == kGingerbreadMan) {
@@ -70,7 +69,7 @@ void RenderAttractor(ProgramState& s, Platform& io) {
 
       if (io.KeyPressed()) {
         s.lastKey = io.ReadKey();
-        HandleDrawingKey(s, io, ChoosePlaneZoom);
+        HandleDrawingKey(s, io, tools, tools.planeZoom);
         if (s.zoomAccepted) {
           s.zoomAccepted = 0;
           restart = true;

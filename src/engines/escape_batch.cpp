@@ -12,11 +12,12 @@ inline bool Escaped(double a, double b) {
   const bool out = m > 4.000000000000005;
   const bool in = m < 3.999999999999995;
   if (__builtin_expect(out | in, 1)) return out;
-  return X(a) * X(a) + X(b) * X(b) > 4.0L;
+  return X(a) * X(a) + X(b) * X(b) > 4.0_x;
 }
 
 // z <- z^2 + c as the single pixel forms it:
 //   zRe = Store(x*x - y*y), zIm = Store(y*x + y*x), zRe = Store(zRe + cRe), zIm = Store(zIm + cIm).
+#if VELOMI_NATIVE_EXT
 // Written out for the x87 unit with memory operands only, so that no copy through other registers
 // lengthens the chain and the steps of several lanes overlap.
 inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const double& cIm, double& t1, double& t2) {
@@ -41,6 +42,18 @@ inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const dou
       : [cr] "m"(cRe), [ci] "m"(cIm)
       : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
+#else
+// The same operations on the software type; the lanes' independent chains overlap in the
+// processor's integer units.
+inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const double& cIm, double& t1, double& t2) {
+  const Ext x = X(zRe), y = X(zIm);
+  const Ext yx = y * x;
+  t2 = Store(yx + yx);
+  t1 = Store(x * x - y * y);
+  zRe = Store(X(t1) + X(cRe));
+  zIm = Store(X(t2) + X(cIm));
+}
+#endif
 
 enum class Shape : std::uint8_t { kQuadratic, kHelix };
 
@@ -70,8 +83,8 @@ class Lanes {
           b = zIm_[l];
         } else {
           const double x = zRe_[l], y = zIm_[l];
-          const double pr = Store((1.0L - X(x)) * X(x) - X(y) * X(y));
-          const double pi = Store((1.0L - X(x)) * X(y) + X(y) * X(x));
+          const double pr = Store((1.0_x - X(x)) * X(x) - X(y) * X(y));
+          const double pi = Store((1.0_x - X(x)) * X(y) + X(y) * X(x));
           prevRe_[l] = pr;
           prevIm_[l] = pi;
           a = Store(X(pr) * X(cRe_[l]) - X(pi) * X(cIm_[l]));
@@ -137,8 +150,8 @@ class Lanes {
     } else {
       zRe_[l] = Store(sx * X(v_.step) + X(v_.left));
       zIm_[l] = Store(sy * X(v_.step) - X(v_.top));
-      cRe_[l] = Store(0.85L);
-      cIm_[l] = Store(0.6L);
+      cRe_[l] = Store(0.85_x);
+      cIm_[l] = Store(0.6_x);
     }
   }
 

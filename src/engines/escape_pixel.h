@@ -66,17 +66,17 @@ namespace escape_detail {
 
 // 256 zRe / (|z| + 1), rounded; 0 becomes 1.
 inline std::int32_t ScaledColour(double zRe, Ext m) {
-  const std::int32_t v = Nearest32(256.0L * X(zRe) / (std::sqrt(m) + 1.0L));
+  const std::int32_t v = Nearest32(256.0_x * X(zRe) / (Sqrt(m) + 1.0_x));
   return v == 0 ? 1 : v;
 }
 
 inline std::optional<std::int32_t> Colour(const EscapeView& v, i16 n, double zRe, double zIm) {
   const Ext m = X(zRe) * X(zRe) + X(zIm) * X(zIm);
-  if (m < 4.0L) {
+  if (m < 4.0_x) {
     switch (v.insideMethod) {
       case 1: return 1;
       case 2: return ScaledColour(zRe, m);
-      case 3: return Nearest32(m * 100.0L);
+      case 3: return Nearest32(m * 100.0_x);
       default: return std::nullopt;
     }
   }
@@ -113,7 +113,7 @@ inline Iterate IterateQuadratic(double zRe, double zIm, double cRe, double cIm, 
     zi = Stored(zi + ci);
     n = Low16(n + 1);
     if (n == maxIter) break;
-    if (zr * zr + zi * zi > 4.0L) break;
+    if (zr * zr + zi * zi > 4.0_x) break;
   }
   return {Store(zr), Store(zi), Store(x), Store(y), n};
 }
@@ -126,13 +126,13 @@ inline Iterate IterateHelix(double zRe, double zIm, double cRe, double cIm, i16 
   i16 n = 0;
   for (;;) {
     const Ext x = zr, y = zi;
-    a = Stored((1.0L - x) * x - y * y);
-    b = Stored((1.0L - x) * y + y * x);
+    a = Stored((1.0_x - x) * x - y * y);
+    b = Stored((1.0_x - x) * y + y * x);
     zr = Stored(a * cr - b * ci);
     zi = Stored(b * cr + ci * a);
     n = Low16(n + 1);
     if (n == maxIter) break;
-    if (zr * zr + zi * zi > 4.0L) break;
+    if (zr * zr + zi * zi > 4.0_x) break;
   }
   return {Store(zr), Store(zi), Store(a), Store(b), n};
 }
@@ -174,8 +174,8 @@ inline EscapePixel ComputeEscapePixel(const EscapeView& v, i16 scanX, i16 scanY)
   } else {
     zRe = Store(sx * X(v.step) + X(v.left));
     zIm = Store(sy * X(v.step) - X(v.top));
-    cRe = Store(0.85L);
-    cIm = Store(0.6L);
+    cRe = Store(0.85_x);
+    cIm = Store(0.6_x);
   }
 
   // Iteration. The count is a 16-bit field: with a limit of 0 or below it wraps round until it

@@ -5,35 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "colour/rotation.h"
-#include "core/startup.h"
 #include "engines/escape_pixel.h"
-#include "engines/escape_time_hooks.h"
 #include "engines/pixel_engine.h"
-#include "storage/definition_file.h"
-#include "tools/julia_picker.h"
-#include "tools/panels.h"
-#include "tools/zoom.h"
+#include "engines/scan_order.h"
 
 namespace velomi {
-
-EscapeTimeTools DefaultEscapeTimeTools() {
-  EscapeTimeTools t;
-  t.zoom = ChoosePlaneZoom;
-  t.rotate = RotatePalette;
-  t.loadName = EnterName;
-  t.toSetup = ReturnToSetup;
-  t.pickJulia = PickJuliaConstant;
-  t.info = ShowInfoPanel;
-  t.help = ShowHelpPanel;
-  t.save = SaveFractalDefinition;
-  return t;
-}
-
-EscapeTimeTools& EscapeTimeToolTable() {
-  static EscapeTimeTools table = DefaultEscapeTimeTools();
-  return table;
-}
 
 namespace {
 
@@ -72,7 +48,7 @@ class WaitingPictures {
 void StartPicture(ProgramState& s, Platform& io) {
   io.gfx.ClearDevice();
   if (s.zoomAccepted) {
-    const auto r = NearestChecked(0.07L / X(s.step) + 60.0L);
+    const auto r = NearestChecked(0.07_x / X(s.step) + 60.0_x);
     // A limit of 1000 or more (an infinite or undefined one included) is held at 1000.
     s.maxIter = (r && *r < 1000) ? Low16(*r) : static_cast<i16>(1000);
     s.zoomAccepted = 0;
@@ -85,12 +61,11 @@ void StartPicture(ProgramState& s, Platform& io) {
 }
 
 // Acts on a key read during the scan.
-void HandleKey(ProgramState& s, Platform& io) {
-  EscapeTimeTools& tools = EscapeTimeToolTable();
+void HandleKey(ProgramState& s, Platform& io, const ToolTable& tools) {
   switch (s.lastKey) {
     case 'z':
     case 'Z':
-      tools.zoom(s, io);
+      tools.planeZoom(s, io);
       s.resumeRender = 1;
       break;
     case 'c':
@@ -100,7 +75,7 @@ void HandleKey(ProgramState& s, Platform& io) {
       break;
     case 'l':
     case 'L':
-      tools.loadName(s, io);
+      tools.enterName(s, io);
       s.resumeRender = 1;
       break;
     case 'o':
@@ -176,12 +151,13 @@ bool Scan(ProgramState& s, Platform& io, bool fresh, EscapeEngine* engine) {
 }
 
 // Scans on until a key or the end of the picture, and says what follows.
-Next ScanOn(ProgramState& s, Platform& io, bool fresh, WaitingPictures& waiting, EscapeEngine* engine) {
+Next ScanOn(ProgramState& s, Platform& io, const ToolTable& tools, bool fresh, WaitingPictures& waiting,
+            EscapeEngine* engine) {
   if (Scan(s, io, fresh, engine)) {
     // No work ahead while a tool runs, the picture restarts or the drawing stops.
     if (engine) engine->Cancel();
     s.lastKey = io.ReadKey();
-    HandleKey(s, io);
+    HandleKey(s, io, tools);
     return FlagTests(s, 1, waiting);
   }
   io.StopSound();
@@ -190,7 +166,7 @@ Next ScanOn(ProgramState& s, Platform& io, bool fresh, WaitingPictures& waiting,
 
 }  // namespace
 
-void DrawEscapeTime(ProgramState& s, Platform& io) {
+void DrawEscapeTime(ProgramState& s, Platform& io, const ToolTable& tools) {
   WaitingPictures waiting;
   std::optional<EngineLease<EscapeKind>> engine;
   if (const auto workers = EngineWorkers()) engine.emplace(*workers);
@@ -206,9 +182,9 @@ void DrawEscapeTime(ProgramState& s, Platform& io) {
           break;
         }
         StartPicture(s, io);
-        next = ScanOn(s, io, true, waiting, ahead);
+        next = ScanOn(s, io, tools, true, waiting, ahead);
         break;
-      case Next::kScan: next = ScanOn(s, io, false, waiting, ahead); break;
+      case Next::kScan: next = ScanOn(s, io, tools, false, waiting, ahead); break;
       case Next::kAfterZoom: next = FlagTests(s, 2, waiting); break;
       case Next::kAfterJulia: next = FlagTests(s, 3, waiting); break;
       case Next::kReturn:

@@ -5,11 +5,12 @@
 
 #include "core/arith.h"
 #include "core/program_state.h"
+#include "core/tool_table.h"
 #include "platform/platform.h"
 
 namespace velomi {
 
 // Draws the picture in four interlaced passes, polling the keyboard after every pixel.
-void DrawEscapeTime(ProgramState& s, Platform& io);
+void DrawEscapeTime(ProgramState& s, Platform& io, const ToolTable& tools);
 
 }  // namespace velomi

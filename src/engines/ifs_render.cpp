@@ -3,7 +3,6 @@
 #include "engines/attractor.h"
 #include "engines/drawing_keys.h"
 #include "engines/ifs_table.h"
-#include "tools/zoom.h"
 
 namespace velomi {
 
@@ -19,15 +18,15 @@ void SetIfsPlacement(ProgramState& s, const Platform& io) {
       break;
     case kTree:
     case VariantOf(kTree):
-      s.ifsScale = Round16(Ext(s.width) * 0.53125L);
-      s.offsetX = Round16(maxX * 0.4375L);
-      s.offsetY = Round16(maxY * 0.625L);
+      s.ifsScale = Round16(Ext(s.width) * 0.53125_x);
+      s.offsetX = Round16(maxX * 0.4375_x);
+      s.offsetY = Round16(maxY * 0.625_x);
       break;
     case kDragon:
     case VariantOf(kDragon):
-      s.ifsScale = Round16(Ext(s.width) * 0.0525L);
-      s.offsetX = Round16(maxX * 0.4375L);
-      s.offsetY = Round16(maxY * 0.895833L);
+      s.ifsScale = Round16(Ext(s.width) * 0.0525_x);
+      s.offsetX = Round16(maxX * 0.4375_x);
+      s.offsetY = Round16(maxY * 0.895833_x);
       break;
     case kHawthornLeaf:
     case VariantOf(kHawthornLeaf):
@@ -79,7 +78,7 @@ void MoveAndPlot(ProgramState& s, Platform& io) {
 
 }  // namespace
 
-void RenderIfs(ProgramState& s, Platform& io) {
+void RenderIfs(ProgramState& s, Platform& io, const ToolTable& tools) {
   // Each pass of the outer loop is one picture; an accepted zoom starts it again in place.
   for (;;) {
     io.gfx.ClearDevice();
@@ -94,7 +93,7 @@ void RenderIfs(ProgramState& s, Platform& io) {
       MoveAndPlot(s, io);
       if (io.KeyPressed()) {
         s.lastKey = io.ReadKey();
-        HandleDrawingKey(s, io, ChooseIfsZoom);
+        HandleDrawingKey(s, io, tools, tools.ifsZoom);
         if (s.quitToSetup) return;
         if (s.zoomAccepted) {
           restart = true;

@@ -5,12 +5,13 @@
 
 #include "core/arith.h"
 #include "core/program_state.h"
+#include "core/tool_table.h"
 #include "platform/platform.h"
 
 namespace velomi {
 
 // Plays the chaos game on the IFS table until the user interrupts it.
-void RenderIfs(ProgramState& s, Platform& io);
+void RenderIfs(ProgramState& s, Platform& io, const ToolTable& tools);
 
 // Sets offsetX, offsetY and ifsScale to the built-in placement of the current type (7..10 and
 // 107..110); other types leave them alone.

@@ -7,8 +7,6 @@
 #include "engines/newton_pixel.h"
 #include "engines/pixel_engine.h"
 #include "engines/scan_order.h"
-#include "tools/panels.h"
-#include "tools/zoom.h"
 
 namespace velomi {
 
@@ -25,11 +23,11 @@ void DrawNewtonPixel(ProgramState& s, Platform& io) {
 }
 
 // Reads and acts on the key a test has found.
-AfterKey HandleKey(ProgramState& s, Platform& io, NewtonEngine* engine) {
+AfterKey HandleKey(ProgramState& s, Platform& io, const ToolTable& tools, NewtonEngine* engine) {
   // No work ahead while a tool runs, the picture restarts or the renderer leaves.
   if (engine) engine->Cancel();
   s.lastKey = io.ReadKey();
-  HandleDrawingKey(s, io, ChoosePlaneZoom, ShowInfoPanel);
+  HandleDrawingKey(s, io, tools, tools.planeZoom, true);
   if (s.quitToSetup) return AfterKey::kLeave;
   if (s.zoomAccepted) {
     s.zoomAccepted = 0;
@@ -49,12 +47,12 @@ bool DrawOn(ProgramState& s, Platform& io, bool more, NewtonEngine* engine) {
 }
 
 // One picture from a cleared screen; false when it ended by a restart request.
-bool DrawNewtonPicture(ProgramState& s, Platform& io, bool& left, NewtonEngine* engine) {
+bool DrawNewtonPicture(ProgramState& s, Platform& io, const ToolTable& tools, bool& left, NewtonEngine* engine) {
   io.gfx.ClearDevice();
   s.pass = 0;
   bool more = EnterScanPass(s.pass, s.scanX, s.scanY);
   while (DrawOn(s, io, more, engine)) {
-    switch (HandleKey(s, io, engine)) {
+    switch (HandleKey(s, io, tools, engine)) {
       case AfterKey::kGoOn: break;
       case AfterKey::kRestart: return false;
       case AfterKey::kLeave: left = true; return true;
@@ -66,12 +64,12 @@ bool DrawNewtonPicture(ProgramState& s, Platform& io, bool& left, NewtonEngine* 
 
 }  // namespace
 
-void RenderNewton(ProgramState& s, Platform& io) {
+void RenderNewton(ProgramState& s, Platform& io, const ToolTable& tools) {
   bool left = false;
   std::optional<EngineLease<NewtonKind>> engine;
   if (const auto workers = EngineWorkers()) engine.emplace(*workers);
   NewtonEngine* const ahead = engine ? engine->get() : nullptr;
-  while (!DrawNewtonPicture(s, io, left, ahead)) {
+  while (!DrawNewtonPicture(s, io, tools, left, ahead)) {
   }
   if (!left) io.StopSound();
 }

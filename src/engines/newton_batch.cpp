@@ -60,8 +60,8 @@ class NewtonLanes {
     const ScanPoint p = points_[next_++];
     ++live_;
     count_l_[l] = 0;
-    zRe_[l] = Store((Ext(p.x) * X(step_) + X(left_)) + 1e-90L);
-    zIm_[l] = Store((Ext(p.y) * X(step_) - X(top_)) + 1e-90L);
+    zRe_[l] = Store((Ext(p.x) * X(step_) + X(left_)) + 1e-90_x);
+    zIm_[l] = Store((Ext(p.y) * X(step_) - X(top_)) + 1e-90_x);
   }
 
   void Finish(int l) {

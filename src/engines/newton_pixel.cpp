@@ -8,8 +8,8 @@ NewtonPixel ComputeNewtonPixel(double step, double left, double top, std::int16_
   NewtonPixel p;
   // The tiny offset keeps the origin off the pole of the step; its fourth power needs the wide
   // exponent range of the extended type.
-  p.zRe = Store((Ext(scanX) * X(step) + X(left)) + 1e-90L);
-  p.zIm = Store((Ext(scanY) * X(step) - X(top)) + 1e-90L);
+  p.zRe = Store((Ext(scanX) * X(step) + X(left)) + 1e-90_x);
+  p.zIm = Store((Ext(scanY) * X(step) - X(top)) + 1e-90_x);
   for (;;) {
     NewtonStep(p.zRe, p.zIm, p.prevRe, p.prevIm);
     ++p.count;

@@ -28,9 +28,9 @@ inline void NewtonStep(double& zRe, double& zIm, double& prevRe, double& prevIm)
   const Ext y = X(zIm);
   prevRe = zRe;
   prevIm = zIm;
-  const Ext d = ((x * x * x * x + y * y * y * y) + 2.0L * x * x * y * y) * 3.0L;
-  zRe = Store((2.0L * x) / 3.0L + (x * x - y * y) / d);
-  zIm = Store((2.0L * y) / 3.0L + (-2.0L * x * y) / d);
+  const Ext d = ((x * x * x * x + y * y * y * y) + 2.0_x * x * x * y * y) * 3.0_x;
+  zRe = Store((2.0_x * x) / 3.0_x + (x * x - y * y) / d);
+  zIm = Store((2.0_x * y) / 3.0_x + (-2.0_x * x * y) / d);
 }
 
 // Iterates the pixel (scanX, scanY) of the region until a step changes neither part.

@@ -1,7 +1,6 @@
 #include "engines/pixel_engine.h"
 
-#include <bit>
-
+#include "core/arith.h"
 #include "engines/render_threads.h"
 
 namespace velomi {
@@ -12,7 +11,7 @@ std::atomic<int> gWorkersOverride{-1};
 std::atomic<bool> gPerPixel{false};
 std::atomic<std::uint64_t> gJobsStarted{0};
 
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool SameBits(double a, double b) { return DoubleBits(a) == DoubleBits(b); }
 
 }  // namespace
 

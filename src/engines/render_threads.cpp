@@ -1,11 +1,15 @@
 #include "engines/render_threads.h"
 
+#if defined(__linux__)
 #include <sched.h>
+#endif
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "core/arith.h"
 
 namespace velomi {
 
@@ -14,10 +18,14 @@ int gThreads = 0;
 
 // The CPUs the process may run on, by its affinity mask (0 when it cannot be read).
 int AffinityCpus() {
+#if defined(__linux__)
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
   return CPU_COUNT(&set);
+#else
+  return 0;
+#endif
 }
 
 // The cgroup (v2) the process belongs to, from /proc/self/cgroup ("0::/path").
@@ -128,6 +136,7 @@ std::uint64_t RenderPool::Runs() {
 }
 
 void RenderPool::ThreadMain() {
+  SetFullExtPrecision();
   std::uint64_t seen = 0;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {

@@ -1,7 +1,5 @@
 #include "platform/console.h"
 
-#include "core/arith.h"
-
 namespace velomi {
 
 void TextConsole::TextMode() {
@@ -65,8 +63,6 @@ void TextConsole::Write(std::string_view text) {
 }
 
 void TextConsole::WriteInt(long value) { Write(std::to_string(value)); }
-
-void TextConsole::WriteReal(double value, int decimals) { Write(FixedText(value, decimals)); }
 
 void TextConsole::BackspaceEcho() {
   if (curX_ > 1) {

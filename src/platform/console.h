@@ -34,8 +34,6 @@ class TextConsole {
   void Write(std::string_view text);
   void WriteChar(std::uint8_t ch);
   void WriteInt(long value);
-  // A real in fixed-point form, no width, with the given number of decimals.
-  void WriteReal(double value, int decimals);
   // Removes the character before the cursor (for line input).
   void BackspaceEcho();
 

@@ -4,6 +4,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +18,33 @@
 namespace velomi::files {
 
 namespace {
+
+// Flushing a file to the disc, replacing a file and adding a file only where none exists differ by
+// system: Windows has no fsync, its rename does not replace an existing file, and it has no link.
+bool SyncToDisc(int fd) {
+#if defined(_WIN32)
+  return ::_commit(fd) == 0;
+#else
+  return ::fsync(fd) == 0;
+#endif
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+#if defined(_WIN32)
+  return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+// Fails when `to` exists, so that a file that appeared meanwhile is never replaced.
+bool AddFile(const std::string& from, const std::string& to) {
+#if defined(_WIN32)
+  return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  return ::link(from.c_str(), to.c_str()) == 0;
+#endif
+}
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -188,7 +219,7 @@ std::optional<std::string> WriteTemporary(const std::vector<std::uint8_t>& bytes
     else
       done += static_cast<std::size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && !SyncToDisc(fd)) ok = false;
   if (::close(fd) != 0 || faults.failClose) ok = false;
   if (ok) ::fchmodat(AT_FDCWD, tmp.c_str(), 0644, 0);
   if (!ok) {
@@ -205,7 +236,7 @@ bool WriteAtomic(std::string_view name, const std::vector<std::uint8_t>& bytes) 
   std::string target = Resolve(name).value_or(std::string(name));
   auto tmp = WriteTemporary(bytes);
   if (!tmp) return false;
-  if (InjectedFaults().failRename || std::rename(tmp->c_str(), target.c_str()) != 0) {
+  if (InjectedFaults().failRename || !ReplaceFile(*tmp, target)) {
     ::unlink(tmp->c_str());
     return false;
   }
@@ -218,8 +249,7 @@ bool WriteNew(std::string_view name, const std::vector<std::uint8_t>& bytes) {
   std::string target(name);
   auto tmp = WriteTemporary(bytes);
   if (!tmp) return false;
-  // link() fails when the target exists, so a file that appeared meanwhile is never replaced.
-  bool ok = !InjectedFaults().failRename && ::link(tmp->c_str(), target.c_str()) == 0;
+  bool ok = !InjectedFaults().failRename && AddFile(*tmp, target);
   ::unlink(tmp->c_str());
   if (ok) LogChange("write", target);
   return ok;

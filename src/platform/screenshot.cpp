@@ -35,16 +35,13 @@ constexpr std::array<Rgb, 16> kTextColours = {{
     {255, 255, 255},
 }};
 
-// A DAC value on the 0..63 scale (the DAC uses its low six bits) as 0..255, rounded.
-std::uint8_t Scale6To8(std::uint8_t v) { return static_cast<std::uint8_t>(((v & 0x3F) * 255 + 31) / 63); }
-
 bool WriteIndexed(const GraphicsSurface& gfx, const std::string& path) {
   std::vector<std::uint8_t> colourMap(256 * 3);
   for (std::size_t i = 0; i < 256; ++i) {
     const DacEntry& e = gfx.Dac()[i];
-    colourMap[3 * i] = Scale6To8(e.red);
-    colourMap[3 * i + 1] = Scale6To8(e.green);
-    colourMap[3 * i + 2] = Scale6To8(e.blue);
+    colourMap[3 * i] = DacTo8Bit(e.red);
+    colourMap[3 * i + 1] = DacTo8Bit(e.green);
+    colourMap[3 * i + 2] = DacTo8Bit(e.blue);
   }
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -60,6 +57,8 @@ bool WriteIndexed(const GraphicsSurface& gfx, const std::string& path) {
 }
 
 }  // namespace
+
+std::uint8_t DacTo8Bit(std::uint8_t v) { return static_cast<std::uint8_t>(((v & 0x3F) * 255 + 31) / 63); }
 
 std::vector<std::uint8_t> RenderTextScreen(const TextConsole& text) {
   constexpr int kW = TextConsole::kColumns * 8;

@@ -13,6 +13,10 @@ namespace velomi {
 // registers scaled to 8 bits). Text mode: an RGB PNG of the rendered 80 x 25 screen (8 x 16 font).
 bool WriteScreenshot(const Platform& io, const std::string& path);
 
+// A colour register value as a screenshot shows it: its low six bits (what the DAC uses) scaled
+// from 0..63 to 0..255, rounded.
+std::uint8_t DacTo8Bit(std::uint8_t v);
+
 // The text screen drawn in the 8 x 16 font in the 16 text colours: 640 x 400 pixels, RGB, rows top
 // to bottom.
 std::vector<std::uint8_t> RenderTextScreen(const TextConsole& text);

@@ -42,9 +42,9 @@ const std::map<std::string, std::vector<std::uint8_t>>& NamedKeys() {
   throw ScriptError("key script: " + what + " at character " + std::to_string(position + 1));
 }
 
-bool ParseNumber(const std::string& text, long max, long& out) {
+bool ParseNumber(const std::string& text, std::int64_t max, std::int64_t& out) {
   if (text.empty() || text.size() > 10) return false;
-  long v = 0;
+  std::int64_t v = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     v = v * 10 + (c - '0');
@@ -79,7 +79,7 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
   std::u32string chars;
   if (!DecodeUtf8(text, chars)) throw ScriptError("key script: not valid UTF-8");
   std::vector<ScriptItem> items;
-  long pendingPolls = -1;
+  std::int64_t pendingPolls = -1;
   auto addKey = [&](std::vector<std::uint8_t> bytes, bool shift) {
     ScriptItem item;
     item.bytes = std::move(bytes);
@@ -112,7 +112,7 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
       ascii.push_back(static_cast<char>(t & 0x7F));
     }
     std::vector<std::uint8_t> bytes;
-    long number = 0;
+    std::int64_t number = 0;
     if (token.rfind(U"shift+", 0) == 0) {
       if (!KeyOf(token.substr(6), bytes)) Fail("an unknown key in {shift+...}", i);
       addKey(bytes, true);
@@ -120,7 +120,7 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
       if (!ParseNumber(ascii.substr(5), 255, number)) Fail("a code outside 0..255", i);
       addKey({static_cast<std::uint8_t>(number)}, false);
     } else if (asciiOnly && ascii.rfind("poll:", 0) == 0) {
-      if (!ParseNumber(ascii.substr(5), 2000000000L, number)) Fail("a malformed poll count", i);
+      if (!ParseNumber(ascii.substr(5), 2000000000, number)) Fail("a malformed poll count", i);
       pendingPolls = number;
     } else if (asciiOnly && ascii.rfind("shot:", 0) == 0) {
       std::string name = ascii.substr(5);

@@ -20,7 +20,7 @@ struct ScriptItem {
   Kind kind = Kind::kKey;
   std::vector<std::uint8_t> bytes;  // one byte, or 0 and a scan code
   bool shift = false;
-  long polls = -1;  // key-pressed tests that see no key before this one; -1: the patience
+  std::int64_t polls = -1;  // key-pressed tests that see no key before this one; -1: the patience
   std::string shot;
 };
 

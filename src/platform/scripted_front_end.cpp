@@ -6,7 +6,7 @@
 
 namespace velomi {
 
-ScriptedFrontEnd::ScriptedFrontEnd(std::vector<ScriptItem> script, long patience)
+ScriptedFrontEnd::ScriptedFrontEnd(std::vector<ScriptItem> script, std::int64_t patience)
     : queue_(script.begin(), script.end()), patience_(patience < 0 ? 0 : patience) {}
 
 void ScriptedFrontEnd::Append(const std::vector<ScriptItem>& items) {
@@ -31,7 +31,7 @@ void ScriptedFrontEnd::Deliver() {
   missedTests_ = 0;
 }
 
-long ScriptedFrontEnd::DueTests() const {
+std::int64_t ScriptedFrontEnd::DueTests() const {
   // The head of the script may be a shot: it is taken when the key after it is due.
   for (const auto& item : queue_) {
     if (item.kind == ScriptItem::Kind::kKey) return item.polls >= 0 ? item.polls : patience_;
@@ -41,10 +41,10 @@ long ScriptedFrontEnd::DueTests() const {
 
 std::uint64_t ScriptedFrontEnd::MissKeyTests(std::uint64_t n) {
   if (!pending_.empty() || available_) return 0;
-  const long due = DueTests();
+  const std::int64_t due = DueTests();
   if (missedTests_ >= due) return 0;
   const std::uint64_t made = std::min<std::uint64_t>(n, static_cast<std::uint64_t>(due - missedTests_));
-  missedTests_ += static_cast<long>(made);
+  missedTests_ += static_cast<std::int64_t>(made);
   keyPressedTests_ += made;
   return made;
 }
@@ -52,7 +52,7 @@ std::uint64_t ScriptedFrontEnd::MissKeyTests(std::uint64_t n) {
 bool ScriptedFrontEnd::KeyPressed() {
   ++keyPressedTests_;
   if (!pending_.empty() || available_) return true;
-  const long due = DueTests();
+  const std::int64_t due = DueTests();
   if (missedTests_ < due) {
     ++missedTests_;
     return false;

@@ -19,9 +19,9 @@ namespace velomi {
 
 class ScriptedFrontEnd : public FrontEnd {
  public:
-  static constexpr long kDefaultPatience = 1000000;
+  static constexpr std::int64_t kDefaultPatience = 1000000;
 
-  explicit ScriptedFrontEnd(std::vector<ScriptItem> script, long patience = kDefaultPatience);
+  explicit ScriptedFrontEnd(std::vector<ScriptItem> script, std::int64_t patience = kDefaultPatience);
 
   bool KeyPressed() override;
   std::uint64_t MissKeyTests(std::uint64_t n) override;
@@ -47,12 +47,12 @@ class ScriptedFrontEnd : public FrontEnd {
   void Waiting();
   void Deliver();
   // The number of empty tests after which the head key becomes available.
-  long DueTests() const;
+  std::int64_t DueTests() const;
 
   std::deque<ScriptItem> queue_;
   std::deque<std::uint8_t> pending_;  // bytes of the delivered key not yet read
-  long patience_;
-  long missedTests_ = 0;
+  std::int64_t patience_;
+  std::int64_t missedTests_ = 0;
   bool available_ = false;  // the head key has become available to KeyPressed
   bool shift_ = false;
   std::uint64_t keysRead_ = 0;

@@ -118,7 +118,7 @@ void ApplyTypeDefaults(ProgramState& s) {
     case ChooserDefaults::kNone: break;
   }
   if (IsBuiltInCode(s.fractalType)) {
-    if (s.width != 0) s.step = Store((2.5L - X(s.left)) / X(s.width));  // width 0 (a loaded file) keeps it
+    if (s.width != 0) s.step = Store((2.5_x - X(s.left)) / X(s.width));  // width 0 (a loaded file) keeps it
     s.outsideMethod = 1;
     s.insideMethod = 1;
     s.maxIter = 69;

@@ -66,7 +66,7 @@ void EditIfsCode(ProgramState& s, Platform& io) {
           const int r = s.auxCounter;
           ClearBox(io, CellFirst(c), CellRow(r), CellLast(c), CellRow(r), kRed);
           auto v = ParseReal(ReadEntry(io, CellFirst(c), CellLast(c), CellRow(r), key, kRed));
-          if (v && *v > -2.0L && *v < 2.0L) {
+          if (v && *v > -2.0_x && *v < 2.0_x) {
             SetIfsValue(s, c, r, *v);
             stored = true;
           }

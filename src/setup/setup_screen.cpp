@@ -3,7 +3,6 @@
 #include <cmath>
 #include <optional>
 
-#include "core/graphics_start.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "setup/choosers.h"
@@ -247,7 +246,7 @@ void TypedEntry(ProgramState& s, Platform& io, int field, std::uint8_t key) {
 
 }  // namespace
 
-void RunSetupScreen(ProgramState& s, Platform& io) {
+i16 RunSetupScreen(ProgramState& s, Platform& io) {
   // Each pass of the outer loop is one start of the screen; choosers and the editor end in a new
   // start here rather than in a nested call.
   for (;;) {
@@ -281,8 +280,7 @@ void RunSetupScreen(ProgramState& s, Platform& io) {
           EditIfsCode(s, io);
         }
       } else if (key == key::kSpace) {
-        StartGraphics(s, io, widthAtEntry);
-        return;
+        return widthAtEntry;
       } else {
         TypedEntry(s, io, field, key);
       }

@@ -5,13 +5,13 @@
 #include <set>
 
 #include "platform/files.h"
+#include "storage/save_counter.h"
 #include "tools/panels.h"
 
 namespace velomi {
 
 namespace {
 
-constexpr const char* kCounterFile = "velomi.mem";
 constexpr std::size_t kLineCapacity = 20;
 
 std::string RealLine(double v) { return FixedText(v, 18, kLineCapacity); }
@@ -99,9 +99,7 @@ void SaveFractalDefinition(ProgramState& s, Platform& io) {
   // The view is saved. Should the counter file fail now, the saved file stays and the counter
   // keeps its number in memory: the old velomi.mem is left whole, and the next save steps past
   // the files that exist, so nothing is lost or replaced.
-  const auto counter = static_cast<std::uint16_t>(s.saveCounter);
-  files::WriteAtomic(kCounterFile,
-                     {static_cast<std::uint8_t>(counter & 0xFF), static_cast<std::uint8_t>(counter >> 8)});
+  WriteSaveCounter(s.saveCounter);
 }
 
 bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fileName) {

@@ -14,7 +14,7 @@ namespace {
 constexpr int kAreaWidth = 102;
 constexpr int kAreaHeight = 94;
 constexpr int kPreviewIterations = 35;
-constexpr Ext kPreviewSpacing = 0.05L;
+constexpr Ext kPreviewSpacing = 0.05_x;
 
 // Screen positions far beyond any screen stay far beyond it, without overflowing their neighbours.
 constexpr int kFarOff = 1 << 20;
@@ -60,8 +60,8 @@ struct PreviewPixels {
         for (int j = firstJ; j <= 70; j += 2) {
           column[count] = static_cast<std::uint8_t>(i);
           row[count] = static_cast<std::uint8_t>(j);
-          startRe[count] = Store(kPreviewSpacing * i - 2.5L);
-          startIm[count] = Store(1.8L - kPreviewSpacing * j);
+          startRe[count] = Store(kPreviewSpacing * i - 2.5_x);
+          startIm[count] = Store(1.8_x - kPreviewSpacing * j);
           ++count;
         }
       }
@@ -92,7 +92,7 @@ void DrawPreview(GraphicsSurface& gfx, double cRe, double cIm) {
   for (std::size_t k = 0; k < pixels.count; ++k) {
     const EscapePixel& p = out[k];
     const Ext m = X(p.zRe) * X(p.zRe) + X(p.zIm) * X(p.zIm);
-    gfx.PutPixel(maxX - 101 + pixels.column[k], maxY - 71 + pixels.row[k], m >= 4.0L ? p.count + 100 : 1);
+    gfx.PutPixel(maxX - 101 + pixels.column[k], maxY - 71 + pixels.row[k], m >= 4.0_x ? p.count + 100 : 1);
   }
 }
 
@@ -103,16 +103,16 @@ void ReadPickerKey(ProgramState& s, Platform& io) {
 
 // Moves the point by a key; keys without a move leave it.
 void MovePoint(std::uint8_t key, Ext step, bool shift, double& re, double& im) {
-  const Ext arrow = shift ? 10.0L * step : step;
+  const Ext arrow = shift ? 10.0_x * step : step;
   switch (key) {
     case key::kLeft: re = Store(X(re) - arrow); break;
     case key::kRight: re = Store(X(re) + arrow); break;
     case key::kUp: im = Store(X(im) + arrow); break;
     case key::kDown: im = Store(X(im) - arrow); break;
-    case '4': re = Store(X(re) - 5.0L * step); break;
-    case '6': re = Store(X(re) + 5.0L * step); break;
-    case '8': im = Store(X(im) - 5.0L * step); break;
-    case '2': im = Store(X(im) + 5.0L * step); break;
+    case '4': re = Store(X(re) - 5.0_x * step); break;
+    case '6': re = Store(X(re) + 5.0_x * step); break;
+    case '8': im = Store(X(im) - 5.0_x * step); break;
+    case '2': im = Store(X(im) + 5.0_x * step); break;
     default: break;
   }
 }
@@ -127,8 +127,8 @@ void PickJuliaConstant(ProgramState& s, Platform& io) {
   for (int y = 0; y < kAreaHeight; ++y)
     for (int x = 0; x < kAreaWidth; ++x) area[y * kAreaWidth + x] = gfx.GetPixel(maxX - 101 + x, maxY - 93 + y);
 
-  double re = Store(X(s.left) + (static_cast<Ext>(s.width) / 2.0L) * X(s.step));
-  double im = Store(X(s.top) - (static_cast<Ext>(s.height) / 2.0L) * X(s.step));
+  double re = Store(X(s.left) + (static_cast<Ext>(s.width) / 2.0_x) * X(s.step));
+  double im = Store(X(s.top) - (static_cast<Ext>(s.height) / 2.0_x) * X(s.step));
 
   gfx.Rectangle(maxX - 100, maxY - 70, maxX, maxY);
   gfx.Rectangle(maxX - 100, maxY - 93, maxX, maxY);
@@ -163,7 +163,7 @@ void PickJuliaConstant(ProgramState& s, Platform& io) {
     s.ifsScale = 0;
     s.left = -2.5;
     s.top = 1.875;
-    if (s.width != 0) s.step = Store((2.5L - X(s.left)) / static_cast<Ext>(s.width));  // width 0 keeps it
+    if (s.width != 0) s.step = Store((2.5_x - X(s.left)) / static_cast<Ext>(s.width));  // width 0 keeps it
     s.resumeRender = 0;
   }
 

@@ -105,7 +105,7 @@ bool Moved(const Box& b) { return b.inset != 0 || b.dx != 0 || b.dy != 0; }
 
 // Aspect ratio of the picture; a size below one pixel counts as square.
 Ext AspectOf(i16 width, i16 height) {
-  if (width < 1 || height < 1) return 1.0L;
+  if (width < 1 || height < 1) return 1.0_x;
   return static_cast<Ext>(width) / static_cast<Ext>(height);
 }
 

@@ -41,6 +41,8 @@ TEST(CommandLine, EachMistakeNamesTheOption) {
       {{"--headless", "--keys", "a", "--keys-file", "f"}, "give either --keys or --keys-file, not both"},
       {{"--headless", "--headless", "--keys", "a"}, ""},
       {{"--seed", "1", "--help"}, ""},
+      {{"--user-folder", "--dir", "a"}, "give either --user-folder or --dir, not both"},
+      {{"--user-folder=x"}, "--user-folder takes no value"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.args), c.message) << c.args.front();
 }

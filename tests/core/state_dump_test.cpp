@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <type_traits>
 
 #include "headless/json_read.h"
 #include "support/harness.h"
@@ -25,70 +26,25 @@ TEST(StateDump, EveryFieldUnderItsOwnName) {
   h.s.paletteList[1][0].name = "B.PAL";
   h.s.palette.red[0] = 63;
   h.s.palette.blue[255] = 17;
-  h.s.ifs.cell[kIfsP][5] = ToReal48(0.25L);
-  h.s.ifs.cell[kIfsA][0] = ToReal48(-0.5L);
+  h.s.ifs.cell[kIfsP][5] = ToReal48(0.25_x);
+  h.s.ifs.cell[kIfsA][0] = ToReal48(-0.5_x);
   const test::Json j = test::ParseJson(StateDumpJson(h.s, *h.io));
 
-  const char* fields[] = {"width",
-                          "height",
-                          "left",
-                          "top",
-                          "step",
-                          "maxIter",
-                          "fractalType",
-                          "offsetX",
-                          "offsetY",
-                          "ifsScale",
-                          "scanX",
-                          "scanY",
-                          "pass",
-                          "paramRe",
-                          "paramIm",
-                          "savedParamRe",
-                          "savedParamIm",
-                          "zRe",
-                          "zIm",
-                          "prevRe",
-                          "prevIm",
-                          "prevY",
-                          "cRe",
-                          "cIm",
-                          "insideMethod",
-                          "outsideMethod",
-                          "paletteName",
-                          "lastKey",
-                          "zoomAccepted",
-                          "juliaPicked",
-                          "quitToSetup",
-                          "resumeRender",
-                          "infoShown",
-                          "nameBoxSaveMode",
-                          "setupRedraw",
-                          "firstFreeColumn",
-                          "firstFreeRow",
-                          "chooserColumn",
-                          "chooserRow",
-                          "rememberedColumn",
-                          "rememberedRow",
-                          "saveCounter",
-                          "enteredName",
-                          "textBuffer",
-                          "textBuffer2",
-                          "counter",
-                          "auxCounter",
-                          "gridLastRow",
-                          "gridLastColumn",
-                          "cursorColumn",
-                          "cursorRow",
-                          "lastField",
-                          "screenMode",
-                          "maxX",
-                          "maxY",
-                          "Catalogue",
-                          "PaletteList",
-                          "PaletteStore",
-                          "IfsTable"};
-  for (const char* f : fields) EXPECT_TRUE(j.Has(f)) << f;
+  // Every field of the record under its own name; the grids and tables under theirs, after the
+  // screen's three keys; nothing else.
+  std::size_t keys = 0;
+  ForEachField(h.s, [&](const char* name, const auto& field) {
+    using T = std::decay_t<decltype(field)>;
+    const char* key = std::is_same_v<T, CatalogueGrid>  ? "Catalogue"
+                      : std::is_same_v<T, PaletteGrid>  ? "PaletteList"
+                      : std::is_same_v<T, PaletteStore> ? "PaletteStore"
+                      : std::is_same_v<T, IfsTable>     ? "IfsTable"
+                                                        : name;
+    EXPECT_TRUE(j.Has(key)) << key;
+    ++keys;
+  });
+  for (const char* key : {"screenMode", "maxX", "maxY"}) EXPECT_TRUE(j.Has(key)) << key;
+  EXPECT_EQ(j.members.size(), keys + 3);
 
   EXPECT_EQ(j["width"].numberText, "640");
   EXPECT_EQ(j["left"].numberText, "-2.5");

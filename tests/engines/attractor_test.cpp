@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/ext_model.h"
 #include "support/harness.h"
 
 namespace velomi {
@@ -25,9 +26,9 @@ TEST(HaleyStep, FirstStepsFromProgramStart) {
   double x = 0, y = 0;
   for (const auto& e : expected) {
     // x' = (y + 1) - x x 1.4 and y' = 0.3 x, each formed in the extended type and stored.
-    const double ny = static_cast<double>(0.3L * static_cast<long double>(x));
-    const double nx = static_cast<double>((static_cast<long double>(y) + 1.0L) -
-                                          static_cast<long double>(x) * static_cast<long double>(x) * 1.4L);
+    const double ny = static_cast<double>(0.3_x * static_cast<Ext>(x));
+    const double nx =
+        static_cast<double>((static_cast<Ext>(y) + 1.0_x) - static_cast<Ext>(x) * static_cast<Ext>(x) * 1.4_x);
     x = nx;
     y = ny;
     HaleyStep(s);
@@ -45,7 +46,7 @@ TEST(GingerbreadStep, AddsRootTwoTimesTheMagnitude) {
   s.prevY = -3.0;
   s.zIm = 99;
   GingerbreadStep(s);
-  EXPECT_EQ(s.zRe, static_cast<double>((1.0L + 3.0L) + std::sqrt(X(-0.2) * X(-0.2) + X(-0.2) * X(-0.2))));
+  EXPECT_EQ(s.zRe, static_cast<double>((1.0_x + 3.0_x) + test::ModelSqrt(X(-0.2) * X(-0.2) + X(-0.2) * X(-0.2))));
   EXPECT_NEAR(s.zRe, 4.0 + std::sqrt(0.08), 1e-15);
   EXPECT_EQ(s.prevY, -0.2);
   EXPECT_EQ(s.zIm, -0.2);
@@ -80,11 +81,11 @@ TEST(RenderAttractor, NthPointHasTheColourOfTheCounterCarriedOn) {
         replay.prevY = -3.0;
       }
       for (long i = 0; i < points; ++i) type == 3 ? HaleyStep(replay) : GingerbreadStep(replay);
-      const long double x = replay.zRe, y = replay.prevY;
-      const int column = type == 3 ? static_cast<int>(std::nearbyint(230.0L * x + 310.0L))
-                                   : static_cast<int>(std::nearbyint(15.0L * x + 280.0L));
-      const int row = type == 3 ? static_cast<int>(std::nearbyint(310.0L - 530.0L * y))
-                                : static_cast<int>(std::nearbyint(340.0L - 15.0L * y));
+      const Ext x = replay.zRe, y = replay.prevY;
+      const int column = type == 3 ? static_cast<int>(test::ModelInt(test::ModelNearbyint(230.0_x * x + 310.0_x)))
+                                   : static_cast<int>(test::ModelInt(test::ModelNearbyint(15.0_x * x + 280.0_x)));
+      const int row = type == 3 ? static_cast<int>(test::ModelInt(test::ModelNearbyint(310.0_x - 530.0_x * y)))
+                                : static_cast<int>(test::ModelInt(test::ModelNearbyint(340.0_x - 15.0_x * y)));
 
       test::Harness h("", PatienceFor(points));
       h.s.fractalType = static_cast<i16>(type);

@@ -14,7 +14,7 @@ namespace {
 TEST(DrawingKeys, RenderersConsumeOneCodeAndHandAWaitingOneToTheViewLoop) {
   const struct Renderer {
     const char* name;
-    void (*render)(ProgramState&, Platform&);
+    void (*render)(ProgramState&, Platform&, const ToolTable&);
     i16 type;
     i16 ProgramState::*count;  // the count a returning renderer leaves at 1
   } renderers[] = {

@@ -6,6 +6,7 @@
 
 #include "engines/escape_reference.h"
 #include "engines/escape_views.h"
+#include "support/ext_model.h"
 
 namespace velomi {
 namespace {
@@ -25,7 +26,7 @@ bool Same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == 
 // Compares every output of one pixel with the model.
 ::testing::AssertionResult MatchesModel(const RefView& r, int x, int y) {
   const EscapePixel p = ComputeEscapePixel(ViewOf(r), static_cast<i16>(x), static_cast<i16>(y));
-  const RefPixel e = RefCompute<long double>(r, x, y);
+  const RefPixel e = RefCompute<Ext>(r, x, y);
   const bool ok = p.count == e.n && Same(p.zRe, e.zRe) && Same(p.zIm, e.zIm) && Same(p.prevRe, e.prevRe) &&
                   Same(p.prevIm, e.prevIm) && Same(p.cRe, e.cRe) && Same(p.cIm, e.cIm) &&
                   p.colour.has_value() == e.drawn && (!e.drawn || *p.colour == e.colour);
@@ -79,7 +80,7 @@ TEST(EscapePixel, EveryTypeAndColouringMethodMatchesTheModel) {
   for (RefView v : TypeViews()) {
     int inside = 0, outside = 0;
     for (int x = 2; x <= 41; ++x)
-      for (int y = 2; y <= 31; ++y) (RefCompute<long double>(v, x, y).inside ? inside : outside)++;
+      for (int y = 2; y <= 31; ++y) (RefCompute<Ext>(v, x, y).inside ? inside : outside)++;
     ASSERT_GT(inside, 20) << "type " << v.type;
     ASSERT_GT(outside, 20) << "type " << v.type;
     for (int in : insides) {
@@ -116,7 +117,7 @@ TEST(EscapePixel, FollowsTheWideIntermediatesWherePlainDoublesDiffer) {
       int differing = 0;
       for (int x = 2; x <= 65; ++x) {
         for (int y = 2; y <= 49; ++y) {
-          const RefPixel wide = RefCompute<long double>(v, x, y);
+          const RefPixel wide = RefCompute<Ext>(v, x, y);
           const RefPixel plain = RefCompute<double>(v, x, y);
           if (wide.n == plain.n && wide.colour == plain.colour) continue;
           ++differing;
@@ -171,10 +172,10 @@ TEST(EscapePixel, OutsideMethodThreeGivesOneWhereTheScaledValueRoundsToZero) {
   int found = 0;
   for (int x = 2; x <= 161; ++x) {
     for (int y = 2; y <= 121; ++y) {
-      const RefPixel e = RefCompute<long double>(r, x, y);
+      const RefPixel e = RefCompute<Ext>(r, x, y);
       if (e.inside) continue;
-      const long double m = static_cast<long double>(e.zRe) * e.zRe + static_cast<long double>(e.zIm) * e.zIm;
-      if (std::fabs(256.0L * e.zRe / (std::sqrt(m) + 1.0L)) >= 0.5L) continue;
+      const Ext m = static_cast<Ext>(e.zRe) * e.zRe + static_cast<Ext>(e.zIm) * e.zIm;
+      if (test::ModelFabs(256.0_x * e.zRe / (test::ModelSqrt(m) + 1.0_x)) >= 0.5_x) continue;
       ++found;
       EXPECT_EQ(ComputeEscapePixel(ViewOf(r), static_cast<i16>(x), static_cast<i16>(y)).colour, 1);
     }

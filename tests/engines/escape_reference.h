@@ -1,12 +1,14 @@
 // A plain model of the escape-time pixels for the tests: the formulas written out directly, with
 // every intermediate in the arithmetic type T and every assignment to a field stored as a double.
-// With T = long double it is the program's arithmetic; with T = double it is what a plain double
+// With T = Ext it is the program's arithmetic; with T = double it is what a plain double
 // evaluation would give, which lets the tests find pixels that depend on the wide intermediates.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "support/ext_model.h"
 
 namespace velomi::test {
 
@@ -37,9 +39,9 @@ struct RefPixel {
 template <typename T>
 long long RefNearest(T v) {
   if (!(v >= T(-2147483648.0) && v <= T(2147483647.0))) return INT32_MIN;
-  T r = std::nearbyint(v);
+  T r = ModelNearbyint(v);
   if (r > T(2147483647.0)) return INT32_MIN;
-  return static_cast<long long>(r);
+  return ModelInt(r);
 }
 
 template <typename T>
@@ -91,7 +93,7 @@ RefPixel RefCompute(const RefView& v, int scanX, int scanY) {
   r.n = n;
   const T m = T(zRe) * zRe + T(zIm) * zIm;
   auto scaled = [&] {
-    const long long c = RefNearest<T>(T(256) * zRe / (std::sqrt(m) + T(1)));
+    const long long c = RefNearest<T>(T(256) * zRe / (ModelSqrt(m) + T(1)));
     return c == 0 ? 1 : c;
   };
   r.inside = m < T(4);

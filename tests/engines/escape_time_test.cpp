@@ -11,7 +11,6 @@
 #include "colour/rotation.h"
 #include "engines/escape_pixel.h"
 #include "engines/escape_reference.h"
-#include "engines/escape_time_hooks.h"
 #include "engines/escape_views.h"
 #include "engines/scan_order.h"
 #include "headless/png_read.h"
@@ -33,27 +32,28 @@ class FakeTools {
     int calls = 0;
   };
 
-  FakeTools() : saved_(EscapeTimeToolTable()) {
-    EscapeTimeTools& t = EscapeTimeToolTable();
-    t.zoom = Bind("zoom", zoom);
+  // A table of the fakes, for Harness::tools.
+  FakeTools() {
+    ToolTable& t = table;
+    t.planeZoom = Bind("zoom", zoom);
     t.rotate = Bind("rotate", rotate);
-    t.loadName = Bind("loadName", loadName);
+    t.enterName = Bind("loadName", loadName);
     t.toSetup = Bind("toSetup", toSetup);
     t.pickJulia = Bind("pickJulia", pickJulia);
     t.info = Bind("info", info);
     t.help = Bind("help", help);
     t.save = Bind("save", save);
   }
-  ~FakeTools() { EscapeTimeToolTable() = saved_; }
   FakeTools(const FakeTools&) = delete;
   FakeTools& operator=(const FakeTools&) = delete;
 
   Fake zoom, rotate, loadName, toSetup, pickJulia, info, help, save;
+  ToolTable table;
   std::vector<std::string> log;  // "name resumeRender infoShown quitToSetup"
   bool keepLog = true;
 
  private:
-  EscapeTimeTools::Tool Bind(const std::string& name, Fake& fake) {
+  ToolTable::Tool Bind(const std::string& name, Fake& fake) {
     return [this, name, &fake](ProgramState& s, Platform& io) {
       ++fake.calls;
       if (keepLog) {
@@ -65,7 +65,6 @@ class FakeTools {
       if (fake.action) fake.action(s, io);
     };
   }
-  EscapeTimeTools saved_;
 };
 
 // Sets up a picture as the graphics start leaves it: the screen of `mode`, offsets that centre the
@@ -82,8 +81,7 @@ void SetPicture(Harness& h, const RefView& v, int width, int height, int mode) {
 }
 
 std::vector<std::uint8_t> Expected(const Harness& h, const RefView& v) {
-  return RefScreen<long double>(v, h.s.width, h.s.height, h.s.offsetX, h.s.offsetY, h.io->gfx.Width(),
-                                h.io->gfx.Height());
+  return RefScreen<Ext>(v, h.s.width, h.s.height, h.s.offsetX, h.s.offsetY, h.io->gfx.Width(), h.io->gfx.Height());
 }
 
 std::string Polled(long polls, const std::string& key) { return "{poll:" + std::to_string(polls) + "}" + key; }
@@ -163,7 +161,7 @@ TEST(DrawEscapeTime, HeadlessStartPictureIsTheModelPicture) {
   ASSERT_EQ(png.width, 640u);
   ASSERT_EQ(png.height, 480u);
   ASSERT_EQ(png.bitDepth, 8);
-  EXPECT_TRUE(png.samples == RefScreen<long double>(RefView{}, 640, 480, 1, 1, 640, 480));
+  EXPECT_TRUE(png.samples == RefScreen<Ext>(RefView{}, 640, 480, 1, 1, 640, 480));
 }
 
 TEST(DrawEscapeTime, DefaultPictureComputesEveryScanPixelOnce) {
@@ -273,6 +271,7 @@ TEST(DrawEscapeTime, KeyTableCallsTheToolAndContinuesOrStops) {
     FakeTools tools;
     tools.info.action = [](ProgramState& s, Platform&) { s.resumeRender = 0; };  // as the panel leaves it
     Harness h(Polled(5, c.key));
+    h.tools = tools.table;
     SetPicture(h, RefView{}, 8, 6, 0);
     ASSERT_EQ(h.Run(DrawEscapeTime), -1);
     if (c.tool.empty()) {
@@ -293,6 +292,7 @@ TEST(DrawEscapeTime, InfoFlagLeftByTheViewLoopLetsOneStoppingKeyPass) {
   for (const std::string key : {"x", "s"}) {
     FakeTools tools;
     Harness h(Polled(5, key) + Polled(5, key));
+    h.tools = tools.table;
     SetPicture(h, RefView{}, 8, 6, 0);
     h.s.infoShown = 1;
     ASSERT_EQ(h.Run(DrawEscapeTime), -1);
@@ -362,6 +362,7 @@ TEST(DrawEscapeTime, AcceptedZoomRestartsWithTheNewRegion) {
     s.zoomAccepted = 1;
   };
   Harness h(Polled(10, "z"));
+  h.tools = tools.table;
   SetPicture(h, RefView{}, 64, 48, 0);
   ASSERT_EQ(h.Run(DrawEscapeTime), -1);
   RefView zoomed;
@@ -398,6 +399,7 @@ TEST(DrawEscapeTime, LeftoverFlagsDecideHowWaitingPicturesEnd) {
     FakeTools tools;
     tools.zoom.action = [](ProgramState& s, Platform&) { s.zoomAccepted = 1; };
     Harness h(c.script);
+    h.tools = tools.table;
     SetPicture(h, RefView{}, 8, 6, 0);
     h.s.infoShown = c.infoLeft ? 1 : 0;
     ASSERT_EQ(h.Run(DrawEscapeTime), -1);
@@ -426,6 +428,7 @@ TEST(DrawEscapeTime, JuliaPickRestartsOnceWithThePickedConstant) {
   FakeTools tools;
   tools.pickJulia.action = AcceptJulia;
   Harness h(Polled(10, "j"));
+  h.tools = tools.table;
   RefView v;
   v.paramRe = 0.3;  // not the Julia constant after a pick
   SetPicture(h, v, 64, 48, 0);
@@ -447,6 +450,7 @@ TEST(DrawEscapeTime, JuliaPickRestartsOnceWithThePickedConstant) {
 TEST(DrawEscapeTime, PickMarkerFromTheViewLoopRestartsOnTheFirstKey) {
   FakeTools tools;
   Harness h(Polled(10, "x"));
+  h.tools = tools.table;
   RefView v;
   v.type = 2;
   v.juliaPicked = true;
@@ -462,6 +466,7 @@ TEST(DrawEscapeTime, RestartIntoATypeDrawnElsewhereReturnsAtOnce) {
   FakeTools tools;
   tools.toSetup.action = [](ProgramState& s, Platform&) { s.fractalType = 6; };
   Harness h(Polled(10, "o"));
+  h.tools = tools.table;
   RefView v;
   v.juliaPicked = true;
   SetPicture(h, v, 8, 6, 0);
@@ -517,6 +522,7 @@ TEST(DrawEscapeTime, ManyRestartsNeedNoDeepStack) {
     for (int i = 0; i < 100000 / static_cast<int>(keys.size()); ++i)
       for (char k : keys) script += Polled(0, std::string(1, k));
     Harness h(script);
+    h.tools = tools.table;
     test::SetStartDefaults(h.s);  // no graphics: the restarts are what is measured
     h.s.width = 4;
     h.s.height = 4;
@@ -546,11 +552,11 @@ TEST(DrawEscapeTime, HundredThousandZoomsWithTheZoomBoxFinish) {
 
 // The renderer as a nested call of itself, as plainly as it can be written: the iterative renderer
 // must behave exactly like it.
-void NestedModel(ProgramState& s, Platform& io) {
+void NestedModel(ProgramState& s, Platform& io, const ToolTable& tools) {
   if (!IsEscapeTimeType(s.fractalType)) return;
   io.gfx.ClearDevice();
   if (s.zoomAccepted) {
-    const auto r = NearestChecked(0.07L / X(s.step) + 60.0L);
+    const auto r = NearestChecked(0.07_x / X(s.step) + 60.0_x);
     s.maxIter = (r && *r < 1000) ? Low16(*r) : static_cast<i16>(1000);
     s.zoomAccepted = 0;
   }
@@ -559,7 +565,6 @@ void NestedModel(ProgramState& s, Platform& io) {
     s.savedParamRe = s.paramRe;
     s.savedParamIm = s.paramIm;
   }
-  EscapeTimeTools& tools = EscapeTimeToolTable();
   for (bool more = EnterScanPass(s.pass, s.scanX, s.scanY); more;
        more = StepScan(s.pass, s.scanX, s.scanY, s.width, s.height)) {
     const EscapePixel p = ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY);
@@ -568,16 +573,16 @@ void NestedModel(ProgramState& s, Platform& io) {
     if (!io.KeyPressed()) continue;
     s.lastKey = io.ReadKey();
     const char k = static_cast<char>(s.lastKey);
-    if (k == 'z' || k == 'Z') tools.zoom(s, io), s.resumeRender = 1;
+    if (k == 'z' || k == 'Z') tools.planeZoom(s, io), s.resumeRender = 1;
     if (k == 'c' || k == 'C') tools.rotate(s, io), s.resumeRender = 1;
-    if (k == 'l' || k == 'L') tools.loadName(s, io), s.resumeRender = 1;
+    if (k == 'l' || k == 'L') tools.enterName(s, io), s.resumeRender = 1;
     if (k == 'o' || k == 'O' || k == 'q' || k == 'Q') s.quitToSetup = 1, tools.toSetup(s, io);
     if (k == 'j' || k == 'J') s.resumeRender = 1, tools.pickJulia(s, io);
     if (k == 'i' || k == 'I') s.infoShown = 1, tools.info(s, io);
     if (k == 'h' || k == 'H') s.resumeRender = 1, tools.help(s, io);
     if (k == 's' || k == 'S') tools.save(s, io);
-    if (s.zoomAccepted) NestedModel(s, io);
-    if (s.juliaPicked && s.ifsScale == 0) s.ifsScale = 1, NestedModel(s, io);
+    if (s.zoomAccepted) NestedModel(s, io, tools);
+    if (s.juliaPicked && s.ifsScale == 0) s.ifsScale = 1, NestedModel(s, io, tools);
     if (s.quitToSetup) return;
     if (s.resumeRender) {
       s.resumeRender = 0;
@@ -598,7 +603,8 @@ struct Outcome {
   std::string fields;
 };
 
-Outcome RunScripted(const std::string& script, std::uint32_t seed, void (*renderer)(ProgramState&, Platform&)) {
+Outcome RunScripted(const std::string& script, std::uint32_t seed,
+                    void (*renderer)(ProgramState&, Platform&, const ToolTable&)) {
   std::mt19937 rng(seed);  // the same seed gives both renderers the same tool behaviour and start
   auto coin = [&rng] { return rng() % 2 == 0; };
   FakeTools tools;
@@ -622,6 +628,7 @@ Outcome RunScripted(const std::string& script, std::uint32_t seed, void (*render
     s.width = static_cast<i16>(3 + rng() % 6);
   };
   Harness h(script);
+  h.tools = tools.table;
   RefView v;
   v.type = (rng() % 2) ? 1 : 2;
   v.step = 0.5;

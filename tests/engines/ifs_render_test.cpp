@@ -12,7 +12,7 @@
 namespace velomi {
 namespace {
 
-using Row = std::array<long double, kIfsColumns>;  // A, B, C, D, E, F, P
+using Row = std::array<Ext, kIfsColumns>;  // A, B, C, D, E, F, P
 
 void SetRow(ProgramState& s, int row, const Row& values) {
   for (int c = 0; c < kIfsColumns; ++c) s.ifs.cell[c][row] = ToReal48(values[c]);
@@ -20,10 +20,10 @@ void SetRow(ProgramState& s, int row, const Row& values) {
 
 void FillFern(ProgramState& s) {
   s.ifs = IfsTable{};
-  SetRow(s, 1, {0, 0, 0, 0.16L, 0, 0, 0.01L});
-  SetRow(s, 2, {0.85L, 0.04L, -0.04L, 0.85L, 0, 1.6L, 0.86L});
-  SetRow(s, 3, {0.2L, -0.26L, 0.23L, 0.22L, 0, 1.6L, 0.93L});
-  SetRow(s, 4, {-0.15L, 0.28L, 0.26L, 0.24L, 0, 0.44L, 1});
+  SetRow(s, 1, {0, 0, 0, 0.16_x, 0, 0, 0.01_x});
+  SetRow(s, 2, {0.85_x, 0.04_x, -0.04_x, 0.85_x, 0, 1.6_x, 0.86_x});
+  SetRow(s, 3, {0.2_x, -0.26_x, 0.23_x, 0.22_x, 0, 1.6_x, 0.93_x});
+  SetRow(s, 4, {-0.15_x, 0.28_x, 0.26_x, 0.24_x, 0, 0.44_x, 1});
 }
 
 // The renderer tests the keyboard twice per point; with an empty script a run of `points` points
@@ -78,11 +78,11 @@ TEST(IfsPlacement, AnAcceptedZoomKeepsThePlacement) {
 
 TEST(ChooseIfsRow, TakesTheLastRowWhoseIntervalHoldsTheNumber) {
   ProgramState s;
-  SetRow(s, 0, {0, 0, 0, 0, 0, 0, 0.25L});
-  SetRow(s, 1, {0, 0, 0, 0, 0, 0, 0.5L});
-  SetRow(s, 2, {0, 0, 0, 0, 0, 0, 0.4L});  // never above the row before: never chosen
-  SetRow(s, 3, {0, 0, 0, 0, 0, 0, 0.75L});
-  SetRow(s, 4, {0, 0, 0, 0, 0, 0, 0.9L});
+  SetRow(s, 0, {0, 0, 0, 0, 0, 0, 0.25_x});
+  SetRow(s, 1, {0, 0, 0, 0, 0, 0, 0.5_x});
+  SetRow(s, 2, {0, 0, 0, 0, 0, 0, 0.4_x});  // never above the row before: never chosen
+  SetRow(s, 3, {0, 0, 0, 0, 0, 0, 0.75_x});
+  SetRow(s, 4, {0, 0, 0, 0, 0, 0, 0.9_x});
   // Row 5 stays 0: numbers from 0.9 on match nothing.
   // Row 5 (P = 0) never matches, so 5 as the previous row shows when nothing matched.
   const struct {
@@ -119,7 +119,7 @@ TEST(RenderIfs, TheEleventhPointIsTheFirstDrawnAndTheCountWraps) {
   for (const auto& c : cases) {
     test::Harness h("", PatienceFor(c.points));
     h.s.fractalType = 107;
-    SetRow(h.s, 0, {0, 0, 0, 0, 1, 2, 0.5L});
+    SetRow(h.s, 0, {0, 0, 0, 0, 1, 2, 0.5_x});
     SetRow(h.s, 1, {0, 0, 0, 0, 1, 2, 1});
     h.io->InitGraph(2);
     EXPECT_EQ(h.Run(RenderIfs), 0);
@@ -134,16 +134,16 @@ TEST(RenderIfs, TheEleventhPointIsTheFirstDrawnAndTheCountWraps) {
 // Screen box of the points of a picture: the corners of a box that every row maps into itself
 // bound the whole attractor, since the maps are affine.
 struct Box {
-  long double x0, x1, y0, y1;
+  Ext x0, x1, y0, y1;
 };
 
 bool RowsMapBoxIntoItself(const ProgramState& s, const Box& b, std::set<int> rows) {
   for (int r : rows) {
     auto v = [&](int c) { return FromReal48(s.ifs.cell[c][r]); };
-    for (long double x : {b.x0, b.x1}) {
-      for (long double y : {b.y0, b.y1}) {
-        const long double nx = v(kIfsA) * x + v(kIfsB) * y + v(kIfsE);
-        const long double ny = v(kIfsC) * x + v(kIfsD) * y + v(kIfsF);
+    for (Ext x : {b.x0, b.x1}) {
+      for (Ext y : {b.y0, b.y1}) {
+        const Ext nx = v(kIfsA) * x + v(kIfsB) * y + v(kIfsE);
+        const Ext ny = v(kIfsC) * x + v(kIfsD) * y + v(kIfsF);
         if (nx < b.x0 || nx > b.x1 || ny < b.y0 || ny > b.y1) return false;
       }
     }
@@ -157,7 +157,7 @@ TEST(RenderIfs, FernShowsItsFourColoursInsideItsBox) {
   h.s.zRe = 0;
   h.s.zIm = 0.5;
   FillFern(h.s);
-  const Box box{-3.9L, 3.9L, -0.8L, 11.8L};
+  const Box box{-3.9_x, 3.9_x, -0.8_x, 11.8_x};
   ASSERT_TRUE(RowsMapBoxIntoItself(h.s, box, {1, 2, 3, 4}));
   h.io->InitGraph(2);
   h.io->gfx.PutPixel(0, 0, 99);

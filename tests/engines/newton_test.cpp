@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "engines/newton_pixel.h"
 #include "support/harness.h"
@@ -18,40 +19,40 @@ constexpr double kTop = 1.875;
 // The Newton picture written out plainly, one named temporary per product, as a check on the
 // renderer's arithmetic. Returns the colour of the pixel, or -1 when it is not drawn.
 int ReferenceColour(int column, int row, double step = kStep, double left = kLeft, double top = kTop) {
-  long double startRe = (long double)column * (long double)step + (long double)left;
-  long double startIm = (long double)row * (long double)step - (long double)top;
-  startRe = startRe + 1e-90L;
-  startIm = startIm + 1e-90L;
+  Ext startRe = (Ext)column * (Ext)step + (Ext)left;
+  Ext startIm = (Ext)row * (Ext)step - (Ext)top;
+  startRe = startRe + 1e-90_x;
+  startIm = startIm + 1e-90_x;
   double zr = (double)startRe;
   double zi = (double)startIm;
   int n = 0;
   for (;;) {
-    long double x = zr;
-    long double y = zi;
-    long double x4 = x;
+    Ext x = zr;
+    Ext y = zi;
+    Ext x4 = x;
     x4 = x4 * x;
     x4 = x4 * x;
     x4 = x4 * x;
-    long double y4 = y;
+    Ext y4 = y;
     y4 = y4 * y;
     y4 = y4 * y;
     y4 = y4 * y;
-    long double mixed = 2.0L;
+    Ext mixed = 2.0_x;
     mixed = mixed * x;
     mixed = mixed * x;
     mixed = mixed * y;
     mixed = mixed * y;
-    long double d = x4 + y4;
+    Ext d = x4 + y4;
     d = d + mixed;
-    d = d * 3.0L;
-    long double re = 2.0L * x;
-    re = re / 3.0L;
+    d = d * 3.0_x;
+    Ext re = 2.0_x * x;
+    re = re / 3.0_x;
     re = re + (x * x - y * y) / d;
-    long double cross = -2.0L;
+    Ext cross = -2.0_x;
     cross = cross * x;
     cross = cross * y;
-    long double im = 2.0L * y;
-    im = im / 3.0L;
+    Ext im = 2.0_x * y;
+    im = im / 3.0_x;
     im = im + cross / d;
     double newRe = (double)re;
     double newIm = (double)im;
@@ -86,7 +87,7 @@ TEST(NewtonPixel, DefaultViewPixelsSettleAsKnown) {
   EXPECT_EQ(origin.zIm, origin.prevIm);
 
   // The first step from (1E-90, 1E-90) needs the wide exponent range: x^4 is about 1E-360.
-  double re = Store(0.0L + 1e-90L), im = re, pre = 0, pim = 0;
+  double re = Store(0.0_x + 1e-90_x), im = re, pre = 0, pim = 0;
   NewtonStep(re, im, pre, pim);
   EXPECT_EQ(pre, 1e-90);
   EXPECT_NEAR(re / 6.6666666666666667e-91, 1.0, 1e-12);
@@ -216,6 +217,20 @@ TEST(RenderNewton, OtherKeysAreSwallowedAndTheDrawingGoesOn) {
   EXPECT_EQ(h.s.quitToSetup, 0);
   EXPECT_EQ(h.io->StopSoundCount(), 1u);
   EXPECT_EQ(h.s.pass, 4);
+}
+
+// The renderer calls the tools of the table it is given, the way back to the setup screen too.
+TEST(RenderNewton, CallsTheToolsOfItsTable) {
+  test::Harness h("{poll:5}c{poll:5}i{poll:5}L{poll:5}Z{poll:5}o");
+  SetDefaultView(h.s);
+  h.io->InitGraph(2);
+  std::string calls;
+  auto fake = [&calls](char name) { return [&calls, name](ProgramState&, Platform&) { calls += name; }; };
+  h.tools = {fake('z'), fake('f'), fake('c'), fake('l'), fake('o'), fake('j'), fake('i'), fake('h'), fake('s')};
+  EXPECT_EQ(h.Run(RenderNewton), -1);
+  EXPECT_EQ(calls, "cilzo");
+  EXPECT_EQ(h.s.quitToSetup, 1);
+  EXPECT_EQ(h.io->StopSoundCount(), 0u);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/startup.h"
 #include "engines/escape_time.h"
-#include "engines/escape_time_hooks.h"
 #include "engines/newton.h"
 #include "engines/parallel_state_diff.h"
 #include "engines/pixel_engine.h"
@@ -22,7 +22,7 @@ namespace velomi {
 namespace {
 
 using Setup = std::function<void(ProgramState&)>;
-using Renderer = void (*)(ProgramState&, Platform&);
+using Renderer = void (*)(ProgramState&, Platform&, const ToolTable&);
 
 struct Outcome {
   int exit = 0;
@@ -50,10 +50,12 @@ struct ThreadSetting {
   }
 };
 
-Outcome RunWith(int threads, Renderer renderer, const Setup& setup, const std::string& script, long patience) {
+Outcome RunWith(int threads, Renderer renderer, const Setup& setup, const std::string& script, long patience,
+                const ToolTable& tools) {
   ThreadSetting setting(threads);
   const std::uint64_t jobsBefore = EngineJobsStarted();
   test::Harness h(script, patience);
+  h.tools = tools;
   test::SetStartDefaults(h.s);
   setup(h.s);
   h.io->InitGraph(2);
@@ -78,13 +80,13 @@ std::size_t DifferentPixels(const std::vector<std::uint8_t>& a, const std::vecto
 // Runs the per-pixel reference renderer, the engine on one thread and on eight, and compares
 // everything observable. Returns the reference outcome for further checks.
 Outcome ExpectSameRuns(Renderer renderer, const Setup& setup, const std::string& script = "",
-                       long patience = ScriptedFrontEnd::kDefaultPatience) {
-  const Outcome seq = RunWith(kReference, renderer, setup, script, patience);
+                       long patience = ScriptedFrontEnd::kDefaultPatience, const ToolTable& tools = ProgramTools()) {
+  const Outcome seq = RunWith(kReference, renderer, setup, script, patience, tools);
   // The reference computes every pixel itself.
   EXPECT_EQ(seq.jobs, 0u);
   for (int threads : {1, 8}) {
     SCOPED_TRACE(threads == 1 ? "one thread" : "eight threads");
-    const Outcome par = RunWith(threads, renderer, setup, script, patience);
+    const Outcome par = RunWith(threads, renderer, setup, script, patience, tools);
     EXPECT_EQ(seq.exit, par.exit);
     EXPECT_EQ(DifferentPixels(seq.screen, par.screen), 0u);
     EXPECT_EQ(test::StateDiff::Of(seq.s, par.s), "");
@@ -229,40 +231,35 @@ TEST(ParallelEscapeTime, RestartsAndPicksWhileDrawingEqualTheSequentialOnes) {
 
 // Tools of the test's own making that change the view without a restart: the pixels after them
 // must follow the new view, as the sequential renderer's do.
-struct ToolTable {
-  ToolTable() : saved(EscapeTimeToolTable()) {}
-  ~ToolTable() { EscapeTimeToolTable() = saved; }
-  EscapeTimeTools saved;
-};
-
 TEST(ParallelEscapeTime, ViewChangedByAToolWithoutRestartIsFollowed) {
-  ToolTable table;
-  EscapeTimeToolTable().rotate = [](ProgramState& s, Platform&) {
+  ToolTable tools = ProgramTools();
+  tools.rotate = [](ProgramState& s, Platform&) {
     s.step *= 0.75;
     s.maxIter = static_cast<i16>(s.maxIter + 7);
     s.outsideMethod = 1;
   };
-  ExpectSameRuns(DrawEscapeTime, Standard, "{poll:1500}c{poll:2100}c{poll:30}c{poll:4000}x");
+  ExpectSameRuns(DrawEscapeTime, Standard, "{poll:1500}c{poll:2100}c{poll:30}c{poll:4000}x",
+                 ScriptedFrontEnd::kDefaultPatience, tools);
 }
 
 TEST(ParallelEscapeTime, LeavingForTheSetupScreenEqualsTheSequentialRun) {
-  ToolTable table;
   // The setup screen changes the picture; the renderer returns (or restarts once for a pending
   // Julia pick, which the restart test runs before the setup test).
-  EscapeTimeToolTable().toSetup = [](ProgramState& s, Platform&) {
+  ToolTable tools = ProgramTools();
+  tools.toSetup = [](ProgramState& s, Platform&) {
     s.fractalType = 2;
     s.width = 90;
     s.height = 70;
     s.step = 0.05;
   };
-  ExpectSameRuns(DrawEscapeTime, Standard, "{poll:2500}o");
+  ExpectSameRuns(DrawEscapeTime, Standard, "{poll:2500}o", ScriptedFrontEnd::kDefaultPatience, tools);
   ExpectSameRuns(
       DrawEscapeTime,
       [](ProgramState& s) {
         Standard(s);
         s.juliaPicked = 1;
       },
-      "{poll:2500}o{poll:1000}x", 20000);
+      "{poll:2500}o{poll:1000}x", 20000, tools);
 }
 
 void NewtonView(ProgramState& s, i16 width, i16 height, double left, double top, double step) {

@@ -80,20 +80,7 @@ TEST(Console, WritingStaysInTheWindowWrapsAndScrolls) {
   EXPECT_EQ(RowText(t, 4), std::string(80, ' '));
 }
 
-TEST(Console, WriteFormsIntegersRealsAndCharacters) {
-  struct Case {
-    double value;
-    int decimals;
-    const char* text;
-  } reals[] = {{-2.5, 12, "-2.500000000000"}, {0.0078125, 5, "0.00781"}, {1.875, 5, "1.87500"},
-               {0.3, 12, "0.300000000000"},   {-0.75, 5, "-0.75000"},    {1000, 5, "1000.00000"}};
-  for (const auto& c : reals) {
-    TextConsole t;
-    t.TextMode();
-    t.WriteReal(c.value, c.decimals);
-    EXPECT_EQ(RowText(t, 1, 1, static_cast<int>(std::string(c.text).size())), c.text);
-    EXPECT_EQ(t.CursorColumn(), 1 + static_cast<int>(std::string(c.text).size())) << c.text;
-  }
+TEST(Console, WriteFormsIntegersAndCharacters) {
   TextConsole t;
   t.TextMode();
   t.WriteInt(-32768);

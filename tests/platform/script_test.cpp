@@ -65,13 +65,29 @@ TEST(Script, ParsesEveryToken) {
 
 TEST(Script, RejectsMalformedScripts) {
   const char* bad[] = {
-      "{nope}",     "{}",          "{enter",
-      "ab{",        "{shift+}",    "{shift+nope}",
-      "{code:256}", "{code:}",     "{code:-1}",
-      "{code:x}",   "{poll:}",     "{poll:x}a",
-      "a{poll:3}",  "{poll:1}",    "{shot:}",
-      "{shot:a/b}", "{shot:.hid}", "\xE2\x82\xAC",  // euro sign
-      "\xFF",       "\xC3",        "{\xC3\xA4\xC3\xA4}",
+      "{nope}",
+      "{}",
+      "{enter",
+      "ab{",
+      "{shift+}",
+      "{shift+nope}",
+      "{code:256}",
+      "{code:}",
+      "{code:-1}",
+      "{code:x}",
+      "{poll:}",
+      "{poll:x}a",
+      "a{poll:3}",
+      "{poll:1}",
+      "{shot:}",
+      "{shot:a/b}",
+      "{shot:.hid}",
+      "\xE2\x82\xAC",  // euro sign
+      "\xFF",
+      "\xC3",
+      "{\xC3\xA4\xC3\xA4}",
+      "{poll:9999999999}a",  // beyond the largest count, and beyond a 32-bit long
+      "{poll:2000000001}a",
   };
   for (const char* script : bad) EXPECT_THROW(ParseScript(script), ScriptError) << script;
   try {

@@ -144,23 +144,23 @@ TEST(FractalChooser, TypeDefaultsOnConfirm) {
     EXPECT_EQ(s.top, c.top) << c.keys;
     const double left = c.type <= 3 ? -2.5 : -1.5;
     EXPECT_EQ(s.left, left);
-    EXPECT_EQ(s.step, static_cast<double>((2.5L - left) / 400)) << c.keys;
+    EXPECT_EQ(s.step, static_cast<double>((2.5_x - left) / 400)) << c.keys;
     EXPECT_EQ(s.maxIter, 69);
   }
 }
 
 TEST(FractalChooser, IfsEntriesLoadTheirPresets) {
   Chooser t("{down}{right}{right}{enter}");
-  SetIfsValue(t.h.s, kIfsA, 5, 1.5L);
+  SetIfsValue(t.h.s, kIfsA, 5, 1.5_x);
   t.Fractal();
   EXPECT_EQ(t.h.s.fractalType, 7);
-  EXPECT_EQ(t.h.s.ifs.cell[kIfsA][2], ToReal48(0.85L));
+  EXPECT_EQ(t.h.s.ifs.cell[kIfsA][2], ToReal48(0.85_x));
   EXPECT_EQ(t.h.s.ifs.cell[kIfsA][5], Real48{});
 
   Chooser leaf("{down}{down}{right}{enter}");
   leaf.Fractal();
   EXPECT_EQ(leaf.h.s.fractalType, 10);
-  EXPECT_EQ(leaf.h.s.ifs.cell[kIfsA][0], ToReal48(0.89L));
+  EXPECT_EQ(leaf.h.s.ifs.cell[kIfsA][0], ToReal48(0.89_x));
 }
 
 TEST(FractalChooser, CancelRestoresTheRememberedCell) {

@@ -69,24 +69,24 @@ TEST(IfsEditor, TypedEntriesInsideTheOpenInterval) {
   struct Case {
     const char* typed;
     bool stored;
-    long double value;
+    Ext value;
     const char* shown;
   } cases[] = {
-      {"1.99999", true, 1.99999L, "1.99999  "},
+      {"1.99999", true, 1.99999_x, "1.99999  "},
       {"2", false, 1, "1.00000  "},
       {"-2", false, 1, "1.00000  "},
-      {"-1.5", true, -1.5L, "-1.50000 "},
+      {"-1.5", true, -1.5_x, "-1.50000 "},
       {".", true, 0, "0.00000  "},
-      {"-1.999999", true, -1.999999L, "-2.00000 "},
+      {"-1.999999", true, -1.999999_x, "-2.00000 "},
       {"1.5x", false, 1, "1.00000  "},
       {"0.5 ", false, 1, "1.00000  "},
       {"2e0", false, 1, "1.00000  "},
-      {"-.25e-1", true, -0.025L, "-0.02500 "},
+      {"-.25e-1", true, -0.025_x, "-0.02500 "},
   };
   for (const auto& c : cases) {
     // Type 8 gets no preset in the editor, so the table stays as set here.
     Editor t(std::string("{right}") + c.typed + "{enter}{space}", 8);
-    SetIfsValue(t.h.s, kIfsB, 0, 1.0L);
+    SetIfsValue(t.h.s, kIfsB, 0, 1.0_x);
     EXPECT_EQ(t.Run(), -1) << c.typed;
     EXPECT_EQ(t.h.s.ifs.cell[kIfsB][0], ToReal48(c.value)) << c.typed;
     EXPECT_EQ(t.h.s.fractalType, c.stored ? 108 : 8) << c.typed;
@@ -118,11 +118,11 @@ TEST(IfsEditor, LeavingKeysAndTheCustomisedType) {
 
   // A customised type keeps its number and its table.
   Editor custom("0.3{enter}{space}", 107);
-  SetIfsValue(custom.h.s, kIfsA, 3, 1.25L);
+  SetIfsValue(custom.h.s, kIfsA, 3, 1.25_x);
   custom.Run();
   EXPECT_EQ(custom.h.s.fractalType, 107);
-  EXPECT_EQ(custom.h.s.ifs.cell[kIfsA][3], ToReal48(1.25L));
-  EXPECT_EQ(custom.h.s.ifs.cell[kIfsA][0], ToReal48(0.3L));
+  EXPECT_EQ(custom.h.s.ifs.cell[kIfsA][3], ToReal48(1.25_x));
+  EXPECT_EQ(custom.h.s.ifs.cell[kIfsA][0], ToReal48(0.3_x));
 }
 
 TEST(IfsEditor, OpeningLoadsTheEditorSets) {
@@ -131,7 +131,7 @@ TEST(IfsEditor, OpeningLoadsTheEditorSets) {
   leaf.Run();
   EXPECT_EQ(leaf.Cell(0, 0), "0.00000  ");
   EXPECT_EQ(leaf.Cell(0, 1), "0.69485  ");
-  EXPECT_EQ(leaf.h.s.ifs.cell[kIfsF][5], ToReal48(3.2696L));  // in use, not shown
+  EXPECT_EQ(leaf.h.s.ifs.cell[kIfsF][5], ToReal48(3.2696_x));  // in use, not shown
 
   Editor tree("", 8);
   LoadIfsPreset(tree.h.s, 8);

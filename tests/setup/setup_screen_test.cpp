@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/startup.h"
 #include "setup/setup_fixture.h"
 #include "support/expected_fields.h"
 #include "support/harness.h"
@@ -29,7 +30,7 @@ struct Session {
       h.s.chooserRow = static_cast<i16>((type - 1) / 4);
     }
   }
-  int Run() { return h.Run(RunSetupScreen); }
+  int Run() { return h.Run(SetUpAndStartGraphics); }
   const TextConsole& text() const { return h.io->text; }
   test::TempFolder folder;
   test::Harness h;
@@ -441,8 +442,8 @@ TEST(SetupScreen, EditedFernSurvivesReopeningTheEditor) {
   t.Run();
   const ProgramState& s = t.h.s;
   EXPECT_EQ(s.fractalType, 107);
-  EXPECT_EQ(s.ifs.cell[kIfsA][0], ToReal48(0.5L));
-  EXPECT_EQ(s.ifs.cell[kIfsA][2], ToReal48(0.85L));  // the rest of the preset
+  EXPECT_EQ(s.ifs.cell[kIfsA][0], ToReal48(0.5_x));
+  EXPECT_EQ(s.ifs.cell[kIfsA][2], ToReal48(0.85_x));  // the rest of the preset
   // The editor is open again and shows the edit.
   EXPECT_EQ(test::TextAt(t.text(), 6, 12, 6), "0.50000");
   EXPECT_EQ(test::TextAt(t.text(), 6, 12, 10), "0.85000");

@@ -28,6 +28,21 @@ TEST(SaveCounter, ReadsTheFirstLittleEndianRecord) {
   }
 }
 
+TEST(SaveCounter, WritesTheRecordThatItReads) {
+  const struct {
+    i16 counter;
+    std::string bytes;
+  } cases[] = {
+      {7, std::string("\x07\x00", 2)}, {-1, "\xFF\xFF"}, {-32768, std::string("\x00\x80", 2)}, {0x1234, "\x34\x12"}};
+  for (const auto& c : cases) {
+    test::TempFolder folder;
+    folder.Write("velomi.mem", "old record");
+    ASSERT_TRUE(WriteSaveCounter(c.counter));
+    EXPECT_EQ(folder.Read("velomi.mem"), c.bytes) << c.counter;
+    EXPECT_EQ(ReadSaveCounter(), c.counter);
+  }
+}
+
 TEST(SaveCounter, FindsTheFileWhateverItsLetterCase) {
   test::TempFolder folder;
   folder.Write("VELOMI.MEM", std::string("\x05\x00", 2));

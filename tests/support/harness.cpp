@@ -55,9 +55,14 @@ bool TempFolder::Has(const std::string& name) const { return std::filesystem::ex
 
 Harness::Harness(const std::string& script, long patience)
     : frontEnd(std::make_unique<ScriptedFrontEnd>(ParseScript(script), patience)),
-      io(std::make_unique<Platform>(*frontEnd, 12345)) {}
+      io(std::make_unique<Platform>(*frontEnd, 12345)),
+      tools(ProgramTools()) {}
 
 void Harness::Keys(const std::string& script) { frontEnd->Append(ParseScript(script)); }
+
+int Harness::Run(void (*procedure)(ProgramState&, Platform&, const ToolTable&)) {
+  return Run([this, procedure](ProgramState& state, Platform& platform) { procedure(state, platform, tools); });
+}
 
 int Harness::Run(const std::function<void(ProgramState&, Platform&)>& procedure) {
   try {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "core/tool_table.h"
 #include "platform/platform.h"
 #include "platform/scripted_front_end.h"
 #include "support/run_binary.h"
@@ -39,12 +40,16 @@ struct Harness {
   explicit Harness(const std::string& script = "", long patience = ScriptedFrontEnd::kDefaultPatience);
 
   int Run(const std::function<void(ProgramState&, Platform&)>& procedure);
+  // Runs a renderer or the view loop with `tools`.
+  int Run(void (*procedure)(ProgramState&, Platform&, const ToolTable&));
   // Adds keys to the end of the script.
   void Keys(const std::string& script);
 
   std::unique_ptr<ScriptedFrontEnd> frontEnd;
   std::unique_ptr<Platform> io;
   ProgramState s;
+  // The tools the renderers and the view loop call: the program's own unless a test replaces them.
+  ToolTable tools;
 };
 
 // The start-up defaults of the program state, without running the setup screen.

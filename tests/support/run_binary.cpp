@@ -47,12 +47,16 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   out << bytes;
 }
 
+std::string TestBinary() {
+  const char* other = std::getenv("VELOMI_TEST_BINARY");
+  return other && *other ? std::filesystem::absolute(other).string() : VELOMI_BINARY;
+}
+
 BinaryResult RunBinary(const std::filesystem::path& folder, std::vector<std::string> args) {
   if (std::find(args.begin(), args.end(), "--threads") == args.end() &&
       std::none_of(args.begin(), args.end(), [](const std::string& a) { return a.rfind("--threads=", 0) == 0; }))
     args.insert(args.begin(), {"--threads", std::to_string(kTestThreads)});
-  const char* other = std::getenv("VELOMI_TEST_BINARY");
-  const std::string binary = other && *other ? std::filesystem::absolute(other).string() : VELOMI_BINARY;
+  const std::string binary = TestBinary();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (std::string& a : args) argv.push_back(a.data());

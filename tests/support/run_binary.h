@@ -17,6 +17,9 @@ struct BinaryResult {
   std::string out, err;
 };
 
+// The velomi binary the tests run: the build's own, or the one VELOMI_TEST_BINARY names.
+std::string TestBinary();
+
 // Runs the velomi binary (the build's own, or the one the environment variable VELOMI_TEST_BINARY
 // names, e.g. a release build) with `args` in `folder` (its current folder: relative paths and the outputs
 // of --screenshot, --state-dump and {shot:NAME} are there), standard input empty. Unless `args` name

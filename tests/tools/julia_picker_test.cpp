@@ -83,17 +83,17 @@ void ExpectSameState(const ProgramState& a, const ProgramState& b) {
 
 // The colour of preview pixel (i, j) for the constant c, worked out plainly.
 int ReferencePreviewColour(int i, int j, double cRe, double cIm) {
-  double x = static_cast<double>(0.05L * i - 2.5L);
-  double y = static_cast<double>(1.8L - 0.05L * j);
+  double x = static_cast<double>(0.05_x * i - 2.5_x);
+  double y = static_cast<double>(1.8_x - 0.05_x * j);
   int n = 0;
-  long double m;
+  Ext m;
   for (;;) {
-    const double sq = static_cast<double>(static_cast<long double>(x) * x - static_cast<long double>(y) * y);
-    const double twice = static_cast<double>(2.0L * x * y);
-    x = static_cast<double>(static_cast<long double>(sq) + cRe);
-    y = static_cast<double>(static_cast<long double>(twice) + cIm);
+    const double sq = static_cast<double>(static_cast<Ext>(x) * x - static_cast<Ext>(y) * y);
+    const double twice = static_cast<double>(2.0_x * x * y);
+    x = static_cast<double>(static_cast<Ext>(sq) + cRe);
+    y = static_cast<double>(static_cast<Ext>(twice) + cIm);
     ++n;
-    m = static_cast<long double>(x) * x + static_cast<long double>(y) * y;
+    m = static_cast<Ext>(x) * x + static_cast<Ext>(y) * y;
     if (n == 35 || m > 4) break;
   }
   return m >= 4 ? n + 100 : 1;
@@ -174,11 +174,11 @@ TEST(JuliaPicker, OddWidthStartsHalfAPixelInAndResetsTheView) {
   s.top = 1;
   s.step = 0.001;
   EXPECT_EQ(run.Run(), -1);
-  EXPECT_EQ(s.cRe, Store(-1.0L + 160.5L * X(0.001)));
-  EXPECT_EQ(s.cIm, Store(1.0L - 100.0L * X(0.001)));
+  EXPECT_EQ(s.cRe, Store(-1.0_x + 160.5_x * X(0.001)));
+  EXPECT_EQ(s.cIm, Store(1.0_x - 100.0_x * X(0.001)));
   EXPECT_EQ(s.left, -2.5);
   EXPECT_EQ(s.top, 1.875);
-  EXPECT_EQ(s.step, Store(5.0L / 321));
+  EXPECT_EQ(s.step, Store(5.0_x / 321));
 }
 
 TEST(JuliaPicker, KeysMoveThePoint) {

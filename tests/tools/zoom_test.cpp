@@ -84,7 +84,7 @@ TEST(PlaneZoom, BigStepThenEnterZoomsIntoTheFrame) {
   const ProgramState& s = run.h.s;
   EXPECT_EQ(s.left, -2.5 + 24 * 0.0078125);
   EXPECT_EQ(s.top, 1.875 - 18 * 0.0078125);
-  EXPECT_EQ(s.step, Store(0.0078125L * 592 / 640));
+  EXPECT_EQ(s.step, Store(0.0078125_x * 592 / 640));
   EXPECT_EQ(s.zoomAccepted, 1);
   EXPECT_EQ(s.pass, 0);
   EXPECT_EQ(s.lastKey, 13);

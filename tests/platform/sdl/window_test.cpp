@@ -173,10 +173,12 @@ TEST(WindowTime, DelayAndRetraceTakeRealTime) {
   Clock::time_point t0 = Clock::now();
   w.frontEnd->Delay(60);
   EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(60));
-  w.frontEnd->WaitForRetrace();  // onto a frame start
+  // 14 waits pass 14 ticks of the 70 Hz clock; the first may end early when this thread woke late
+  // after the tick before, so at least 13 whole periods pass.
+  w.frontEnd->WaitForRetrace();
   t0 = Clock::now();
   for (int i = 0; i < 14; ++i) w.frontEnd->WaitForRetrace();
-  EXPECT_GE(Clock::now() - t0, std::chrono::microseconds(14 * 1000000 / 70 - 1000));
+  EXPECT_GE(Clock::now() - t0, std::chrono::microseconds(13 * 1000000 / 70));
 }
 
 TEST(WindowClose, EndsTheProgramWithExitCodeZero) {

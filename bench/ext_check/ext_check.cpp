@@ -1,0 +1,310 @@
+// The software extended type against the x87 on random operands, to the last bit.
+//
+//   velomi_ext_check [--ops N] [--texts N] [--threads T] [--seed S]
+//
+// Every round draws operands of many kinds (normal across the whole exponent range, near 1, tiny,
+// denormal, huge, sparse significands that make exact ties, pairs that cancel or sit 63 to 66
+// binary places apart, doubles, integers, zeros, infinities, quiet and signalling NaNs) and checks
+// addition, subtraction, multiplication, division, square root, the comparisons, conversion to
+// and from double and to and from 64-bit integers. Then random decimal texts of up to 20
+// characters (and halfway integers, denormal and overflow exponents) go through the parser and
+// through strtold. Prints the counts and the first mismatches; exits 1 on any mismatch.
+#include <atomic>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/ext_decimal.h"
+#include "core/soft_ext.h"
+#include "core/x87_bits.h"
+
+#if !defined(__x86_64__) && !defined(__i386__)
+#error "the check needs the x87 long double"
+#endif
+
+namespace velomi {
+namespace {
+
+struct Rng {
+  std::uint64_t s;
+  std::uint64_t Next() {
+    std::uint64_t z = (s += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+};
+
+constexpr std::uint64_t kInt = SoftExt::kIntBit;
+
+SoftExt Make(bool negative, int e, std::uint64_t m) {
+  if (e <= 0) {  // denormal: no integer bit
+    e = 0;
+    m &= ~kInt;
+  } else if (e >= 0x7FFF) {
+    e = 0x7FFE;
+    m |= kInt;
+  } else {
+    m |= kInt;
+  }
+  return SoftExt::FromBits(m, static_cast<std::uint16_t>((negative ? 0x8000 : 0) | e));
+}
+
+std::uint64_t Sparse(Rng& r) {
+  const int bits = 1 + r.Below(64);
+  const std::uint64_t m = r.Next() | kInt;
+  return bits == 64 ? m : m & ~((1ULL << (64 - bits)) - 1);
+}
+
+SoftExt Special(Rng& r) {
+  const bool neg = r.Below(2) != 0;
+  const std::uint16_t s = neg ? 0x8000 : 0;
+  switch (r.Below(12)) {
+    case 0: return SoftExt::Zero(neg);
+    case 1: return SoftExt::Infinity(neg);
+    case 2: return SoftExt::Indefinite();
+    case 3: return SoftExt::FromBits(kInt | SoftExt::kQuietBit | (r.Next() >> 2), s | 0x7FFF);  // quiet NaN
+    case 4: {
+      std::uint64_t p = r.Next() >> 2;
+      if (p == 0) p = 1;
+      return SoftExt::FromBits(kInt | p, s | 0x7FFF);  // signalling NaN
+    }
+    case 5: return SoftExt::FromBits(~0ULL, s | 0x7FFE);  // the largest
+    case 6: return SoftExt::FromBits(kInt, s | 1);        // the smallest normal
+    case 7: return SoftExt::FromBits(1, s);               // the smallest denormal
+    case 8: return SoftExt::FromBits(kInt - 1, s);        // the largest denormal
+    case 9: return SoftExt::FromBits(kInt, s | 16383);    // 1
+    case 10: return SoftExt::FromBits(kInt | (r.Next() >> 1), s | (16383 + 63));
+    default: return SoftExt::FromBits(kInt, s | (16383 + r.Below(130) - 65));
+  }
+}
+
+SoftExt Random(Rng& r) {
+  const bool neg = r.Below(2) != 0;
+  switch (r.Below(16)) {
+    case 0: return Special(r);
+    case 1: return Make(neg, 0, (r.Next() >> r.Below(64)) | 1);
+    case 2: return Make(neg, 1 + r.Below(140), r.Next());
+    case 3: return Make(neg, 0x7FFE - r.Below(140), r.Next());
+    case 4:
+    case 5: return Make(neg, 1 + r.Below(0x7FFE), r.Next());
+    case 6:
+    case 7:
+    case 8:
+    case 9: return Make(neg, 16383 + r.Below(141) - 70, r.Next());
+    case 10:
+    case 11: return Make(neg, 16383 + r.Below(141) - 70, Sparse(r));
+    case 12: {
+      const std::uint64_t bits = r.Next();
+      double d = 0;
+      std::memcpy(&d, &bits, 8);
+      return SoftExt(d);
+    }
+    case 13: return SoftExt(static_cast<long long>(r.Next() >> r.Below(64)) * (neg ? -1 : 1));
+    case 14: return Make(neg, 1 + r.Below(0x7FFE), Sparse(r));
+    default: return Make(neg, r.Below(2) ? 1 + r.Below(80) : 0x7FFE - r.Below(80), Sparse(r));
+  }
+}
+
+// A second operand, often related to the first so that sums cancel or round at a tie.
+SoftExt Partner(Rng& r, SoftExt a) {
+  const int e = a.SignExponent() & 0x7FFF;
+  if (e == 0x7FFF || r.Below(3) != 0) return Random(r);
+  const bool neg = r.Below(2) ? a.SignBit() : !a.SignBit();
+  switch (r.Below(5)) {
+    case 0: return Make(neg, e - 62 - r.Below(6), r.Below(2) ? kInt : Sparse(r));           // 62 to 67 places apart
+    case 1: return Make(neg, e - r.Below(3), a.Significand() ^ (r.Next() >> r.Below(64)));  // cancels
+    case 2: return Make(neg, e - r.Below(130), Sparse(r));
+    case 3: return Make(neg, 16383 * 2 - e + r.Below(5) - 2, Sparse(r));  // products near 1
+    default: return Make(neg, e + r.Below(9) - 4, Sparse(r));
+  }
+}
+
+enum Op { kAdd, kSub, kMul, kDiv, kSqrt, kCmp, kToDouble, kFromDouble, kToInt, kFromInt, kOps };
+const char* const kOpNames[kOps] = {"add",     "sub",       "mul",         "div",      "sqrt",
+                                    "compare", "to double", "from double", "to int64", "from int64"};
+
+struct Tally {
+  std::atomic<std::uint64_t> count[kOps] = {};
+  std::atomic<std::uint64_t> wrong[kOps] = {};
+  std::atomic<std::uint64_t> texts{0}, wrongTexts{0};
+  std::mutex printing;
+  int printed = 0;
+};
+
+void Report(Tally& t, Op op, SoftExt a, SoftExt b, const char* what, std::uint64_t want, std::uint64_t got) {
+  t.wrong[op].fetch_add(1, std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lock(t.printing);
+  if (t.printed++ >= 20) return;
+  std::printf("MISMATCH %s: a=%04x:%016" PRIx64 " b=%04x:%016" PRIx64 " %s x87=%016" PRIx64 " soft=%016" PRIx64 "\n",
+              kOpNames[op], a.SignExponent(), a.Significand(), b.SignExponent(), b.Significand(), what, want, got);
+}
+
+void CheckExt(Tally& t, Op op, SoftExt a, SoftExt b, long double want, SoftExt got) {
+  const SoftExt w = FromX87(want);
+  if (!SameBits(w, got)) {
+    char what[64];
+    std::snprintf(what, sizeof what, "x87 se=%04x soft se=%04x", w.SignExponent(), got.SignExponent());
+    Report(t, op, a, b, what, w.Significand(), got.Significand());
+  }
+}
+
+std::uint64_t Bits(double d) {
+  std::uint64_t u = 0;
+  std::memcpy(&u, &d, 8);
+  return u;
+}
+
+void Operations(Tally& t, std::uint64_t seed, std::uint64_t rounds) {
+  Rng r{seed};
+  std::uint64_t local[kOps] = {};
+  for (std::uint64_t i = 0; i < rounds; ++i) {
+    const SoftExt a = Random(r);
+    const SoftExt b = Partner(r, a);
+    const long double na = ToX87(a), nb = ToX87(b);
+    CheckExt(t, kAdd, a, b, na + nb, a + b);
+    CheckExt(t, kSub, a, b, na - nb, a - b);
+    CheckExt(t, kMul, a, b, na * nb, a * b);
+    CheckExt(t, kDiv, a, b, na / nb, a / b);
+    CheckExt(t, kSqrt, a, b, std::sqrt(na), Sqrt(a));
+    const unsigned wantCmp =
+        (na < nb) | (na == nb) << 1 | (na <= nb) << 2 | (na > nb) << 3 | (na >= nb) << 4 | (na != nb) << 5;
+    const unsigned gotCmp = (a < b) | (a == b) << 1 | (a <= b) << 2 | (a > b) << 3 | (a >= b) << 4 | (a != b) << 5;
+    if (wantCmp != gotCmp) Report(t, kCmp, a, b, "flags", wantCmp, gotCmp);
+    const double wd = static_cast<double>(na), gd = a.ToDouble();
+    if (Bits(wd) != Bits(gd)) Report(t, kToDouble, a, b, "", Bits(wd), Bits(gd));
+    const std::uint64_t dbits = r.Below(4) == 0 ? Bits(b.ToDouble()) : r.Next();
+    double d = 0;
+    std::memcpy(&d, &dbits, 8);
+    CheckExt(t, kFromDouble, a, b, static_cast<long double>(d), SoftExt(d));
+    // llrint gives the integer-indefinite value where the result does not fit.
+    const auto want = static_cast<std::int64_t>(std::llrint(na));
+    const std::int64_t got = a.ToInt64().value_or(INT64_MIN);
+    if (want != got) Report(t, kToInt, a, b, "", static_cast<std::uint64_t>(want), static_cast<std::uint64_t>(got));
+    const auto n = static_cast<long long>(r.Next() >> r.Below(64)) * (r.Below(2) ? -1 : 1);
+    CheckExt(t, kFromInt, a, b, static_cast<long double>(n), SoftExt(n));
+    for (auto& c : local) ++c;
+  }
+  for (int op = 0; op < kOps; ++op) t.count[op].fetch_add(local[op]);
+}
+
+// A random decimal text of at most 20 characters in the parser's form, or a hard case.
+std::string RandomText(Rng& r) {
+  std::string s;
+  char buf[64];
+  switch (r.Below(8)) {
+    case 0: {  // an integer in [2^64, 10^20): the odd ones lie exactly halfway
+      const std::uint64_t lo = r.Next() % (100000000000000000ULL - 18446744073709551ULL);
+      std::snprintf(buf, sizeof buf, "%" PRIu64 "%03d", static_cast<std::uint64_t>(18446744073709551ULL + lo),
+                    r.Below(1000));
+      return buf;
+    }
+    case 1: {  // n + 1/2 with n just below 2^64: halfway again
+      std::snprintf(buf, sizeof buf, "%" PRIu64 ".5", static_cast<std::uint64_t>((1ULL << 63) + (r.Next() >> 1)));
+      return buf;
+    }
+    case 2: {  // near the bottom of the range: denormals
+      std::snprintf(buf, sizeof buf, "%d.%" PRIu64 "e-%d", 1 + r.Below(9),
+                    static_cast<std::uint64_t>(r.Next() % 1000000000ULL), 4930 + r.Below(25));
+      return buf;
+    }
+    case 3: {  // near the top: overflow
+      std::snprintf(buf, sizeof buf, "%d.%" PRIu64 "e%d", 1 + r.Below(9),
+                    static_cast<std::uint64_t>(r.Next() % 1000000000ULL), 4925 + r.Below(12));
+      return buf;
+    }
+    default: break;
+  }
+  const int len = 1 + r.Below(20);
+  if (r.Below(4) == 0) s += r.Below(2) ? '-' : '+';
+  const bool point = r.Below(3) != 0;
+  const bool exponent = r.Below(3) == 0;
+  int digits = len - static_cast<int>(s.size()) - (point ? 1 : 0) - (exponent ? 3 + r.Below(3) : 0);
+  if (digits < 1) digits = 1;
+  const int pointAt = point ? r.Below(digits + 1) : -1;
+  for (int i = 0; i < digits; ++i) {
+    if (i == pointAt) s += '.';
+    s += static_cast<char>('0' + (r.Below(5) == 0 ? 0 : r.Below(10)));
+  }
+  if (pointAt == digits) s += '.';
+  if (exponent) {
+    s += r.Below(2) ? 'e' : 'E';
+    const int e = r.Below(4) == 0 ? r.Below(5000) : r.Below(40);
+    std::snprintf(buf, sizeof buf, "%s%d", r.Below(2) ? "-" : (r.Below(2) ? "+" : ""), e);
+    s += buf;
+  }
+  return s;
+}
+
+void Texts(Tally& t, std::uint64_t seed, std::uint64_t count) {
+  Rng r{seed ^ 0x5DEECE66DULL};
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::string s = RandomText(r);
+    const SoftExt want = FromX87(std::strtold(s.c_str(), nullptr));
+    const SoftExt got = ext_decimal::Parse(s.data(), s.data() + s.size());
+    if (!SameBits(want, got)) {
+      t.wrongTexts.fetch_add(1);
+      std::lock_guard<std::mutex> lock(t.printing);
+      if (t.printed++ < 20) {
+        std::printf("MISMATCH parse \"%s\": strtold %04x:%016" PRIx64 " soft %04x:%016" PRIx64 "\n", s.c_str(),
+                    want.SignExponent(), want.Significand(), got.SignExponent(), got.Significand());
+      }
+    }
+  }
+  t.texts.fetch_add(count);
+}
+
+}  // namespace
+}  // namespace velomi
+
+int main(int argc, char** argv) {
+  using namespace velomi;
+  std::uint64_t ops = 100000000, texts = 1000000, seed = 1;
+  unsigned threads = std::thread::hardware_concurrency();
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    const std::uint64_t v = std::strtoull(argv[i + 1], nullptr, 10);
+    if (a == "--ops")
+      ops = v;
+    else if (a == "--texts")
+      texts = v;
+    else if (a == "--threads")
+      threads = static_cast<unsigned>(v);
+    else if (a == "--seed")
+      seed = v;
+    else {
+      std::fprintf(stderr, "velomi_ext_check: unknown option %s\n", a.c_str());
+      return 2;
+    }
+  }
+  if (threads == 0) threads = 1;
+  Tally t;
+  const std::uint64_t rounds = ops / kOps;
+  std::vector<std::thread> pool;
+  for (unsigned k = 0; k < threads; ++k) {
+    const std::uint64_t share = rounds / threads + (k < rounds % threads ? 1 : 0);
+    const std::uint64_t textShare = texts / threads + (k < texts % threads ? 1 : 0);
+    pool.emplace_back([&t, seed, k, share, textShare] {
+      Operations(t, seed * 1000003 + k, share);
+      Texts(t, seed * 1000003 + k, textShare);
+    });
+  }
+  for (auto& th : pool) th.join();
+  std::uint64_t total = 0, wrong = 0;
+  for (int op = 0; op < kOps; ++op) {
+    std::printf("%-12s %14" PRIu64 " operations, %" PRIu64 " mismatches\n", kOpNames[op], t.count[op].load(),
+                t.wrong[op].load());
+    total += t.count[op];
+    wrong += t.wrong[op];
+  }
+  std::printf("%-12s %14" PRIu64 " operations, %" PRIu64 " mismatches\n", "all", total, wrong);
+  std::printf("%-12s %14" PRIu64 " texts, %" PRIu64 " mismatches\n", "parse", t.texts.load(), t.wrongTexts.load());
+  return wrong + t.wrongTexts.load() == 0 ? 0 : 1;
+}
