@@ -21,9 +21,11 @@
 #include <atomic>
 #include <bit>
 #include <cassert>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "core/program_state.h"
@@ -104,6 +106,8 @@ class PixelEngine {
   static constexpr std::int64_t kPoolChunk = 3;
   // Tests of a chunk being ready before the scan sleeps on it (some tens of microseconds).
   static constexpr int kSpins = 1000;
+  // A chunk that takes a thread less than this may be computed by the scan too when it is late.
+  static constexpr std::int64_t kHelpBelowNanos = 500'000;
 
   static void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -142,6 +146,8 @@ class PixelEngine {
       slot.pixels.reset(new Pixel[kChunk]);
       slot.points.reset(new ScanPoint[kChunk]);
     }
+    ownPixels_.reset(new Pixel[kChunk]);
+    ownPoints_.reset(new ScanPoint[kChunk]);
   }
 
   ~PixelEngine() { Cancel(); }
@@ -200,6 +206,7 @@ class PixelEngine {
     }
     pool_.Wait();
     poolStarted_ = false;
+    late_.clear();
   }
 
  private:
@@ -244,6 +251,7 @@ class PixelEngine {
     chunks_ = pixels > 0 ? ChunkOf(pixels - 1) + 1 : 0;
     next_ = k;
     current_ = -1;
+    currentOwn_ = false;
     pixels_ = nullptr;
     points_ = nullptr;
     claim_.store(0, std::memory_order_relaxed);
@@ -257,43 +265,92 @@ class PixelEngine {
   }
 
   // Makes `chunk` the current one; the one before it is done with, and its slot free for the chunk
-  // a ring further on.
+  // a ring further on (once its thread has finished with it, when the scan computed it itself).
   void Obtain(std::int64_t chunk) {
     if (current_ >= 0) {
-      Slot& done = slots_[static_cast<std::size_t>(current_ % ringSize_)];
-      done.freeFor.store(current_ + ringSize_, std::memory_order_release);
-      if (poolStarted_) done.freeFor.notify_all();
+      if (currentOwn_) {
+        late_.push_back(current_);
+      } else {
+        Release(current_);
+      }
     }
+    ReleaseLate();
     if (!poolStarted_ && workers_ > 0 && chunk >= kPoolChunk && chunk + 1 < chunks_) {
       // The pool's mutex orders everything above before the threads' first look at it.
       poolStarted_ = true;
       pool_.Start(static_cast<int>(std::min<std::int64_t>(workers_, chunks_ - chunk)), &RunChunks, this);
     }
     Slot& slot = slots_[static_cast<std::size_t>(chunk % ringSize_)];
+    currentOwn_ = false;
     std::int64_t expected = chunk;
     if (claim_.load(std::memory_order_relaxed) == chunk && claim_.compare_exchange_strong(expected, chunk + 1)) {
-      Compute(chunk, slot, nullptr);
+      Compute(chunk, slot.points.get(), slot.pixels.get(), nullptr);
     } else {
       // Chunks come in at a steady rate: a short spin before sleeping spares the scan a wake-up
       // per chunk.
       for (int spins = 0; slot.ready.load(std::memory_order_acquire) != chunk && spins < kSpins; ++spins) {
         CpuRelax();
       }
-      for (std::int64_t r; (r = slot.ready.load(std::memory_order_acquire)) != chunk;) {
-        slot.ready.wait(r, std::memory_order_acquire);
+      if (slot.ready.load(std::memory_order_acquire) != chunk && Cheap(chunk)) {
+        // A thread holds the chunk and has not finished it (on a busy machine it may not even be
+        // running): the scan computes it too, into its own buffer, and takes whichever is done
+        // first. The thread tells it by helpStop_, for the chunk in helping_; whichever of the two
+        // stores comes first, one side sees the other's.
+        helpStop_.store(false, std::memory_order_seq_cst);
+        helping_.store(chunk, std::memory_order_seq_cst);
+        if (slot.ready.load(std::memory_order_seq_cst) != chunk) {
+          currentOwn_ = Compute(chunk, ownPoints_.get(), ownPixels_.get(), &helpStop_);
+        }
+        helping_.store(-1, std::memory_order_relaxed);
+      }
+      if (!currentOwn_) {
+        for (std::int64_t r; (r = slot.ready.load(std::memory_order_acquire)) != chunk;) {
+          // A slot the scan has yet to release may be what the chunk's thread waits for.
+          if (!late_.empty()) {
+            ReleaseLate();
+            std::this_thread::yield();
+            continue;
+          }
+          slot.ready.wait(r, std::memory_order_acquire);
+        }
       }
     }
     current_ = chunk;
-    pixels_ = slot.pixels.get();
-    points_ = slot.points.get();
+    pixels_ = currentOwn_ ? ownPixels_.get() : slot.pixels.get();
+    points_ = currentOwn_ ? ownPoints_.get() : slot.points.get();
   }
 
-  // Computes a chunk into its slot; false when cancelled.
-  bool Compute(std::int64_t chunk, Slot& slot, const std::atomic<bool>* cancel) {
+  // Lets the chunk a ring further on be computed into the slot of `chunk`.
+  void Release(std::int64_t chunk) {
+    Slot& done = slots_[static_cast<std::size_t>(chunk % ringSize_)];
+    done.freeFor.store(chunk + ringSize_, std::memory_order_release);
+    if (poolStarted_) done.freeFor.notify_all();
+  }
+
+  // Releases the slots of chunks the scan computed itself whose threads have finished them.
+  void ReleaseLate() {
+    std::erase_if(late_, [this](std::int64_t chunk) {
+      if (slots_[static_cast<std::size_t>(chunk % ringSize_)].ready.load(std::memory_order_acquire) != chunk) {
+        return false;
+      }
+      Release(chunk);
+      return true;
+    });
+  }
+
+  // Whether a thread computes `chunk` in well under a millisecond, by the last chunk a thread
+  // finished: then the scan may compute it too rather than wait.
+  bool Cheap(std::int64_t chunk) const {
+    const std::int64_t size = ChunkStart(chunk + 1) - ChunkStart(chunk);
+    return pixelNanos_.load(std::memory_order_relaxed) * size < kHelpBelowNanos;
+  }
+
+  // Computes a chunk into `points` and `pixels`; false when cancelled.
+  bool Compute(std::int64_t chunk, ScanPoint* points, Pixel* pixels, const std::atomic<bool>* cancel) {
     const std::int64_t start = first_ + ChunkStart(chunk);
     const std::int64_t n = std::min(ChunkStart(chunk + 1) - ChunkStart(chunk), order_->Size() - start);
-    order_->Fill(start, n, slot.points.get());
-    return Kind::Batch(view_, slot.points.get(), static_cast<std::size_t>(n), slot.pixels.get(), cancel);
+    order_->Fill(start, n, points);
+    return Kind::Batch(view_, points, static_cast<std::size_t>(n), pixels, cancel);
   }
 
   // The task of the pool's threads: chunks in turn until none is left or the work is cancelled.
@@ -309,8 +366,14 @@ class PixelEngine {
         if (e.cancel_.load(std::memory_order_acquire)) return;
         slot.freeFor.wait(f, std::memory_order_acquire);
       }
-      if (!e.Compute(chunk, slot, &e.cancel_)) return;
-      slot.ready.store(chunk, std::memory_order_release);
+      const auto started = std::chrono::steady_clock::now();
+      if (!e.Compute(chunk, slot.points.get(), slot.pixels.get(), &e.cancel_)) return;
+      const std::int64_t size = ChunkStart(chunk + 1) - ChunkStart(chunk);
+      const auto took =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
+      e.pixelNanos_.store(took.count() / size, std::memory_order_relaxed);
+      slot.ready.store(chunk, std::memory_order_seq_cst);
+      if (e.helping_.load(std::memory_order_seq_cst) == chunk) e.helpStop_.store(true, std::memory_order_release);
       slot.ready.notify_all();
     }
   }
@@ -338,9 +401,16 @@ class PixelEngine {
   Pixel direct_{};
   bool active_ = false;
   bool poolStarted_ = false;  // the pool's threads work on it (or may)
+  bool currentOwn_ = false;   // the current chunk is in the scan's own buffer
+  std::unique_ptr<Pixel[]> ownPixels_;
+  std::unique_ptr<ScanPoint[]> ownPoints_;
+  std::vector<std::int64_t> late_;  // chunks the scan computed itself, slots not yet released
 
   std::atomic<std::int64_t> claim_{0};
   std::atomic<bool> cancel_{false};
+  std::atomic<std::int64_t> helping_{-1};            // the chunk the scan computes too, or -1
+  std::atomic<bool> helpStop_{false};                // its thread has finished it
+  std::atomic<std::int64_t> pixelNanos_{1'000'000};  // per pixel, in the last chunk a thread finished
 };
 
 // Draws the scan from the position in `s` on (`more`: the position is one to draw), pixel after
