@@ -238,6 +238,44 @@ void BM_Lanes(benchmark::State& state, const PlaneView* v, bool allCores) {
   state.SetItemsProcessed(state.iterations() * threads * Pixels(*v));
 }
 
+// The same measures side by side, alternating within each iteration, so that a change of the
+// machine's load between two benchmarks does not enter their ratio: the lanes alone and the
+// renderer on one thread (their difference per pixel is what the scan costs), and on every core
+// (the renderer's rate against the lanes' rate).
+void BM_Paired(benchmark::State& state, const PlaneView* v) {
+  const ScanOrder order(v->width, v->height);
+  std::vector<ScanPoint> points(static_cast<std::size_t>(order.Size()));
+  order.Fill(0, order.Size(), points.data());
+  const int threads = AvailableCpus();
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+  };
+  double lanes1 = 0, exact1 = 0, lanesAll = 0, exactAll = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    ComputeAlone(*v, points);
+    lanes1 += seconds(start);
+    for (const Path path : {Path::kOneThread, Path::kAllCores}) {
+      SetPath(path);
+      Picture picture(*v);
+      start = Clock::now();
+      picture.Draw();
+      (path == Path::kOneThread ? exact1 : exactAll) += seconds(start);
+      ResetPath();
+    }
+    start = Clock::now();
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back([&] { ComputeAlone(*v, points); });
+    ComputeAlone(*v, points);
+    for (std::thread& t : pool) t.join();
+    lanesAll += seconds(start);
+  }
+  const double pixels = static_cast<double>(state.iterations()) * static_cast<double>(Pixels(*v));
+  state.counters["scan_ns"] = 1e9 * (exact1 - lanes1) / pixels;
+  state.counters["engine_vs_lanes"] = lanesAll / (threads * exactAll);
+}
+
 // ---- the program itself, headless --------------------------------------------------------------
 
 // The velomi binary built next to this benchmark.
@@ -418,6 +456,11 @@ class TableReporter : public benchmark::BenchmarkReporter {
       }
       const auto it = run.counters.find("items_per_second");
       rates_[run.benchmark_name()] = it == run.counters.end() ? 0 : it->second.value;
+      for (const char* name : {"scan_ns", "engine_vs_lanes"}) {
+        const auto counter = run.counters.find(name);
+        if (counter != run.counters.end())
+          rates_[std::string(name) + "|" + run.benchmark_name()] = counter->second.value;
+      }
       // Benchmarks outside the table are listed after it with their rates.
       const auto pixels = run.counters.find("pixels_per_s");
       if (pixels != run.counters.end()) {
@@ -436,16 +479,16 @@ class TableReporter : public benchmark::BenchmarkReporter {
         "\nvelomi renderers, %d cores (of %u on the machine; render threads %d), load average %.2f, "
         "pixels per second (M = 10^6)\n\n",
         cores, std::thread::hardware_concurrency(), RenderThreads(), load[0]);
-    std::printf("%-9s %11s %11s %11s %11s %11s %7s %7s %7s %11s %8s %11s %11s %11s\n", "view", "textbook a",
-                "exact 1 b", "exact all c", "headless d", "unbatched", "b/a", "c/a", "d/a", "c/(cores b)", "scan ns",
-                "lanes 1", "lanes scale", "c/lanes all");
+    std::printf("%-9s %11s %11s %11s %11s %11s %7s %7s %7s %11s %11s %11s %8s %11s\n", "view", "textbook a",
+                "exact 1 b", "exact all c", "headless d", "unbatched", "b/a", "c/a", "d/a", "c/(cores b)", "lanes 1",
+                "lanes scale", "scan ns", "c/lanes all");
     for (const PlaneView& v : kViews) {
       const double a = Rate("textbook/", v.name), b = Rate("exact1/", v.name), c = Rate("exactall/", v.name),
                    d = Rate("headless/", v.name), u = Rate("unbatched/", v.name), l1 = Rate("lanes1/", v.name),
                    lall = Rate("lanesall/", v.name);
-      std::printf("%-9s %10.2fM %10.2fM %10.2fM %10.2fM %10.2fM %7.2f %7.2f %7.2f %11.2f %8.2f %10.2fM %11.2f %11.2f\n",
-                  v.name, a / 1e6, b / 1e6, c / 1e6, d / 1e6, u / 1e6, b / a, c / a, d / a, c / (cores * b),
-                  1e9 * (1 / b - 1 / l1), l1 / 1e6, lall / (cores * l1), c / lall);
+      std::printf("%-9s %10.2fM %10.2fM %10.2fM %10.2fM %10.2fM %7.2f %7.2f %7.2f %11.2f %10.2fM %11.2f %8.2f %11.2f\n",
+                  v.name, a / 1e6, b / 1e6, c / 1e6, d / 1e6, u / 1e6, b / a, c / a, d / a, c / (cores * b), l1 / 1e6,
+                  lall / (cores * l1), Rate("scan_ns|paired/", v.name), Rate("engine_vs_lanes|paired/", v.name));
     }
     const double all = Rate("restarts/", "all"), one = Rate("restarts/", "one");
     std::printf(
@@ -462,8 +505,9 @@ class TableReporter : public benchmark::BenchmarkReporter {
         "goals: d/a >= 0.6 (deep), >= 0.5 (newton); c/a >= 3 and scan ns < 7 (default); c/(cores b) >= 0.9 x lanes "
         "scale (deep, newton); restarts all / one <= 1.25; preview < 8 ms; poll cost <= 10 %%\n");
     std::printf(
-        "lanes scale: (lanes on every core) / (cores x lanes on one), the scaling the machine allows; c/lanes all: "
-        "the engine against the lanes alone on every core (goal >= 0.9)\n");
+        "lanes scale: (lanes on every core) / (cores x lanes on one), the scaling the machine allows; scan ns and "
+        "c/lanes all (the engine against the lanes alone on every core, goal >= 0.9) are measured side by side, "
+        "alternating in one benchmark\n");
     if (!others_.empty()) std::printf("\nother benchmarks\n");
     for (const std::string& line : others_) std::printf("%s\n", line.c_str());
   }
@@ -490,6 +534,9 @@ void Register() {
     benchmark::RegisterBenchmark(("lanes1/" + n).c_str(), BM_Lanes, &v, false)->UseRealTime()->MinTime(0.5);
     benchmark::RegisterBenchmark(("lanesall/" + n).c_str(), BM_Lanes, &v, true)->UseRealTime()->MinTime(0.5);
     benchmark::RegisterBenchmark(("headless/" + n).c_str(), BM_Headless, &v)->UseManualTime()->MinTime(1.0);
+    benchmark::RegisterBenchmark(("paired/" + n).c_str(), BM_Paired, &v)
+        ->Iterations(n == "deep" ? 1 : 12)
+        ->UseRealTime();
   }
   benchmark::RegisterBenchmark("restarts/all", BM_NestedRestarts, 0)->UseManualTime()->MinTime(2.0);
   benchmark::RegisterBenchmark("restarts/one", BM_NestedRestarts, 1)->UseManualTime()->MinTime(2.0);

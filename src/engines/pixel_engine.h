@@ -12,9 +12,10 @@
 // Within a chunk the view must stay as it is (the scan cancels whenever a key is waiting, before
 // any tool runs, and nothing but a tool changes the view). A chunk nobody has claimed yet when the
 // scan reaches it is computed by the scan itself; the first chunks always are, and the pool's
-// threads are woken only when a picture gets that far. Work ahead is bounded (a ring of chunks),
-// and stops, with every thread done with it, when Cancel is called or the engine is destroyed
-// (also when the program ends by an exception). The ring is kept from picture to picture.
+// threads are woken only when a picture gets that far. A cheap chunk a thread has claimed but not
+// finished is computed by the scan as well, into its own buffer, and the first result is taken. Work ahead is bounded
+// (a ring of chunks), and stops, with every thread done with it, when Cancel is called or the engine is destroyed (also
+// when the program ends by an exception). The ring is kept from picture to picture.
 #pragma once
 
 #include <algorithm>
