@@ -54,6 +54,7 @@ bench: deps
 	$(call CMAKE_BUILD,build/bench)
 	@if [ -x build/bench/velomi_bench ]; then build/bench/velomi_bench; \
 	else echo "no benchmarks yet (bench/ holds no sources): nothing to run"; fi
+	build/bench/velomi_render_bench
 
 RUNS ?= 200
 SEED ?= 1

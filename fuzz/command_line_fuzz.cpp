@@ -22,9 +22,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   try {
-    velomi::cli::ParseOptions(velomi::cli::ProgramOptions(), static_cast<int>(words.size()), argv.data());
+    const velomi::cli::Options o =
+        velomi::cli::ParseOptions(velomi::cli::ProgramOptions(), static_cast<int>(words.size()), argv.data());
+    // A line taken keeps the combination rules: a headless run has exactly one key script and no
+    // window option; a window run has no headless option; --user-folder and --dir exclude each other.
+    if (!o.help && !o.version) {
+      if (o.userFolder && o.dir) __builtin_trap();
+      const bool headlessOnly =
+          o.keys || o.keysFile || o.screenshot || o.textDump || o.stateDump || o.seed || o.patience;
+      if (o.headless && (o.keys.has_value() == o.keysFile.has_value() || o.scale || o.fullscreen)) __builtin_trap();
+      if (!o.headless && headlessOnly) __builtin_trap();
+    }
   } catch (const velomi::cli::UsageError& e) {
-    if (e.message.empty()) __builtin_trap();  // a usage error always says what is wrong
+    // A usage error always says what is wrong, in both languages.
+    if (e.Text(velomi::Language::kEnglish).empty() || e.Text(velomi::Language::kSwedish).empty()) __builtin_trap();
   }
   return 0;
 }

@@ -13,7 +13,7 @@ fail() { echo "check-deb: $deb: $*" >&2; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for lib in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0; do
+for lib in libc6 libstdc++6 libpng16-16 libgif7 libsdl2-2.0-0; do
   grep -qxF "$lib" <<<"$names" || fail "the dependencies do not name $lib"
 done
 

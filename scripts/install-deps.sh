@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev libsdl2-dev console-data
+  libpng-dev libgif-dev libsdl2-dev console-data
   clang clang-format xvfb xauth xdotool
   desktop-file-utils appstream man-db   # the install tests validate the desktop entry, metainfo and manual page
   dpkg-dev file                         # make deb: CPack reads the shared-library dependencies with them

@@ -88,7 +88,7 @@ void InWindow(benchmark::State& state) {
   SetRenderThreads(static_cast<int>(state.range(0)));
   pixelLoopLimit = static_cast<int>(state.range(1));
   std::string error;
-  auto frontEnd = sdl::WindowFrontEnd::Open(WindowOptions{1, false}, error);
+  auto frontEnd = sdl::WindowFrontEnd::Open(WindowOptions{1, false, {}}, error);
   if (!frontEnd) {
     state.SkipWithError(error.c_str());
     return;
@@ -110,7 +110,7 @@ void InWindow(benchmark::State& state) {
 // One present of a graphics screen whose every row changed.
 void Present(benchmark::State& state) {
   std::string error;
-  auto frontEnd = sdl::WindowFrontEnd::Open(WindowOptions{static_cast<int>(state.range(0)), false}, error);
+  auto frontEnd = sdl::WindowFrontEnd::Open(WindowOptions{static_cast<int>(state.range(0)), false, {}}, error);
   if (!frontEnd) {
     state.SkipWithError(error.c_str());
     return;

@@ -1,9 +1,11 @@
 #include "cli/cli.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/run.h"
 #include "cli/subcommands.h"
@@ -19,15 +21,18 @@ int Main(int argc, char** argv) {
   SetFullExtPrecision();
   if (argc > 1)
     if (const Subcommand* sub = FindSubcommand(Subcommands(), argv[1])) return sub->run(argc - 1, argv + 1);
+  const char* env = std::getenv("VELOMI_LANG");
   Options o;
   try {
     o = ParseOptions(ProgramOptions(), argc, argv);
+    o.lang = ChooseLanguage(o, env);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "velomi: %s\n%s", e.message.c_str(), "Try \"velomi --help\".\n");
+    const Language language = CommandLineLanguage(argc, argv, env);
+    std::fprintf(stderr, "velomi: %s\n%s\n", e.Text(language).c_str(), CliText(language, CliMessage::kTryHelp).c_str());
     return 2;
   }
   if (o.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(UsageText(*o.lang), stdout);
     return 0;
   }
   if (o.version) {

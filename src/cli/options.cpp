@@ -3,17 +3,11 @@
 namespace velomi::cli {
 namespace {
 
-// "--a, --b and --c": the names of the options of one scope, in table order.
-std::string NamesOf(std::span<const OptionSpec> table, OptionScope scope) {
-  std::string names;
-  std::size_t count = 0, total = 0;
-  for (const OptionSpec& spec : table) total += spec.scope == scope;
-  for (const OptionSpec& spec : table) {
-    if (spec.scope != scope) continue;
-    if (count > 0) names += count + 1 == total ? " and " : ", ";
-    names += spec.name;
-    ++count;
-  }
+// The names of the options of one scope, in table order.
+std::vector<std::string> NamesOf(std::span<const OptionSpec> table, OptionScope scope) {
+  std::vector<std::string> names;
+  for (const OptionSpec& spec : table)
+    if (spec.scope == scope) names.emplace_back(spec.name);
   return names;
 }
 
@@ -24,6 +18,13 @@ const OptionSpec* Find(std::span<const OptionSpec> table, const std::string& arg
 }
 
 }  // namespace
+
+Language ChooseLanguage(const Options& o, const char* env) {
+  if (o.lang) return *o.lang;
+  if (!env || !*env) return Language::kSwedish;
+  if (auto language = LanguageByName(env)) return *language;
+  throw UsageError(CliMessage::kNeedsLanguage, {"VELOMI_LANG", env});
+}
 
 Options ParseOptions(std::span<const OptionSpec> table, int argc, char** argv) {
   Options o;
@@ -39,31 +40,31 @@ Options ParseOptions(std::span<const OptionSpec> table, int argc, char** argv) {
       }
     }
     const OptionSpec* spec = Find(table, arg);
-    if (!spec) throw UsageError{"unknown option \"" + std::string(argv[i]) + "\""};
+    if (!spec) throw UsageError(CliMessage::kUnknownOption, {argv[i]});
     std::string value;
     if (spec->takesValue) {
-      if (spec->given && spec->given(o)) throw UsageError{arg + " is given twice"};
+      if (spec->given && spec->given(o)) throw UsageError(CliMessage::kGivenTwice, {arg});
       if (inlineValue)
         value = *inlineValue;
       else if (i + 1 >= argc)
-        throw UsageError{arg + " needs a value"};
+        throw UsageError(CliMessage::kNeedsValue, {arg});
       else
         value = argv[++i];
     } else if (inlineValue) {
-      throw UsageError{arg + " takes no value"};
+      throw UsageError(CliMessage::kTakesNoValue, {arg});
     }
     spec->apply(o, arg, value);
     windowOption = windowOption || spec->scope == OptionScope::Window;
     headlessOption = headlessOption || spec->scope == OptionScope::Headless;
   }
   if (o.help || o.version) return o;
-  if (o.userFolder && o.dir) throw UsageError{"give either --user-folder or --dir, not both"};
+  if (o.userFolder && o.dir) throw UsageError(CliMessage::kUserFolderOrDir);
   if (o.headless) {
-    if (windowOption) throw UsageError{NamesOf(table, OptionScope::Window) + " are for the window, not --headless"};
-    if (o.keys && o.keysFile) throw UsageError{"give either --keys or --keys-file, not both"};
-    if (!o.keys && !o.keysFile) throw UsageError{"--headless needs --keys SCRIPT or --keys-file FILE"};
+    if (windowOption) throw UsageError(CliMessage::kWindowOnly, NamesOf(table, OptionScope::Window));
+    if (o.keys && o.keysFile) throw UsageError(CliMessage::kKeysOrKeysFile);
+    if (!o.keys && !o.keysFile) throw UsageError(CliMessage::kHeadlessNeedsKeys);
   } else if (headlessOption) {
-    throw UsageError{NamesOf(table, OptionScope::Headless) + " need --headless"};
+    throw UsageError(CliMessage::kHeadlessOnly, NamesOf(table, OptionScope::Headless));
   }
   return o;
 }

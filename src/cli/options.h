@@ -12,6 +12,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/messages.h"
+#include "platform/language.h"
 
 namespace velomi::cli {
 
@@ -31,11 +36,16 @@ struct Options {
   std::optional<std::string> stateDump;
   std::optional<std::uint64_t> seed;
   std::optional<std::int64_t> patience;
+  std::optional<Language> lang;
 };
 
-// A command-line mistake: the message is printed after "velomi: " and the run ends with exit code 2.
+// A command-line mistake: the message is printed after "velomi: " in the language of the run, and
+// the run ends with exit code 2.
 struct UsageError {
-  std::string message;
+  UsageError(CliMessage what, std::vector<std::string> args = {}) : what(what), args(std::move(args)) {}
+  std::string Text(Language language) const { return CliText(language, what, args); }
+  CliMessage what;
+  std::vector<std::string> args;
 };
 
 // Which runs an option belongs to; giving a window option to --headless, or a headless option
@@ -56,7 +66,11 @@ struct OptionSpec {
 // The options of the program, in the order of the usage text.
 std::span<const OptionSpec> ProgramOptions();
 // The usage text of --help.
-extern const char* const kUsage;
+const char* UsageText(Language language);
+
+// The language of the run: --lang, else the environment variable VELOMI_LANG (`env`, null when it
+// is not set), else Swedish. An unknown name in VELOMI_LANG is a UsageError.
+Language ChooseLanguage(const Options& o, const char* env);
 
 // Reads "--name VALUE", "--name=VALUE" and flags against `table`; then checks the combinations.
 Options ParseOptions(std::span<const OptionSpec> table, int argc, char** argv);
@@ -68,8 +82,7 @@ T ParseNumber(const std::string& option, const std::string& text, T low, T high)
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high)
-    throw UsageError{option + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                     ", not \"" + text + "\""};
+    throw UsageError(CliMessage::kNeedsWholeNumber, {option, std::to_string(low), std::to_string(high), text});
   return value;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/messages.h"
 #include "cli/palette_formats.h"
 #include "platform/screenshot.h"
 
@@ -23,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPaletteUsage =
+constexpr const char* kPaletteUsageEnglish =
     "Usage:\n"
     "  velomi palette import FILE.map|FILE.gpl -o NAME.PAL [--force]\n"
     "  velomi palette export NAME.PAL -o FILE.map|FILE.gpl [--force]\n"
@@ -39,55 +41,109 @@ constexpr const char* kPaletteUsage =
     "\n"
     "  -o, --output FILE  the file to write; it is written whole or not at all\n"
     "  --force            replace FILE when it exists\n"
+    "  --lang sv|en       the language of the messages (default: VELOMI_LANG, else sv)\n"
     "\n"
     "Exit codes: 0 done; 1 a file cannot be read or written; 2 a malformed input file or a\n"
     "command-line mistake (nothing is written then).\n";
+
+// The same in Swedish, line for line.
+constexpr const char* kPaletteUsageSwedish =
+    "Användning:\n"
+    "  velomi palette import FIL.map|FIL.gpl -o NAMN.PAL [--force]\n"
+    "  velomi palette export NAMN.PAL -o FIL.map|FIL.gpl [--force]\n"
+    "  velomi palette show NAMN.PAL -o REMSA.png [--force]\n"
+    "\n"
+    "import  gör om en .map- eller GIMP .gpl-palett (känns igen på namnets slut) till en\n"
+    "        velomi-palett: 768 byte, 256 tripplar rött-grönt-blått med 6-bitarsvärden. Varje\n"
+    "        8-bitarsvärde v blir heltalet närmast v * 63 / 255; färger som filen inte anger\n"
+    "        blir svarta.\n"
+    "export  skriver en velomi-palett som .map- eller .gpl-fil (efter utfilens slut), varje\n"
+    "        6-bitarsvärde v som v * 255 / 63 avrundat nedåt; importeras den blir paletten densamma.\n"
+    "show    ritar paletten som en remsa på 1024 x 64, färg 0 till vänster, 4 bildpunkter per färg.\n"
+    "\n"
+    "  -o, --output FIL   filen som skrivs; den skrivs hel eller inte alls\n"
+    "  --force            ersätt FIL om den finns\n"
+    "  --lang sv|en       meddelandenas språk (förval: VELOMI_LANG, annars sv)\n"
+    "\n"
+    "Slutkoder: 0 klart; 1 en fil kan inte läsas eller skrivas; 2 en felaktig infil eller ett\n"
+    "fel på kommandoraden (då skrivs ingenting).\n";
 
 // Files larger than this are no palette text.
 constexpr std::size_t kMaxTextBytes = 1 << 20;
 constexpr int kStripWidth = 1024, kStripHeight = 64;
 
+// A failure: its exit code and message; a command-line mistake (`usage`) is followed by the hint to
+// --help.
 struct Failure {
   int code;
   std::string message;
+  bool usage = false;
 };
 
 struct Request {
   std::string action, input, output;
   bool force = false;
+  Language language = Language::kSwedish;  // --lang, else VELOMI_LANG, else Swedish
 };
+
+// The language of this run's messages: set once by RunPalette from its arguments and VELOMI_LANG.
+Language gLanguage = Language::kSwedish;
+std::string Say(CliMessage message, const std::vector<std::string>& args = {}) {
+  return CliText(gLanguage, message, args);
+}
+Failure Mistake(CliMessage message, const std::vector<std::string>& args = {}) {
+  return Failure{2, Say(message, args), true};
+}
 
 Request ParseArguments(int argc, char** argv) {
   Request r;
-  if (argc < 2) throw Failure{2, "palette needs import, export or show"};
+  r.language = gLanguage;
+  if (argc < 2) throw Mistake(CliMessage::kPaletteNeedsAction);
   r.action = argv[1];
   if (r.action != "import" && r.action != "export" && r.action != "show")
-    throw Failure{2, "palette: unknown action \"" + r.action + "\" (import, export or show)"};
-  bool haveInput = false, haveOutput = false;
+    throw Mistake(CliMessage::kPaletteUnknownAction, {r.action});
+  bool haveInput = false, haveOutput = false, haveLanguage = false;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--force") {
       r.force = true;
+    } else if (arg == "--lang" || arg.rfind("--lang=", 0) == 0) {
+      if (haveLanguage) throw Mistake(CliMessage::kGivenTwice, {"--lang"});
+      std::string value;
+      if (arg != "--lang")
+        value = arg.substr(7);
+      else if (i + 1 < argc)
+        value = argv[++i];
+      else
+        throw Mistake(CliMessage::kNeedsValue, {"--lang"});
+      const std::optional<Language> language = LanguageByName(value);
+      if (!language) throw Mistake(CliMessage::kNeedsLanguage, {"--lang", value});
+      r.language = *language;
+      haveLanguage = true;
     } else if (arg == "-o" || arg == "--output" || arg.rfind("--output=", 0) == 0) {
-      if (haveOutput) throw Failure{2, "palette " + r.action + ": -o is given twice"};
+      if (haveOutput) throw Mistake(CliMessage::kPaletteOutputTwice, {r.action});
       if (arg.rfind("--output=", 0) == 0)
         r.output = arg.substr(9);
       else if (i + 1 < argc)
         r.output = argv[++i];
       else
-        throw Failure{2, "palette " + r.action + ": " + arg + " needs a file"};
-      if (r.output.empty()) throw Failure{2, "palette " + r.action + ": " + arg + " needs a file"};
+        throw Mistake(CliMessage::kPaletteNeedsFile, {r.action, arg});
+      if (r.output.empty()) throw Mistake(CliMessage::kPaletteNeedsFile, {r.action, arg});
       haveOutput = true;
     } else if (!arg.empty() && arg[0] == '-') {
-      throw Failure{2, "palette " + r.action + ": unknown option \"" + arg + "\""};
+      throw Mistake(CliMessage::kPaletteUnknownOption, {r.action, arg});
     } else {
-      if (haveInput) throw Failure{2, "palette " + r.action + ": one input file only, not \"" + arg + "\" too"};
+      if (haveInput) throw Mistake(CliMessage::kPaletteOneInput, {r.action, arg});
       r.input = arg;
       haveInput = true;
     }
   }
-  if (!haveInput) throw Failure{2, "palette " + r.action + " needs an input file"};
-  if (!haveOutput) throw Failure{2, "palette " + r.action + " needs -o FILE"};
+  if (!haveLanguage) {
+    const char* env = std::getenv("VELOMI_LANG");
+    if (env && *env && !LanguageByName(env)) throw Mistake(CliMessage::kNeedsLanguage, {"VELOMI_LANG", env});
+  }
+  if (!haveInput) throw Mistake(CliMessage::kPaletteNeedsInput, {r.action});
+  if (!haveOutput) throw Mistake(CliMessage::kPaletteNeedsOutput, {r.action});
   return r;
 }
 
@@ -96,12 +152,12 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 // Reads at most `limit` + 1 bytes, so that a caller sees a file that is too long.
 std::string ReadInput(const std::string& path, std::size_t limit) {
   std::error_code ec;
-  if (fs::is_directory(path, ec)) throw Failure{1, Quoted(path) + " is a folder"};
+  if (fs::is_directory(path, ec)) throw Failure{1, Say(CliMessage::kIsAFolder, {Quoted(path)})};
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure{1, "cannot read " + Quoted(path) + ": " + std::strerror(errno)};
+  if (!in) throw Failure{1, Say(CliMessage::kCannotReadFileWhy, {Quoted(path), std::strerror(errno)})};
   std::string bytes(limit + 1, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) throw Failure{1, "cannot read " + Quoted(path)};
+  if (in.bad()) throw Failure{1, Say(CliMessage::kCannotReadFile, {Quoted(path)})};
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   return bytes;
 }
@@ -109,8 +165,7 @@ std::string ReadInput(const std::string& path, std::size_t limit) {
 PaletteBytes ReadPal(const std::string& path) {
   const std::string bytes = ReadInput(path, 768);
   if (bytes.size() < 768)
-    throw Failure{2, Quoted(path) + ": " + std::to_string(bytes.size()) +
-                         " bytes long; a palette has 768 (256 red-green-blue triples)"};
+    throw Failure{2, Say(CliMessage::kPaletteTooShort, {Quoted(path), std::to_string(bytes.size())})};
   PaletteBytes palette;
   for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(bytes[i]);
   return palette;
@@ -120,8 +175,8 @@ PaletteBytes ReadPal(const std::string& path) {
 void CheckOutput(const Request& r) {
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(r.output, ec);
-  if (fs::is_directory(st)) throw Failure{2, Quoted(r.output) + " is a folder"};
-  if (fs::exists(st) && !r.force) throw Failure{2, Quoted(r.output) + " exists (--force replaces it)"};
+  if (fs::is_directory(st)) throw Failure{2, Say(CliMessage::kIsAFolder, {Quoted(r.output)})};
+  if (fs::exists(st) && !r.force) throw Failure{2, Say(CliMessage::kOutputExists, {Quoted(r.output)})};
 }
 
 // Writes `bytes` to a temporary file beside `path` and puts it in place: rename() with --force,
@@ -131,7 +186,7 @@ void WriteOutput(const Request& r, const std::string& bytes) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string tmp = (folder / ".velomi-palette-XXXXXX").string();
   const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) throw Failure{1, "cannot write " + Quoted(r.output) + ": " + std::strerror(errno)};
+  if (fd < 0) throw Failure{1, Say(CliMessage::kCannotWriteFileWhy, {Quoted(r.output), std::strerror(errno)})};
   bool ok = true;
   for (std::size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -153,8 +208,8 @@ void WriteOutput(const Request& r, const std::string& bytes) {
     }
   }
   ::unlink(tmp.c_str());
-  if (!ok && error == EEXIST && !r.force) throw Failure{2, Quoted(r.output) + " exists (--force replaces it)"};
-  if (!ok) throw Failure{1, "cannot write " + Quoted(r.output) + ": " + std::strerror(error)};
+  if (!ok && error == EEXIST && !r.force) throw Failure{2, Say(CliMessage::kOutputExists, {Quoted(r.output)})};
+  if (!ok) throw Failure{1, Say(CliMessage::kCannotWriteFileWhy, {Quoted(r.output), std::strerror(error)})};
 }
 
 std::string StripPng(const PaletteBytes& palette) {
@@ -180,30 +235,31 @@ std::string StripPng(const PaletteBytes& palette) {
     png.resize(size);
   }
   png_image_free(&image);
-  if (png.empty()) throw Failure{1, "cannot make the picture"};
+  if (png.empty()) throw Failure{1, Say(CliMessage::kCannotMakePicture)};
   return png;
 }
 
 void Import(const Request& r) {
   const std::optional<PaletteFormat> format = FormatOfName(r.input);
-  if (!format) throw Failure{2, Quoted(r.input) + ": not a palette to import (the name must end in .map or .gpl)"};
+  if (!format) throw Failure{2, Say(CliMessage::kNotToImport, {Quoted(r.input)})};
   CheckOutput(r);
   const std::string text = ReadInput(r.input, kMaxTextBytes);
-  if (text.size() > kMaxTextBytes) throw Failure{2, Quoted(r.input) + ": larger than 1 MiB, not a palette"};
-  const PaletteParse parsed = ParsePaletteText(*format, text);
+  if (text.size() > kMaxTextBytes) throw Failure{2, Say(CliMessage::kTooLarge, {Quoted(r.input)})};
+  const PaletteParse parsed = ParsePaletteText(*format, text, gLanguage);
   if (!parsed.palette)
-    throw Failure{2, Quoted(r.input) + (parsed.line > 0 ? ", line " + std::to_string(parsed.line) : std::string()) +
-                         ": " + parsed.error};
+    throw Failure{2, parsed.line > 0
+                         ? Say(CliMessage::kFileProblemAt, {Quoted(r.input), std::to_string(parsed.line), parsed.error})
+                         : Say(CliMessage::kFileProblem, {Quoted(r.input), parsed.error})};
   WriteOutput(r, std::string(parsed.palette->begin(), parsed.palette->end()));
 }
 
 void Export(const Request& r) {
   const std::optional<PaletteFormat> format = FormatOfName(r.output);
-  if (!format) throw Failure{2, Quoted(r.output) + ": the output must end in .map or .gpl"};
+  if (!format) throw Failure{2, Say(CliMessage::kOutputNotMapOrGpl, {Quoted(r.output)})};
   CheckOutput(r);
   const PaletteBytes palette = ReadPal(r.input);
-  const PaletteText text = FormatPaletteText(*format, palette, fs::path(r.input).stem().string());
-  if (!text.error.empty()) throw Failure{2, Quoted(r.input) + ": " + text.error};
+  const PaletteText text = FormatPaletteText(*format, palette, fs::path(r.input).stem().string(), gLanguage);
+  if (!text.error.empty()) throw Failure{2, Say(CliMessage::kFileProblem, {Quoted(r.input), text.error})};
   WriteOutput(r, text.text);
 }
 
@@ -215,14 +271,16 @@ void Show(const Request& r) {
 }  // namespace
 
 int RunPalette(int argc, char** argv) {
+  gLanguage = CommandLineLanguage(argc, argv, std::getenv("VELOMI_LANG"));
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kPaletteUsage, stdout);
+      std::fputs(gLanguage == Language::kEnglish ? kPaletteUsageEnglish : kPaletteUsageSwedish, stdout);
       return 0;
     }
   }
   try {
     const Request r = ParseArguments(argc, argv);
+    gLanguage = r.language;
     if (r.action == "import")
       Import(r);
     else if (r.action == "export")
@@ -232,7 +290,7 @@ int RunPalette(int argc, char** argv) {
     return 0;
   } catch (const Failure& f) {
     std::fprintf(stderr, "velomi: %s\n", f.message.c_str());
-    if (f.code == 2 && f.message.rfind("palette", 0) == 0) std::fputs("Try \"velomi palette --help\".\n", stderr);
+    if (f.usage) std::fprintf(stderr, "%s\n", Say(CliMessage::kPaletteTryHelp).c_str());
     return f.code;
   }
 }

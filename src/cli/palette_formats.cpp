@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/messages.h"
+
 namespace velomi::cli {
 namespace {
 
@@ -53,26 +55,27 @@ std::string Shown(std::string_view word) {
 }
 
 // A whole number from `low` to `high`, or the problem.
-std::optional<int> ReadNumber(std::string_view word, int low, int high, const char* what, std::string& error) {
+std::optional<int> ReadNumber(std::string_view word, int low, int high, CliMessage what, std::string& error,
+                              Language language) {
   std::size_t i = 0;
   const bool negative = !word.empty() && word[0] == '-';
   if (!word.empty() && (word[0] == '-' || word[0] == '+')) i = 1;
   if (i == word.size()) {
-    error = Shown(word) + " is not a whole number";
+    error = CliText(language, CliMessage::kNotWholeNumber, {Shown(word)});
     return std::nullopt;
   }
   long value = 0;
   for (; i < word.size(); ++i) {
     if (!std::isdigit(static_cast<unsigned char>(word[i]))) {
-      error = Shown(word) + " is not a whole number";
+      error = CliText(language, CliMessage::kNotWholeNumber, {Shown(word)});
       return std::nullopt;
     }
     if (value <= 100000) value = value * 10 + (word[i] - '0');
   }
   if (negative) value = -value;
   if (value < low || value > high) {
-    error =
-        Shown(word) + " is out of range: " + what + " runs from " + std::to_string(low) + " to " + std::to_string(high);
+    error = CliText(language, CliMessage::kOutOfRange,
+                    {Shown(word), CliText(language, what), std::to_string(low), std::to_string(high)});
     return std::nullopt;
   }
   return static_cast<int>(value);
@@ -95,7 +98,7 @@ std::uint8_t EightBitToRegister(int value) { return static_cast<std::uint8_t>((1
 
 int RegisterToEightBit(std::uint8_t value) { return value * 255 / 63; }
 
-PaletteParse ParsePaletteText(PaletteFormat format, std::string_view bytes) {
+PaletteParse ParsePaletteText(PaletteFormat format, std::string_view bytes, Language language) {
   PaletteParse result;
   auto fail = [&](int line, std::string message) {
     result.line = line;
@@ -110,7 +113,7 @@ PaletteParse ParsePaletteText(PaletteFormat format, std::string_view bytes) {
   if (format == PaletteFormat::kGpl) {
     std::string_view header = lines.empty() ? std::string_view() : lines[0];
     if (StartsWith(header, "\xEF\xBB\xBF")) header.remove_prefix(3);  // a UTF-8 byte order mark
-    if (Trim(header) != "GIMP Palette") return fail(1, "not a GIMP palette: the first line must be \"GIMP Palette\"");
+    if (Trim(header) != "GIMP Palette") return fail(1, CliText(language, CliMessage::kNotGimpPalette));
     first = 1;
   }
   for (std::size_t index = first; index < lines.size(); ++index) {
@@ -123,35 +126,37 @@ PaletteParse ParsePaletteText(PaletteFormat format, std::string_view bytes) {
       if (StartsWith(rest, "Columns:")) {
         rest.remove_prefix(8);
         const std::string_view word = NextWord(rest);
-        if (word.empty() || !Trim(rest).empty() || !ReadNumber(word, 0, 256, "a column count", error))
-          return fail(lineNumber, "\"Columns:\" needs a whole number from 0 to 256");
+        if (word.empty() || !Trim(rest).empty() || !ReadNumber(word, 0, 256, CliMessage::kColumnCount, error, language))
+          return fail(lineNumber, CliText(language, CliMessage::kColumnsNeedsNumber));
         continue;
       }
     }
     int rgb[3];
     for (int c = 0; c < 3; ++c) {
       const std::string_view word = NextWord(rest);
-      if (word.empty()) return fail(lineNumber, "expected three numbers (red green blue), found " + std::to_string(c));
-      const std::optional<int> value = ReadNumber(word, 0, 255, "a colour value", error);
+      if (word.empty())
+        return fail(lineNumber, CliText(language, CliMessage::kExpectedThreeNumbers, {std::to_string(c)}));
+      const std::optional<int> value = ReadNumber(word, 0, 255, CliMessage::kColourValue, error, language);
       if (!value) return fail(lineNumber, error);
       rgb[c] = *value;
     }
-    if (colours == kColours) return fail(lineNumber, "more than 256 colours");
+    if (colours == kColours) return fail(lineNumber, CliText(language, CliMessage::kMoreThan256Colours));
     for (int c = 0; c < 3; ++c) palette[static_cast<std::size_t>(colours * 3 + c)] = EightBitToRegister(rgb[c]);
     ++colours;
   }
-  if (colours == 0) return fail(0, "holds no colours");
+  if (colours == 0) return fail(0, CliText(language, CliMessage::kNoColours));
   result.palette = palette;
   return result;
 }
 
-PaletteText FormatPaletteText(PaletteFormat format, const PaletteBytes& palette, std::string_view name) {
-  static const char* const kChannel[3] = {"red", "green", "blue"};
+PaletteText FormatPaletteText(PaletteFormat format, const PaletteBytes& palette, std::string_view name,
+                              Language language) {
+  constexpr CliMessage kChannel[3] = {CliMessage::kRed, CliMessage::kGreen, CliMessage::kBlue};
   PaletteText out;
   for (std::size_t i = 0; i < palette.size(); ++i) {
     if (palette[i] > 63) {
-      out.error = "colour " + std::to_string(i / 3) + " has " + kChannel[i % 3] + " " + std::to_string(palette[i]) +
-                  ", above 63 (a palette holds 6-bit values)";
+      out.error = CliText(language, CliMessage::kAbove63,
+                          {std::to_string(i / 3), CliText(language, kChannel[i % 3]), std::to_string(palette[i])});
       return out;
     }
   }

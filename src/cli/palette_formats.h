@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/language.h"
+
 namespace velomi::cli {
 
 using PaletteBytes = std::array<std::uint8_t, 768>;
@@ -33,7 +35,8 @@ std::optional<PaletteFormat> FormatOfName(std::string_view fileName);
 std::uint8_t EightBitToRegister(int value);
 int RegisterToEightBit(std::uint8_t value);
 
-// A parsed palette, or the problem: `line` is the 1-based line it is on (0: the file as a whole).
+// A parsed palette, or the problem (in the language asked for): `line` is the 1-based line it is on (0: the file as a
+// whole).
 struct PaletteParse {
   std::optional<PaletteBytes> palette;
   int line = 0;
@@ -41,7 +44,7 @@ struct PaletteParse {
 };
 
 // Reads a .map or .gpl file's bytes (any bytes: this is the parser's whole input).
-PaletteParse ParsePaletteText(PaletteFormat format, std::string_view bytes);
+PaletteParse ParsePaletteText(PaletteFormat format, std::string_view bytes, Language language = Language::kEnglish);
 
 // A palette as .map or .gpl text (`name` goes on the .gpl "Name:" line), or the problem: a value
 // above 63 has no 8-bit value.
@@ -49,6 +52,7 @@ struct PaletteText {
   std::string text;
   std::string error;
 };
-PaletteText FormatPaletteText(PaletteFormat format, const PaletteBytes& palette, std::string_view name);
+PaletteText FormatPaletteText(PaletteFormat format, const PaletteBytes& palette, std::string_view name,
+                              Language language = Language::kEnglish);
 
 }  // namespace velomi::cli

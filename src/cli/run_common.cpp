@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/messages.h"
 #include "cli/run.h"
 #include "cli/user_folder.h"
 #include "core/startup.h"
@@ -28,22 +29,23 @@ int RunProgram(Platform& io, ProgramState& s) {
 }
 
 int EnterWorkFolder(const Options& o) {
+  const Language language = o.lang.value_or(Language::kSwedish);
   std::string folder;
   if (o.userFolder) {
     const std::filesystem::path user = UserFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     if (user.empty()) {
-      std::fprintf(stderr, "velomi: --user-folder needs HOME or XDG_DATA_HOME to be set\n");
+      std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kUserFolderNeedsHome).c_str());
       return 1;
     }
     const std::vector<std::filesystem::path> candidates = ShippedFolderCandidates();
     const std::optional<std::filesystem::path> shipped = FindShippedFolder(candidates);
-    std::string error = PrepareUserFolder(user, shipped);
+    std::string error = PrepareUserFolder(user, shipped, language);
     if (!error.empty()) {
       if (!shipped) {
-        error += " (looked in";
+        std::string folders;
         for (std::size_t i = 0; i < candidates.size(); ++i)
-          error += (i ? ", \"" : " \"") + candidates[i].string() + "\"";
-        error += ")";
+          folders += (i ? ", \"" : "\"") + candidates[i].string() + "\"";
+        error = CliText(language, CliMessage::kLookedIn, {error, folders});
       }
       std::fprintf(stderr, "velomi: %s\n", error.c_str());
       return 1;
@@ -53,7 +55,8 @@ int EnterWorkFolder(const Options& o) {
     folder = *o.dir;
   }
   if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
-    std::fprintf(stderr, "velomi: cannot work in \"%s\": %s\n", folder.c_str(), std::strerror(errno));
+    const std::string why = std::strerror(errno);
+    std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kCannotWorkIn, {folder, why}).c_str());
     return o.userFolder ? 1 : 2;
   }
   if (o.threads) SetRenderThreads(*o.threads);

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/messages.h"
 #include "cli/run.h"
 #include "core/state_dump.h"
 #include "platform/screenshot.h"
 #include "platform/script.h"
 #include "platform/scripted_front_end.h"
 #include "platform/text_dump.h"
+#include "storage/view_record.h"
 
 namespace velomi::cli {
 namespace {
@@ -29,10 +31,11 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 }  // namespace
 
 int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
+  const Language language = o.lang.value_or(Language::kSwedish);
   std::string scriptText;
   if (o.keysFile) {
     if (!ReadWholeFile(*o.keysFile, scriptText)) {
-      std::fprintf(stderr, "velomi: cannot read the key script \"%s\"\n", o.keysFile->c_str());
+      std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kCannotReadScript, {*o.keysFile}).c_str());
       return 2;
     }
   } else {
@@ -42,7 +45,7 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   try {
     script = ParseScript(scriptText);
   } catch (const ScriptError& e) {
-    std::fprintf(stderr, "velomi: %s\n", e.what());
+    std::fprintf(stderr, "velomi: %s\n", ScriptErrorText(language, e).c_str());
     return 2;
   }
 
@@ -54,25 +57,26 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
 
   ScriptedFrontEnd frontEnd(std::move(script), o.patience.value_or(ScriptedFrontEnd::kDefaultPatience));
   Platform io(frontEnd, o.seed.value_or(ClockSeed()));
+  io.SetLanguage(language);
   ProgramState s;
 
   bool outputsOk = true;
   auto write = [&](bool ok, const std::string& path) {
     if (!ok) {
-      std::fprintf(stderr, "velomi: cannot write \"%s\"\n", path.c_str());
+      std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kCannotWrite, {path}).c_str());
       outputsOk = false;
     }
   };
   frontEnd.onShot = [&](const std::string& name) {
     const std::string base = (startFolder / name).string();
-    write(WriteScreenshot(io, base + ".png"), base + ".png");
+    write(WriteScreenshot(io, base + ".png", ViewPngTexts(s)), base + ".png");
     write(WriteStateDump(s, io, base + ".json"), base + ".json");
     if (!io.InGraphics()) write(WriteTextDump(io.text, base + ".txt"), base + ".txt");
   };
 
   int code = RunProgram(io, s);
 
-  if (screenshot) write(WriteScreenshot(io, *screenshot), *screenshot);
+  if (screenshot) write(WriteScreenshot(io, *screenshot, ViewPngTexts(s)), *screenshot);
   if (textDump) write(WriteTextDump(io.text, *textDump), *textDump);
   if (stateDump) write(WriteStateDump(s, io, *stateDump), *stateDump);
   if (!outputsOk && code == 0) code = 1;

@@ -3,13 +3,18 @@
 #include <array>
 
 #include "cli/palette.h"
+#include "cli/tools.h"
 
 namespace velomi::cli {
 namespace {
 
 // One row per subcommand: {"name", RunName}.
-constexpr std::array<Subcommand, 1> kSubcommands{{
+constexpr std::array<Subcommand, 5> kSubcommands{{
     {"palette", RunPalette},
+    {"render", RunRender},
+    {"cycle", RunCycle},
+    {"view", RunViewTool},
+    {"info", RunInfo},
 }};
 
 }  // namespace

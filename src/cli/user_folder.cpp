@@ -11,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "cli/messages.h"
 #include "platform/files.h"
 
 namespace velomi::cli {
@@ -25,15 +26,15 @@ std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
 // Copies `from` to `folder`/name through a temporary file in `folder`; link() puts it in place only
 // when no file of that name is there, so an existing file is never replaced.
-std::string CopyNoReplace(const fs::path& from, const fs::path& folder) {
+std::string CopyNoReplace(const fs::path& from, const fs::path& folder, Language language) {
   const fs::path target = folder / from.filename();
   std::ifstream in(from, std::ios::binary);
-  if (!in) return "cannot read " + Quoted(from);
+  if (!in) return CliText(language, CliMessage::kCannotReadFile, {Quoted(from)});
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return "cannot read " + Quoted(from);
+  if (in.bad()) return CliText(language, CliMessage::kCannotReadFile, {Quoted(from)});
   std::string tmp = (folder / ".velomi-copy-XXXXXX").string();
   const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return "cannot write in " + Quoted(folder) + ": " + std::strerror(errno);
+  if (fd < 0) return CliText(language, CliMessage::kCannotWriteIn, {Quoted(folder), std::strerror(errno)});
   bool ok = true;
   for (std::size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -45,20 +46,21 @@ std::string CopyNoReplace(const fs::path& from, const fs::path& folder) {
   const int saved = errno;
   if (!ok) {
     ::unlink(tmp.c_str());
-    return "cannot write " + Quoted(target) + ": " + std::strerror(saved);
+    return CliText(language, CliMessage::kCannotWriteFileWhy, {Quoted(target), std::strerror(saved)});
   }
   const bool linked = ::link(tmp.c_str(), target.c_str()) == 0;
   const int linkErrno = errno;
   ::unlink(tmp.c_str());
-  if (!linked && linkErrno != EEXIST) return "cannot write " + Quoted(target) + ": " + std::strerror(linkErrno);
+  if (!linked && linkErrno != EEXIST)
+    return CliText(language, CliMessage::kCannotWriteFileWhy, {Quoted(target), std::strerror(linkErrno)});
   return "";
 }
 
-std::string SeedInto(const fs::path& folder, const fs::path& shipped) {
+std::string SeedInto(const fs::path& folder, const fs::path& shipped, Language language) {
   const std::vector<fs::path> sources = ShippedFiles(shipped);
-  if (sources.empty()) return "no shipped palettes in " + Quoted(shipped);
+  if (sources.empty()) return CliText(language, CliMessage::kNoShippedIn, {Quoted(shipped)});
   for (const fs::path& source : sources) {
-    std::string error = CopyNoReplace(source, folder);
+    std::string error = CopyNoReplace(source, folder, language);
     if (!error.empty()) return error;
   }
   return "";
@@ -92,24 +94,25 @@ fs::path UserFolderPath(const char* xdgDataHome, const char* home) {
   return {};
 }
 
-std::string PrepareUserFolder(const fs::path& folder, const std::optional<fs::path>& shipped) {
+std::string PrepareUserFolder(const fs::path& folder, const std::optional<fs::path>& shipped, Language language) {
   std::error_code ec;
   const fs::file_status status = fs::status(folder, ec);
   if (fs::exists(status)) {
-    if (!fs::is_directory(status)) return Quoted(folder) + " is not a folder";
+    if (!fs::is_directory(status)) return CliText(language, CliMessage::kNotAFolder, {Quoted(folder)});
     const bool empty = fs::is_empty(folder, ec);
-    if (ec) return "cannot read the folder " + Quoted(folder) + ": " + ec.message();
+    if (ec) return CliText(language, CliMessage::kCannotReadFolder, {Quoted(folder), ec.message()});
     if (!empty) return "";
-    if (!shipped) return "the folder " + Quoted(folder) + " is empty and no shipped palettes were found";
-    return SeedInto(folder, *shipped);
+    if (!shipped) return CliText(language, CliMessage::kEmptyAndNoShipped, {Quoted(folder)});
+    return SeedInto(folder, *shipped, language);
   }
-  if (!shipped) return "cannot make " + Quoted(folder) + ": no shipped palettes were found to put in it";
+  if (!shipped) return CliText(language, CliMessage::kCannotMakeNoShipped, {Quoted(folder)});
   const fs::path parent = folder.parent_path();
   fs::create_directories(parent, ec);
-  if (ec) return "cannot create the folder " + Quoted(parent) + ": " + ec.message();
+  if (ec) return CliText(language, CliMessage::kCannotCreateFolder, {Quoted(parent), ec.message()});
   std::string tmp = (parent / ".velomi-new-XXXXXX").string();
-  if (!::mkdtemp(tmp.data())) return "cannot create a folder in " + Quoted(parent) + ": " + std::strerror(errno);
-  std::string error = SeedInto(tmp, *shipped);
+  if (!::mkdtemp(tmp.data()))
+    return CliText(language, CliMessage::kCannotCreateFolderIn, {Quoted(parent), std::strerror(errno)});
+  std::string error = SeedInto(tmp, *shipped, language);
   if (error.empty()) {
     ::chmod(tmp.c_str(), 0755);
     // rename() does not replace a folder that is not empty, so one made meanwhile by another start
@@ -117,7 +120,7 @@ std::string PrepareUserFolder(const fs::path& folder, const std::optional<fs::pa
     if (std::rename(tmp.c_str(), folder.c_str()) != 0) {
       const int saved = errno;
       if (!fs::is_directory(folder, ec))
-        error = "cannot create the folder " + Quoted(folder) + ": " + std::strerror(saved);
+        error = CliText(language, CliMessage::kCannotCreateFolder, {Quoted(folder), std::strerror(saved)});
     }
   }
   fs::remove_all(tmp, ec);
@@ -136,10 +139,9 @@ std::vector<fs::path> ShippedFolderCandidates() {
 
 std::optional<fs::path> InstalledShippedFolder() { return FindShippedFolder(ShippedFolderCandidates()); }
 
-std::string ShippedPalettesHint(const std::optional<fs::path>& shipped) {
-  if (!shipped) return "No palette (*.pal) in this folder, and no shipped palettes were found.";
-  return "No palette (*.pal) in this folder; the shipped palettes are in " + shipped->string() +
-         " (velomi --user-folder works in a copy of them).";
+std::string ShippedPalettesHint(const std::optional<fs::path>& shipped, Language language) {
+  if (!shipped) return CliText(language, CliMessage::kNoPaletteNoShipped);
+  return CliText(language, CliMessage::kNoPaletteShippedIn, {shipped->string()});
 }
 
 bool CurrentFolderHasPalette() { return !files::FindFiles("*.pal").empty(); }

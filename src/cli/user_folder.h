@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/language.h"
+
 namespace velomi::cli {
 
 // The first of `candidates` that is a folder holding a shipped file (a *.pal file or velomi.mem).
@@ -24,8 +26,9 @@ std::filesystem::path UserFolderPath(const char* xdgDataHome, const char* home);
 // file (made in a temporary folder beside it and renamed into place, so that it appears complete or
 // not at all); an empty folder gets the copies too, each only where no file of that name is. A
 // folder that holds anything is used as it is. Returns an empty string on success, else a message
-// naming the folder and the problem.
-std::string PrepareUserFolder(const std::filesystem::path& folder, const std::optional<std::filesystem::path>& shipped);
+// naming the folder and the problem, in `language`.
+std::string PrepareUserFolder(const std::filesystem::path& folder, const std::optional<std::filesystem::path>& shipped,
+                              Language language = Language::kEnglish);
 
 // Where this binary looks for its shipped files, in order: beside it (bin/../share/velomi), where
 // the build installs them, and the source tree's data/ folder (for a binary run from its build).
@@ -34,7 +37,8 @@ std::vector<std::filesystem::path> ShippedFolderCandidates();
 std::optional<std::filesystem::path> InstalledShippedFolder();
 
 // The line that tells where the shipped palettes are, for a folder with no palette.
-std::string ShippedPalettesHint(const std::optional<std::filesystem::path>& shipped);
+std::string ShippedPalettesHint(const std::optional<std::filesystem::path>& shipped,
+                                Language language = Language::kEnglish);
 
 // True when the current folder holds a palette (*.pal, any letter case).
 bool CurrentFolderHasPalette();

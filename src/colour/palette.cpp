@@ -10,16 +10,21 @@ void SetColourRegister(Platform& io, u8 index, u8 red, u8 green, u8 blue) {
   io.gfx.SetColourRegister(index, red, green, blue);
 }
 
+PaletteStore PaletteFromBytes(const std::vector<std::uint8_t>& bytes) {
+  PaletteStore p;
+  for (std::size_t i = 0; i < 256; ++i) {
+    p.red[i] = bytes[3 * i];
+    p.green[i] = bytes[3 * i + 1];
+    p.blue[i] = bytes[3 * i + 2];
+  }
+  return p;
+}
+
 void LoadPaletteFile(ProgramState& s, Platform& io, const std::string& name) {
-  constexpr std::size_t kFileSize = 768;
   std::vector<std::uint8_t> bytes;
   // A file that cannot be opened or read whole leaves everything as it was.
-  if (files::ReadBytes(name, bytes, kFileSize) != files::Status::kOk || bytes.size() < kFileSize) return;
-  for (std::size_t i = 0; i < 256; ++i) {
-    s.palette.red[i] = bytes[3 * i];
-    s.palette.green[i] = bytes[3 * i + 1];
-    s.palette.blue[i] = bytes[3 * i + 2];
-  }
+  if (files::ReadBytes(name, bytes, kPaletteFileSize) != files::Status::kOk || bytes.size() < kPaletteFileSize) return;
+  s.palette = PaletteFromBytes(bytes);
   // A name opened from the palette list keeps its full disk name beside the listed one.
   if (!s.paletteDiskName.empty() && name == s.paletteDiskName)
     s.paletteName = name;

@@ -4,9 +4,6 @@
 
 namespace velomi {
 
-namespace {
-
-// The pause per step is twice the delay, in milliseconds.
 i16 RotationDelayOfKey(u8 key, i16 current) {
   switch (key) {
     case '1': return 140;
@@ -23,23 +20,24 @@ i16 RotationDelayOfKey(u8 key, i16 current) {
   }
 }
 
-}  // namespace
+void RotateColoursOnce(PaletteStore& p) {
+  const u8 red = p.red[1], green = p.green[1], blue = p.blue[1];
+  for (int i = 1; i <= 254; ++i) {
+    p.red[i] = p.red[i + 1];
+    p.green[i] = p.green[i + 1];
+    p.blue[i] = p.blue[i + 1];
+  }
+  p.red[255] = red;
+  p.green[255] = green;
+  p.blue[255] = blue;
+}
 
 void RotatePalette(ProgramState& s, Platform& io) {
   s.zoomAccepted = 0;
-  i16 rotationDelay = 90;
+  i16 rotationDelay = kStartRotationDelay;
   PaletteStore& p = s.palette;
   do {
-    // Colours 1..255 move down one place; colour 0 stays.
-    const u8 red = p.red[1], green = p.green[1], blue = p.blue[1];
-    for (int i = 1; i <= 254; ++i) {
-      p.red[i] = p.red[i + 1];
-      p.green[i] = p.green[i + 1];
-      p.blue[i] = p.blue[i + 1];
-    }
-    p.red[255] = red;
-    p.green[255] = green;
-    p.blue[255] = blue;
+    RotateColoursOnce(p);
     for (int i = 0; i <= 255; ++i) SetColourRegister(io, static_cast<u8>(i), p.red[i], p.green[i], p.blue[i]);
     io.Delay(Low16(2 * rotationDelay));
     WaitForRetrace(io);

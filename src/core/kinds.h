@@ -65,7 +65,7 @@ using D = ChooserDefaults;
 constexpr std::int8_t K = kKeepLastField;
 
 // Built-in rows first (index code - 1), then the variants (index code - 101).
-constexpr std::array<Kind, 2 * kBuiltInKinds> kKinds = {{
+inline constexpr std::array<Kind, 2 * kBuiltInKinds> kKinds = {{
     {1, "Mandelbrot", R::kEscapeTime, E::kMandelbrot, F::kPlane, 8, true, false, D::kView, 0, 0, -2.5, 1.875, false},
     {2, "Julia", R::kEscapeTime, E::kJulia, F::kPlane, 8, false, false, D::kView, 0.3, 0.6, -2.5, 1.874, true},
     {3, "Haley", R::kAttractor, E::kNone, F::kShort, 3, false, false, D::kView, 0.85, 0.6, -2.5, 1.875, false},
@@ -92,7 +92,8 @@ constexpr std::array<Kind, 2 * kBuiltInKinds> kKinds = {{
 }};
 
 // Any code without a row.
-constexpr Kind kNoKind = {0, nullptr, R::kNone, E::kNone, F::kShort, K, false, false, D::kNone, 0, 0, 0, 0, false};
+inline constexpr Kind kNoKind = {0,     nullptr,  R::kNone, E::kNone, F::kShort, K, false,
+                                 false, D::kNone, 0,        0,        0,         0, false};
 
 }  // namespace kinds_detail
 

@@ -65,8 +65,11 @@ void BuildCatalogue(ProgramState& s, Platform& io) {
   s.auxCounter = 2;
   for (const std::string& name : files::FindFiles("*.fid")) {
     if (s.auxCounter >= kGridRows) break;  // the grid is full
+    // Only the title is read: the first line's first characters, whatever the file's size. A file
+    // that cannot be opened or read is not listed.
     std::vector<std::string> lines;
-    if (files::ReadLines(name, lines) != files::Status::kOk) RuntimeError(2);
+    const files::Status read = files::ReadLines(name, lines, {1, decltype(s.enteredName)::kCapacity});
+    if (read != files::Status::kOk && read != files::Status::kLineTooLong) continue;
     s.enteredName = lines.empty() ? std::string() : lines.front();
     CatalogueEntry& cell = s.catalogue[s.counter][s.auxCounter];
     cell.title = s.enteredName;

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/front_end.h"
+#include "platform/language.h"
 #include "platform/surface.h"
 
 namespace velomi {
@@ -48,10 +49,15 @@ class Platform {
 
   FrontEnd& frontEnd() { return frontEnd_; }
 
+  // The language of the texts shown (core/texts.h), set before the program starts.
+  Language language() const { return language_; }
+  void SetLanguage(Language language) { language_ = language; }
+
  private:
   FrontEnd& frontEnd_;
   std::mt19937_64 rng_;
   std::uint64_t stopSoundCount_ = 0;
+  Language language_ = Language::kSwedish;
 };
 
 }  // namespace velomi

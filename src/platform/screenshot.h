@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/png_writer.h"
 
 namespace velomi {
 
 // Graphics mode: an 8-bit indexed PNG (pixel values are colour numbers, the palette the colour
 // registers scaled to 8 bits). Text mode: an RGB PNG of the rendered 80 x 25 screen (8 x 16 font).
-bool WriteScreenshot(const Platform& io, const std::string& path);
+// `texts` go into the file as text chunks (the view it shows, the program's name).
+bool WriteScreenshot(const Platform& io, const std::string& path, const std::vector<PngText>& texts = {});
 
 // A colour register value as a screenshot shows it: its low six bits (what the DAC uses) scaled
 // from 0..63 to 0..255, rounded.

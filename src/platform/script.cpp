@@ -38,8 +38,29 @@ const std::map<std::string, std::vector<std::uint8_t>>& NamedKeys() {
   return keys;
 }
 
-[[noreturn]] void Fail(const std::string& what, std::size_t position) {
-  throw ScriptError("key script: " + what + " at character " + std::to_string(position + 1));
+std::string FaultText(ScriptFault fault, const std::string& token) {
+  switch (fault) {
+    case ScriptFault::kNotUtf8: return "not valid UTF-8";
+    case ScriptFault::kOutsideCodePage: return "a character outside code page 437";
+    case ScriptFault::kUnclosedBrace: return "an unclosed {";
+    case ScriptFault::kUnknownShiftKey: return "an unknown key in {shift+...}";
+    case ScriptFault::kCodeOutOfRange: return "a code outside 0..255";
+    case ScriptFault::kMalformedPoll: return "a malformed poll count";
+    case ScriptFault::kMalformedShot: return "a malformed shot name";
+    case ScriptFault::kUnknownToken: return "an unknown token {" + token + "}";
+    case ScriptFault::kPollWithoutKey: return "{poll:N} with no key after it";
+  }
+  return {};
+}
+
+std::string ErrorText(ScriptFault fault, const std::string& token, std::size_t position) {
+  std::string text = "key script: " + FaultText(fault, token);
+  if (position > 0) text += " at character " + std::to_string(position);
+  return text;
+}
+
+[[noreturn]] void Fail(ScriptFault fault, std::size_t index, const std::string& token = {}) {
+  throw ScriptError(fault, token, index + 1);
 }
 
 bool ParseNumber(const std::string& text, std::int64_t max, std::int64_t& out) {
@@ -75,9 +96,15 @@ bool KeyOf(const std::u32string& name, std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
+ScriptError::ScriptError(ScriptFault fault, std::string token, std::size_t position)
+    : std::runtime_error(ErrorText(fault, token, position)),
+      fault(fault),
+      token(std::move(token)),
+      position(position) {}
+
 std::vector<ScriptItem> ParseScript(std::string_view text) {
   std::u32string chars;
-  if (!DecodeUtf8(text, chars)) throw ScriptError("key script: not valid UTF-8");
+  if (!DecodeUtf8(text, chars)) throw ScriptError(ScriptFault::kNotUtf8, {}, 0);
   std::vector<ScriptItem> items;
   std::int64_t pendingPolls = -1;
   auto addKey = [&](std::vector<std::uint8_t> bytes, bool shift) {
@@ -93,7 +120,7 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
     if (c == '\n' || c == '\r') continue;
     if (c != '{') {
       auto b = UnicodeToCp437(c);
-      if (!b) Fail("a character outside code page 437", i);
+      if (!b) Fail(ScriptFault::kOutsideCodePage, i);
       addKey({*b}, false);
       continue;
     }
@@ -103,7 +130,7 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
       continue;
     }
     std::size_t close = chars.find(U'}', i + 1);
-    if (close == std::u32string::npos) Fail("an unclosed {", i);
+    if (close == std::u32string::npos) Fail(ScriptFault::kUnclosedBrace, i);
     std::u32string token = chars.substr(i + 1, close - i - 1);
     std::string ascii;
     bool asciiOnly = true;
@@ -114,18 +141,18 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
     std::vector<std::uint8_t> bytes;
     std::int64_t number = 0;
     if (token.rfind(U"shift+", 0) == 0) {
-      if (!KeyOf(token.substr(6), bytes)) Fail("an unknown key in {shift+...}", i);
+      if (!KeyOf(token.substr(6), bytes)) Fail(ScriptFault::kUnknownShiftKey, i);
       addKey(bytes, true);
     } else if (asciiOnly && ascii.rfind("code:", 0) == 0) {
-      if (!ParseNumber(ascii.substr(5), 255, number)) Fail("a code outside 0..255", i);
+      if (!ParseNumber(ascii.substr(5), 255, number)) Fail(ScriptFault::kCodeOutOfRange, i);
       addKey({static_cast<std::uint8_t>(number)}, false);
     } else if (asciiOnly && ascii.rfind("poll:", 0) == 0) {
-      if (!ParseNumber(ascii.substr(5), 2000000000, number)) Fail("a malformed poll count", i);
+      if (!ParseNumber(ascii.substr(5), 2000000000, number)) Fail(ScriptFault::kMalformedPoll, i);
       pendingPolls = number;
     } else if (asciiOnly && ascii.rfind("shot:", 0) == 0) {
       std::string name = ascii.substr(5);
       if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name[0] == '.')
-        Fail("a malformed shot name", i);
+        Fail(ScriptFault::kMalformedShot, i);
       ScriptItem item;
       item.kind = ScriptItem::Kind::kShot;
       item.shot = name;
@@ -133,11 +160,11 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
     } else if (token.size() > 1 && KeyOf(token, bytes)) {
       addKey(bytes, false);
     } else {
-      Fail("an unknown token {" + ascii + "}", i);
+      Fail(ScriptFault::kUnknownToken, i, ascii);
     }
     i = close;
   }
-  if (pendingPolls >= 0) throw ScriptError("key script: {poll:N} with no key after it");
+  if (pendingPolls >= 0) throw ScriptError(ScriptFault::kPollWithoutKey, {}, 0);
   return items;
 }
 

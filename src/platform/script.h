@@ -24,8 +24,25 @@ struct ScriptItem {
   std::string shot;
 };
 
+// What is wrong with a key script; the command line words it in the language of the run.
+enum class ScriptFault : std::uint8_t {
+  kNotUtf8,
+  kOutsideCodePage,
+  kUnclosedBrace,
+  kUnknownShiftKey,
+  kCodeOutOfRange,
+  kMalformedPoll,
+  kMalformedShot,
+  kUnknownToken,  // `token` is the text between the braces
+  kPollWithoutKey,
+};
+
+// what() is the English message: "key script: " and the fault, " at character N" where it has a place.
 struct ScriptError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  ScriptError(ScriptFault fault, std::string token, std::size_t position);
+  ScriptFault fault;
+  std::string token;
+  std::size_t position;  // the character's number, from 1; 0 when the fault has no place
 };
 
 // Throws ScriptError with a message naming the fault and its position.

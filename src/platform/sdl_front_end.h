@@ -1,15 +1,20 @@
 // The window front end (SDL2). Built when SDL2 is available (VELOMI_HAVE_SDL).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/front_end.h"
+#include "platform/png_writer.h"
 
 namespace velomi {
 
 struct WindowOptions {
   int scale = 0;  // first window size: 0 picks one that fits the display
   bool fullscreen = false;
+  // The text chunks of a PrintScreen picture (the view it shows); none when empty.
+  std::function<std::vector<PngText>()> screenshotTexts;
 };
 
 // Opens the window; returns nothing (and prints why) when no window can be opened.

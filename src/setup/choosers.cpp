@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/kinds.h"
+#include "core/texts.h"
 #include "engines/ifs_table.h"
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -74,15 +76,12 @@ void Panel(Platform& io, int x1, int x2, bool eleventhRow) {
   ClearBox(io, x1, 7, x2, bottom, kBlue);
 }
 
-// Fractal grid: column c starts at 19c + 3; its bar reaches to 20c + 17 (15..18 columns).
-int FractalBarFirst(int c) { return 19 * c + 3; }
-int FractalBarLast(int c) { return 20 * c + 17; }
 std::size_t FractalBarWidth(int c) { return static_cast<std::size_t>(FractalBarLast(c) - FractalBarFirst(c) + 1); }
 
 void DrawFractalCell(const ProgramState& s, Platform& io, int c, int r, int background) {
   if (!InGrid(c, r)) return;
   ClearBox(io, FractalBarFirst(c), ScreenRow(r), FractalBarLast(c), ScreenRow(r), background);
-  WriteAt(io, FractalBarFirst(c), ScreenRow(r), s.catalogue[c][r].title.str(), kYellow, background, FractalBarWidth(c));
+  WriteAt(io, FractalBarFirst(c), ScreenRow(r), ShownTitle(s, io, c, r), kYellow, background, FractalBarWidth(c));
 }
 
 // Palette grid: 13 columns a cell from column 15.
@@ -142,6 +141,14 @@ void ConfirmFractal(ProgramState& s, Platform& io) {
 
 }  // namespace
 
+std::string ShownTitle(const ProgramState& s, const Platform& io, int column, int row) {
+  if (!InGrid(column, row)) return {};
+  const std::string stored = s.catalogue[column][row].title.str();
+  const int index = BuiltInCodeOfCell(column, row) - 1;
+  if (index < kBuiltInKinds && stored == Kinds()[index].title) return Text(io).builtInTitles[index];
+  return stored;
+}
+
 void ChooseFractal(ProgramState& s, Platform& io) {
   const int listed = std::clamp(s.firstFreeRow * kGridColumns + s.firstFreeColumn, 0, kGridColumns * kGridRows);
   OpeningAnimation(io, 77, 15, 5);
@@ -149,7 +156,7 @@ void ChooseFractal(ProgramState& s, Platform& io) {
   for (int i = 0; i < listed; ++i) {
     const int c = i % kGridColumns;
     const int r = i / kGridColumns;
-    WriteAt(io, FractalBarFirst(c), ScreenRow(r), s.catalogue[c][r].title.str(), kYellow, kBlue, FractalBarWidth(c));
+    WriteAt(io, FractalBarFirst(c), ScreenRow(r), ShownTitle(s, io, c, r), kYellow, kBlue, FractalBarWidth(c));
   }
   // Rows before the first free cell are full; the row of the first free cell holds the rest.
   SetGridBounds(s, listed);

@@ -1,5 +1,6 @@
 #include "setup/ifs_editor.h"
 
+#include "core/texts.h"
 #include "engines/ifs_table.h"
 #include "platform/keys.h"
 #include "setup/text_ui.h"
@@ -11,8 +12,6 @@ namespace {
 using namespace ui;
 
 constexpr int kShownRows = 5;  // transforms 0..4; transform 5 is neither shown nor edited
-constexpr char kHeader[] = "     A         B         C         D         E         F         P    ";
-constexpr char kBackFooter[] = "                                                  Space f\x94r att \x86terg\x86";
 
 int CellFirst(int c) { return 10 * c + 6; }
 int CellLast(int c) { return 10 * c + 14; }
@@ -31,8 +30,8 @@ bool StartsEntry(std::uint8_t key) { return key == '-' || key == '.' || (key >= 
 void EditIfsCode(ProgramState& s, Platform& io) {
   LoadEditorIfsPreset(s, s.fractalType);
   ClearBox(io, 3, 4, 78, 24, kBlack);
-  WriteAt(io, 3, 24, kBackFooter, kDarkGrey, kBlack);
-  WriteAt(io, 3, 5, kHeader, kYellow, kBlack);
+  WriteAt(io, 3, 24, Text(io).editorFooter, kDarkGrey, kBlack);
+  WriteAt(io, 3, 5, Text(io).editorHeader, kYellow, kBlack);
   for (int r = 0; r < kShownRows; ++r)
     for (int c = 0; c < kIfsColumns; ++c) DrawCell(s, io, c, r, kBlue);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/texts.h"
 #include "platform/files.h"
 #include "platform/keys.h"
 #include "setup/choosers.h"
@@ -11,49 +12,10 @@
 
 namespace velomi {
 
-const char kSetupBanner[] = "velomi 1.0 - fraktalutforskare";
-
 namespace {
 
 using namespace ui;
-
-constexpr int kLabelColumn = 7;
-constexpr int kValueFirst = 58;
-constexpr int kValueLast = 74;
-constexpr std::size_t kValueRoom = kValueLast - kValueFirst + 1;
-
-constexpr char kTitleBar[] = " *V*  *E*  *L*  *O*  *M*  *I*  *R*  *A*  *N*  *D*  *U*  *S*  *K*  *E*  *T*  ";
-constexpr char kHelpFooter[] = "  H f\x94r hj\x84lp";
-constexpr char kQuitFooter[] = "  Q f\x94r att avsluta                             Space f\x94r att forts\x84tta";
-
-constexpr const char* kLabels[] = {
-    "Fraktaltyp",
-    "Bredd",
-    "H\x94jd",
-    "F\x84rgpalett",
-    "F\x84rgs\x84ttningsmetod av m\x84ngden",
-    "F\x84rgs\x84ttningsmetod utanf\x94r m\x84ngden",
-    "Reella delen av parametern",
-    "Imagin\x84ra delen av parametern",
-    "Max antal iterationer",
-};
-
-constexpr char kChangeIfsCode[] =
-    "\x8E"
-    "ndra IFS-kod";
-
-// Plain labels (after the window was cleared) and padded labels (over an earlier label).
-constexpr const char* kInsidePlain[] = {"Enf\x84rgad", "Vinkel", "V\x84rde"};
-constexpr const char* kInsidePadded[] = {"Enf\x84rgad", "Vinkel  ", "V\x84rde   "};
-constexpr const char* kOutsidePlain[] = {"Hastighet", "Enf\x84rgad", "Vinkel", "V\x84rde"};
-constexpr const char* kOutsidePadded[] = {"Hastighet", "Enf\x84rgad ", "Vinkel   ", "V\x84rde    "};
-
-constexpr char kHintEnter[] = "Enter f\x94r att \x84ndra";
-constexpr char kHintArrowsShort[] = "\x1b\x1a f\x94r att \x84ndra       ";
-constexpr char kHintArrowsLong[] = "\x1b\x1a f\x94r att \x84ndra           ";
-constexpr char kHintNone[] = "                         ";
-
-int FieldRow(int field) { return 6 + 2 * field; }
+using namespace setup_layout;
 
 std::string MethodLabel(u8 value, const char* const* labels, int count) {
   if (value < 1 || value > count) return {};
@@ -65,22 +27,23 @@ bool HasPlaneFields(const ProgramState& s) { return KindOf(s.fractalType).fields
 
 // The text a field shows; `padded` picks the fixed-length method labels. Field 5 of a kind with the
 // short form shows nothing.
-std::string FieldValue(const ProgramState& s, int field, bool padded) {
+std::string FieldValue(const ProgramState& s, const Platform& io, int field, bool padded) {
   const bool planeFields = HasPlaneFields(s);
+  const Texts& text = Text(io);
   switch (field) {
     case 0:
       if (s.chooserColumn < 0 || s.chooserColumn >= kGridColumns || s.chooserRow < 0 || s.chooserRow >= kGridRows)
         return {};
-      return s.catalogue[s.chooserColumn][s.chooserRow].title.str();
+      return ShownTitle(s, io, s.chooserColumn, s.chooserRow);
     case 1: return std::to_string(s.width);
     case 2: return std::to_string(s.height);
     case 3: return s.paletteName.str();
     case 4:
-      if (!planeFields) return kChangeIfsCode;
-      return MethodLabel(s.insideMethod, padded ? kInsidePadded : kInsidePlain, 3);
+      if (!planeFields) return text.changeIfsCode;
+      return MethodLabel(s.insideMethod, padded ? text.insidePadded : text.insidePlain, 3);
     case 5:
       if (!planeFields) return {};
-      return MethodLabel(s.outsideMethod, padded ? kOutsidePadded : kOutsidePlain, 4);
+      return MethodLabel(s.outsideMethod, padded ? text.outsidePadded : text.outsidePlain, 4);
     case 6: return FixedText(s.paramRe, 12);
     case 7: return FixedText(s.paramIm, 12);
     case 8: return std::to_string(s.maxIter);
@@ -94,7 +57,7 @@ void ClearValueWindow(Platform& io, int field) {
 
 // Values never reach past the value window.
 void WriteValue(const ProgramState& s, Platform& io, int field, bool padded) {
-  WriteAt(io, kValueFirst, FieldRow(field), FieldValue(s, field, padded), kYellow, kBlue, kValueRoom);
+  WriteAt(io, kValueFirst, FieldRow(field), FieldValue(s, io, field, padded), kYellow, kBlue, kValueRoom);
 }
 
 void ShowFreshValue(const ProgramState& s, Platform& io, int field) {
@@ -106,20 +69,21 @@ void ShowFreshValue(const ProgramState& s, Platform& io, int field) {
 // earlier hint standing.
 void WriteHint(const ProgramState& s, Platform& io, int field) {
   const bool planeFields = HasPlaneFields(s);
+  const Texts& text = Text(io);
   const char* hint = nullptr;
   switch (field) {
     case 0:
-    case 3: hint = kHintEnter; break;
+    case 3: hint = text.hintEnter; break;
     case 1:
-    case 2: hint = kHintArrowsShort; break;
-    case 4: hint = planeFields ? kHintArrowsLong : kHintEnter; break;
-    case 5: hint = planeFields ? kHintArrowsLong : nullptr; break;
+    case 2: hint = text.hintArrowsShort; break;
+    case 4: hint = planeFields ? text.hintArrowsLong : text.hintEnter; break;
+    case 5: hint = planeFields ? text.hintArrowsLong : nullptr; break;
     case 6:
-    case 7: hint = kHintNone; break;
-    case 8: hint = kHintArrowsLong; break;
+    case 7: hint = text.hintNone; break;
+    case 8: hint = text.hintArrowsLong; break;
     default: break;
   }
-  if (hint) WriteAt(io, 52, 23, hint, kDarkGrey, kBlack);
+  if (hint) WriteAt(io, kHintColumn, kHintRow, hint, kDarkGrey, kBlack);
 }
 
 u8 LastFieldFor(const ProgramState& s) {
@@ -137,15 +101,16 @@ void StartScreen(ProgramState& s, Platform& io) {
     s.paramRe = s.cRe;
     s.paramIm = s.cIm;
   }
+  const Texts& text = Text(io);
   ClearBox(io, 1, 1, 80, 25, kRed);
-  WriteAt(io, 42, 25, kSetupBanner, kYellow, kRed, 37);
+  WriteAt(io, kBannerColumn, kBannerRow, text.banner, kYellow, kRed, kBannerRoom);
   ClearBox(io, 3, 2, 78, 24, kBlack);
-  WriteAt(io, 3, 3, kTitleBar, kYellow, kRed);
-  WriteAt(io, 4, 23, kHelpFooter, kDarkGrey, kBlack);
-  WriteAt(io, 4, 24, kQuitFooter, kDarkGrey, kBlack);
+  WriteAt(io, kTitleBarColumn, kTitleBarRow, text.titleBar, kYellow, kRed);
+  WriteAt(io, kFooterColumn, kHelpFooterRow, text.helpFooter, kDarkGrey, kBlack);
+  WriteAt(io, kFooterColumn, kQuitFooterRow, text.quitFooter, kDarkGrey, kBlack);
   const int labelled = HasPlaneFields(s) ? 8 : 3;
   for (int field = 0; field <= labelled; ++field)
-    WriteAt(io, kLabelColumn, FieldRow(field), kLabels[field], kYellow, kBlack);
+    WriteAt(io, kLabelColumn, FieldRow(field), text.fieldLabels[field], kYellow, kBlack);
   s.lastField = LastFieldFor(s);
   for (int field = s.lastField; field >= 0; --field) ShowFreshValue(s, io, field);
   s.counter = 0;

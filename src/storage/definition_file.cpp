@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/texts.h"
 #include "platform/files.h"
 #include "storage/save_counter.h"
 #include "tools/panels.h"
@@ -13,6 +14,9 @@ namespace velomi {
 namespace {
 
 constexpr std::size_t kLineCapacity = 20;
+// The longest line a load reads; a file with a longer one is no saved view and cannot be loaded.
+constexpr std::size_t kLongestLine = 4096;
+constexpr std::size_t kFileLines = 13;
 
 std::string RealLine(double v) { return FixedText(v, 18, kLineCapacity); }
 
@@ -23,11 +27,12 @@ std::string Lower(std::string text) {
 
 i16 Next(i16 n) { return Low16(static_cast<std::int64_t>(n) + 1); }
 
-// The first number from `n` on whose file does not exist yet (letter case ignored). After a full
-// cycle of numbers, all taken, `n` itself is given back and the write will fail.
+// The first number from `n` on whose name nothing in the folder bears yet (letter case ignored; a
+// folder, a link or a FIFO of that name counts as well as a file). After a full cycle of numbers,
+// all taken, `n` itself is given back and the write will fail.
 i16 FirstFreeNumber(i16 n) {
   std::set<std::string> taken;
-  for (const std::string& name : files::FindFiles("*.fid")) taken.insert(Lower(name));
+  for (const std::string& name : files::FindNames("*.fid")) taken.insert(Lower(name));
   i16 candidate = n;
   for (int tries = 0; tries < 65536; ++tries) {
     if (!taken.count(Lower(DefinitionFileName(candidate)))) return candidate;
@@ -52,12 +57,14 @@ u8 Low8(std::int32_t v) { return static_cast<u8>(static_cast<std::uint32_t>(v) &
 
 std::string DefinitionFileName(i16 number) { return std::to_string(number) + ".fid"; }
 
-std::vector<std::uint8_t> DefinitionFileBytes(const ProgramState& s) {
+namespace {
+
+std::vector<std::string> Lines(const ProgramState& s, int typeLine) {
   const int type = s.fractalType;
   const bool mandelbrot = IsKind(type, kMandelbrot);
-  const std::string lines[13] = {
+  return {
       s.enteredName.str(),
-      std::to_string(IsBuiltInCode(type) ? VariantOf(type) : type),
+      std::to_string(typeLine),
       RealLine(s.left),
       RealLine(s.top),
       RealLine(s.step),
@@ -70,13 +77,25 @@ std::vector<std::uint8_t> DefinitionFileBytes(const ProgramState& s) {
       RealLine(mandelbrot ? s.paramIm : s.cIm),
       std::to_string(s.maxIter),
   };
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DefinitionFileBytes(const ProgramState& s) {
+  const int type = s.fractalType;
   std::vector<std::uint8_t> bytes;
-  for (const std::string& line : lines) {
+  for (const std::string& line : Lines(s, IsBuiltInCode(type) ? VariantOf(type) : type)) {
     bytes.insert(bytes.end(), line.begin(), line.end());
     bytes.push_back('\r');
     bytes.push_back('\n');
   }
   return bytes;
+}
+
+std::vector<std::string> ViewLines(const ProgramState& s) {
+  const int type = s.fractalType;
+  const bool same = IsBuiltInCode(type) && KindOf(VariantOf(type)).renderer == KindOf(type).renderer;
+  return Lines(s, same ? VariantOf(type) : type);
 }
 
 void SaveFractalDefinition(ProgramState& s, Platform& io) {
@@ -88,24 +107,30 @@ void SaveFractalDefinition(ProgramState& s, Platform& io) {
   s.nameBoxSaveMode = 1;
   EnterName(s, io);
 
-  // The file is written whole under a temporary name and then linked into place, never over an
-  // existing file; a failure leaves nothing behind and the counter as it was.
+  // The file is written whole before it gets its name, and the name is added only if nothing bears
+  // it (never over a file, never through a link); a failure leaves nothing behind and the counter
+  // as it was.
   if (!files::WriteNew(DefinitionFileName(s.saveCounter), DefinitionFileBytes(s))) {
     s.saveCounter = before;
-    ShowMessageBox(s, io, "Kunde inte spara");
+    ShowMessageBox(s, io, Text(io).saveFailed);
     return;
   }
 
   // The view is saved. Should the counter file fail now, the saved file stays and the counter
   // keeps its number in memory: the old velomi.mem is left whole, and the next save steps past
-  // the files that exist, so nothing is lost or replaced.
+  // the names that exist, so nothing is lost or replaced.
   WriteSaveCounter(s.saveCounter);
 }
 
 bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fileName) {
   (void)io;
   std::vector<std::string> lines;
-  if (files::ReadLines(fileName, lines) != files::Status::kOk) return false;
+  if (files::ReadLines(fileName, lines, {kFileLines, kLongestLine}) != files::Status::kOk) return false;
+  ApplyDefinitionLines(s, lines);
+  return true;
+}
+
+void ApplyDefinitionLines(ProgramState& s, const std::vector<std::string>& lines) {
   // Each line is read into a string of 20 characters; lines beyond the end of the file read empty.
   auto line = [&lines](std::size_t number) -> std::string {
     if (number > lines.size()) return {};
@@ -127,7 +152,6 @@ bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fil
     s.savedParamIm = RealValue(line(12));
   }
   s.maxIter = Low16(IntegerValue(line(13)));
-  return true;
 }
 
 }  // namespace velomi

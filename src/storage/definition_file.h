@@ -18,6 +18,12 @@ bool LoadFractalDefinition(ProgramState& s, Platform& io, const std::string& fil
 
 // The 13 lines of the current view with enteredName as the title, each ended by CR LF.
 std::vector<std::uint8_t> DefinitionFileBytes(const ProgramState& s);
+// The same lines for a view of any kind (a picture's own record, e.g. in a PNG): the type is written
+// with 100 added only where that code draws the same kind of picture (so 3, 4 and 6 stay as they are).
+std::vector<std::string> ViewLines(const ProgramState& s);
+// Lines 2 to 13 of a fractal definition file into the state, as a load does (lines beyond the end
+// read empty).
+void ApplyDefinitionLines(ProgramState& s, const std::vector<std::string>& lines);
 // The name of the file of a save number: its decimal text followed by ".fid".
 std::string DefinitionFileName(i16 number);
 

@@ -21,9 +21,11 @@ i16 ReadSaveCounter() {
   return UnpackSaveCounter(bytes[0], bytes[1]);
 }
 
+// Rewritten in place, which needs no temporary file: this works also where the folder forbids
+// removing and renaming.
 bool WriteSaveCounter(i16 counter) {
   const std::array<std::uint8_t, 2> bytes = PackSaveCounter(counter);
-  return files::WriteAtomic(kSaveCounterFile, {bytes.begin(), bytes.end()});
+  return files::RewriteSmall(kSaveCounterFile, {bytes.begin(), bytes.end()});
 }
 
 }  // namespace velomi

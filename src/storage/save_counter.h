@@ -17,7 +17,8 @@ i16 UnpackSaveCounter(std::uint8_t low, std::uint8_t high);
 
 // The counter in velomi.mem; a missing, unreadable or short file gives 0.
 i16 ReadSaveCounter();
-// Replaces velomi.mem whole with the counter; false (the old file left as it was) when that fails.
+// Writes the counter to velomi.mem (files::RewriteSmall: its two bytes in place, then cut to two;
+// a link or a second name is replaced, never written through); false when that fails.
 bool WriteSaveCounter(i16 counter);
 
 }  // namespace velomi

@@ -4,14 +4,16 @@
 
 #include "colour/palette.h"
 #include "colour/rotation.h"
+#include "core/texts.h"
 #include "platform/keys.h"
 
 namespace velomi {
 
 namespace {
 
+using namespace panel_layout;
+
 constexpr u8 kBackspace = 8;
-constexpr int kNameLimit = 13;
 
 // The colour numbers of a screen rectangle (corners included), read row by row, and put back.
 class SavedArea {
@@ -33,13 +35,17 @@ class SavedArea {
   std::vector<u8> pixels_;
 };
 
+SavedArea Save(GraphicsSurface& gfx, const Rect& r) { return SavedArea(gfx, r.x1, r.y1, r.x2, r.y2); }
+
 // A black box with a frame in colour 15; texts follow in colour 15.
-void DrawBox(GraphicsSurface& gfx, int x1, int y1, int x2, int y2) {
+void DrawBox(GraphicsSurface& gfx, const Rect& r) {
   gfx.SetFillStyle(0);
-  gfx.Bar(x1, y1, x2, y2);
+  gfx.Bar(r.x1, r.y1, r.x2, r.y2);
   gfx.SetColor(15);
-  gfx.Rectangle(x1, y1, x2, y2);
+  gfx.Rectangle(r.x1, r.y1, r.x2, r.y2);
 }
+
+void OutText(GraphicsSurface& gfx, const Point& at, std::string_view text) { gfx.OutTextXY(at.x, at.y, text); }
 
 }  // namespace
 
@@ -80,23 +86,24 @@ CornerImaginary CornerImaginaryParts(const ProgramState& s) {
 void ShowInfoPanel(ProgramState& s, Platform& io) {
   GraphicsSurface& gfx = io.gfx;
   gfx.SetTextJustify(TextJustify::kLeft);
-  SavedArea saved(gfx, 1, 1, 220, 100);
-  DrawBox(gfx, 1, 1, 220, 100);
+  SavedArea saved = Save(gfx, kInfoPanel);
+  DrawBox(gfx, kInfoPanel);
 
   for (int i = 0; i <= 128; ++i) gfx.PutPixel(35 + i, 5, i);
   for (int i = 129; i <= 255; ++i) gfx.PutPixel(i - 94, 8, i);
 
-  if (IsEscapeTimeType(s.fractalType)) gfx.OutTextXY(10, 15, "Max iterationer " + std::to_string(s.maxIter));
+  if (IsEscapeTimeType(s.fractalType))
+    OutText(gfx, kInfoMaxIterations, Text(io).infoMaxIterations + std::to_string(s.maxIter));
 
   const CornerImaginary im = CornerImaginaryParts(s);
   const double rightRe = Store(X(s.width) * X(s.step) + X(s.left));
-  gfx.OutTextXY(10, 30, "Topp/v\x84nster-koordinater");
+  OutText(gfx, kInfoTopLeftHeading, Text(io).infoTopLeft);
   gfx.SetTextJustify(TextJustify::kRight);
-  gfx.OutTextXY(215, 40, ComplexText(s.left, im.topLeft));
+  OutText(gfx, kInfoTopLeftValue, ComplexText(s.left, im.topLeft));
   gfx.SetTextJustify(TextJustify::kLeft);
-  gfx.OutTextXY(10, 55, "Bott/h\x94ger-koordinater");
+  OutText(gfx, kInfoBottomRightHeading, Text(io).infoBottomRight);
   gfx.SetTextJustify(TextJustify::kRight);
-  gfx.OutTextXY(215, 65, ComplexText(rightRe, im.bottomRight));
+  OutText(gfx, kInfoBottomRightValue, ComplexText(rightRe, im.bottomRight));
 
   for (;;) {
     s.lastKey = io.ReadKey();
@@ -114,12 +121,10 @@ void ShowInfoPanel(ProgramState& s, Platform& io) {
 
 void ShowHelpPanel(ProgramState& s, Platform& io) {
   GraphicsSurface& gfx = io.gfx;
-  SavedArea saved(gfx, 1, 1, 300, 70);
-  DrawBox(gfx, 1, 1, 300, 70);
+  SavedArea saved = Save(gfx, kHelpPanel);
+  DrawBox(gfx, kHelpPanel);
   gfx.SetTextJustify(TextJustify::kLeft);
-  gfx.OutTextXY(15, 20, "O:Meny  C:Palettrotation  Z:Zoom  ");
-  gfx.OutTextXY(15, 35, "I:Info  L:Ladda Palett  S:Spara   ");
-  gfx.OutTextXY(15, 50, "J:Mandelbrot -> Julia  Q:Avsluta  ");
+  for (int i = 0; i < 3; ++i) OutText(gfx, kHelpLines[i], Text(io).helpLines[i]);
   do {
     s.lastKey = io.ReadKey();
   } while (s.lastKey != 'q');
@@ -129,9 +134,9 @@ void ShowHelpPanel(ProgramState& s, Platform& io) {
 void EnterName(ProgramState& s, Platform& io) {
   GraphicsSurface& gfx = io.gfx;
   gfx.SetTextJustify(TextJustify::kLeft);
-  SavedArea saved(gfx, 1, 1, 220, 50);
-  DrawBox(gfx, 1, 1, 220, 50);
-  gfx.OutTextXY(15, 20, s.nameBoxSaveMode ? "Spara som :" : "Palettnamn :");
+  SavedArea saved = Save(gfx, kNameBox);
+  DrawBox(gfx, kNameBox);
+  OutText(gfx, kNamePrompt, s.nameBoxSaveMode ? Text(io).saveAsPrompt : Text(io).paletteNamePrompt);
 
   int n = 0;
   s.enteredName.Clear();
@@ -141,11 +146,11 @@ void EnterName(ProgramState& s, Platform& io) {
       ++n;
       const char c = static_cast<char>(s.lastKey);
       gfx.SetColor(15);
-      gfx.OutTextXY(8 * n + 105, 20, std::string_view(&c, 1));
+      gfx.OutTextXY(8 * n + kNameOffset, kNamePrompt.y, std::string_view(&c, 1));
       s.enteredName.Push(c);
     } else if (s.lastKey == kBackspace && n > 0) {
       gfx.SetFillStyle(0);
-      gfx.Bar(8 * n + 105, 20, 8 * n + 112, 28);
+      gfx.Bar(8 * n + kNameOffset, kNamePrompt.y, 8 * n + kNameOffset + 7, kNamePrompt.y + 8);
       --n;
       s.enteredName.Pop();
     }
@@ -159,9 +164,9 @@ void EnterName(ProgramState& s, Platform& io) {
 void ShowMessageBox(ProgramState& s, Platform& io, std::string_view message) {
   GraphicsSurface& gfx = io.gfx;
   gfx.SetTextJustify(TextJustify::kLeft);
-  SavedArea saved(gfx, 1, 1, 220, 50);
-  DrawBox(gfx, 1, 1, 220, 50);
-  gfx.OutTextXY(15, 20, message);
+  SavedArea saved = Save(gfx, kNameBox);
+  DrawBox(gfx, kNameBox);
+  OutText(gfx, kMessage, message);
   s.lastKey = io.ReadKey();
   // An extended key is one key: its scan code is read too, so that it does not act later.
   if (s.lastKey == key::kExtended) s.lastKey = io.ReadKey();

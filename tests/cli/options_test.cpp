@@ -3,22 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "cli/messages.h"
 #include "cli/subcommands.h"
+#include "platform/script.h"
 
 namespace velomi::cli {
 namespace {
 
-std::string ErrorOf(std::vector<std::string> args) {
+std::string ErrorOf(std::vector<std::string> args, Language language = Language::kEnglish) {
   args.insert(args.begin(), "velomi");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   try {
     ParseOptions(ProgramOptions(), static_cast<int>(argv.size()), argv.data());
   } catch (const UsageError& e) {
-    return e.message;
+    return e.Text(language);
   }
   return "";
 }
@@ -45,6 +48,72 @@ TEST(CommandLine, EachMistakeNamesTheOption) {
       {{"--user-folder=x"}, "--user-folder takes no value"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.args), c.message) << c.args.front();
+}
+
+TEST(CommandLine, MistakesInSwedish) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--dir", "a", "--dir=b"}, "--dir \xC3\xA4r angiven tv\xC3\xA5 g\xC3\xA5nger"},
+      {{"--threads", "x"}, "--threads beh\xC3\xB6ver ett heltal fr\xC3\xA5n 0 till 1024, inte \"x\""},
+      {{"--headless", "--keys", " ", "--fullscreen"},
+       "--scale och --fullscreen g\xC3\xA4ller f\xC3\xB6nstret, inte --headless"},
+      {{"--lang", "de"}, "--lang ska vara sv eller en, inte \"de\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.args, Language::kSwedish), c.message) << c.args.front();
+  EXPECT_EQ(ErrorOf({"--lang=fr"}), "--lang needs sv or en, not \"fr\"");
+  EXPECT_EQ(ErrorOf({"--lang", "en", "--lang", "sv"}), "--lang is given twice");
+}
+
+// The option first, then VELOMI_LANG, then Swedish; the messages of a mistake take the same order,
+// read before the options are (a malformed --lang is passed over).
+TEST(CommandLine, TheLanguageOfARun) {
+  std::vector<std::string> args = {"velomi", "--headless", "--lang", "en", "--keys", " "};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  const Options o = ParseOptions(ProgramOptions(), static_cast<int>(argv.size()), argv.data());
+  EXPECT_EQ(ChooseLanguage(o, "sv"), Language::kEnglish);
+  EXPECT_EQ(ChooseLanguage(Options{}, nullptr), Language::kSwedish);
+  EXPECT_EQ(ChooseLanguage(Options{}, ""), Language::kSwedish);
+  EXPECT_EQ(ChooseLanguage(Options{}, "en"), Language::kEnglish);
+  try {
+    ChooseLanguage(Options{}, "EN");
+    ADD_FAILURE() << "VELOMI_LANG=EN accepted";
+  } catch (const UsageError& e) {
+    EXPECT_EQ(e.Text(Language::kEnglish), "VELOMI_LANG needs sv or en, not \"EN\"");
+  }
+
+  EXPECT_EQ(CommandLineLanguage(static_cast<int>(argv.size()), argv.data(), "sv"), Language::kEnglish);
+  std::vector<std::string> other = {"velomi", "--lang=xx", "--bogus", "--lang"};
+  std::vector<char*> otherArgv;
+  for (std::string& a : other) otherArgv.push_back(a.data());
+  const int argc = static_cast<int>(otherArgv.size());
+  EXPECT_EQ(CommandLineLanguage(argc, otherArgv.data(), "en"), Language::kEnglish);
+  EXPECT_EQ(CommandLineLanguage(argc, otherArgv.data(), "de"), Language::kSwedish);
+  EXPECT_EQ(CommandLineLanguage(argc, otherArgv.data(), nullptr), Language::kSwedish);
+}
+
+// A malformed key script is told in the language of the run; the English words are the parser's own.
+TEST(CommandLine, KeyScriptMistakesInBothLanguages) {
+  const char* scripts[] = {"\xFF",      "ab\xE2\x82\xAC", "{enter",   "{shift+zz}", "{code:256}",
+                           "{poll:x}a", "{shot:/a}",      "{nosuch}", "a{poll:3}"};
+  std::set<std::string> swedish;
+  for (const char* script : scripts) {
+    try {
+      ParseScript(script);
+      ADD_FAILURE() << script << " parsed";
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(ScriptErrorText(Language::kEnglish, e), e.what()) << script;
+      swedish.insert(ScriptErrorText(Language::kSwedish, e));
+    }
+  }
+  EXPECT_EQ(swedish.size(), std::size(scripts));
+  try {
+    ParseScript("ab{nosuch}");
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(ScriptErrorText(Language::kSwedish, e), "tangentskript: ett ok\xC3\xA4nt ord {nosuch} vid tecken 3");
+  }
 }
 
 int RunA(int argc, char** argv) { return argc * 10 + (argv[0][0] == 'a'); }

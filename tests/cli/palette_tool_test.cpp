@@ -20,8 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A run with the messages in English (the default is Swedish: MessagesInSwedish).
 test::RunResult Palette(const test::TempFolder& t, std::vector<std::string> args) {
   args.insert(args.begin(), {test::TestBinary(), "palette"});
+  args.insert(args.end(), {"--lang", "en"});
   return test::RunCommand(t.path(), args);
 }
 
@@ -111,6 +113,55 @@ TEST(PaletteTool, ErrorsNameTheFileAndLineAndWriteNothing) {
     EXPECT_EQ(r.err, c.err);
   }
   EXPECT_EQ(FolderNames(t), (std::vector<std::string>{"OK.PAL", "bad.gpl", "high.PAL", "short.PAL"}));
+}
+
+// Without --lang (and VELOMI_LANG) the messages are Swedish; --lang and VELOMI_LANG choose.
+TEST(PaletteTool, MessagesInSwedish) {
+  test::TempFolder t;
+  t.Write("bad.gpl", "GIMP Palette\n0 0 0\n1 2 300 Too much\n");
+  t.Write("OUT.PAL", std::string(768, '\1'));
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int code;
+    std::string err;
+  } cases[] = {
+      {{"import", "bad.gpl", "-o", "X.PAL"},
+       {},
+       2,
+       "velomi: \"bad.gpl\", rad 3: \"300\" ligger utanf\xC3\xB6r: ett f\xC3\xA4rgv\xC3\xA4rde g\xC3\xA5r fr\xC3\xA5n "
+       "0 "
+       "till 255\n"},
+      {{"show", "OUT.PAL", "-o", "OUT.PAL"}, {}, 2, "velomi: \"OUT.PAL\" finns redan (--force ers\xC3\xA4tter den)\n"},
+      {{"import", "bad.gpl"},
+       {},
+       2,
+       "velomi: palette import beh\xC3\xB6ver -o FIL\nProva \"velomi palette --help\".\n"},
+      {{"import", "bad.gpl"},
+       {"VELOMI_LANG=en"},
+       2,
+       "velomi: palette import needs -o FILE\nTry \"velomi palette --help\".\n"},
+      {{"import", "bad.gpl", "--lang", "sv"},
+       {"VELOMI_LANG=en"},
+       2,
+       "velomi: palette import beh\xC3\xB6ver -o FIL\nProva \"velomi palette --help\".\n"},
+      {{"import", "bad.gpl", "-o", "X.PAL", "--lang", "de"},
+       {},
+       2,
+       "velomi: --lang ska vara sv eller en, inte \"de\"\nProva \"velomi palette --help\".\n"},
+      {{"import", "bad.gpl", "-o", "X.PAL"},
+       {"VELOMI_LANG=xx"},
+       2,
+       "velomi: VELOMI_LANG ska vara sv eller en, inte \"xx\"\nProva \"velomi palette --help\".\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {test::TestBinary(), "palette"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const test::RunResult r = test::RunCommand(t.path(), args, c.env);
+    EXPECT_EQ(r.code, c.code) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(FolderNames(t), (std::vector<std::string>{"OUT.PAL", "bad.gpl"}));
 }
 
 TEST(PaletteTool, ShowDrawsEveryColourFourPixelsWide) {

@@ -94,6 +94,9 @@ TEST(PrepareUserFolder, FailuresNameThePath) {
   EXPECT_NE(noShipped.find((t.path() / "new").string()), std::string::npos) << noShipped;
   EXPECT_NE(noShipped.find("no shipped palettes"), std::string::npos) << noShipped;
   EXPECT_FALSE(t.Has("new"));
+  // In the language asked for.
+  EXPECT_EQ(PrepareUserFolder(t.path() / "plain", shipped.path, Language::kSwedish),
+            "\"" + (t.path() / "plain").string() + "\" \xC3\xA4r ingen mapp");
 }
 
 TEST(FindShippedFolder, TakesTheFirstCandidateThatHoldsShippedFiles) {

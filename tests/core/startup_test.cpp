@@ -1,6 +1,7 @@
 #include "core/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -92,14 +93,31 @@ TEST(Catalogue, FullGridStopsTheScan) {
   EXPECT_EQ(h.s.catalogue[0][0].title.str(), "Mandelbrot");
 }
 
-TEST(Catalogue, UnreadableViewEndsWithRuntimeError) {
+TEST(Catalogue, ViewsThatCannotBeReadAreNotListed) {
+  // One saved view cannot be read, and the names of three more are no files: a folder, a FIFO and
+  // a dangling link. The start goes on to the setup screen and lists the readable views only.
   test::TempFolder folder;
-  WriteFid(folder, "1.fid", "Vy");
+  WriteFid(folder, "1.fid", "Ett");
+  WriteFid(folder, "2.fid", "Tv\x86");
+  WriteFid(folder, "6.fid", "Sex");
+  std::filesystem::create_directory("3.fid");
+  ASSERT_EQ(::mkfifo("4.fid", 0644), 0);
+  std::filesystem::create_symlink("missing", "5.fid");
   test::Harness h;
-  files::InjectedFaults().failRead = true;
-  const int code = h.Run([](ProgramState& s, Platform& io) { BuildCatalogue(s, io); });
-  files::InjectedFaults().failRead = false;
-  EXPECT_EQ(code, 2);
+  files::InjectedFaults().failReadOf = "2.fid";
+  const int code = h.Run(StartUp);
+  files::InjectedFaults() = {};
+  EXPECT_EQ(code, 0);  // the script ran out on the setup screen
+  EXPECT_FALSE(h.io->InGraphics());
+  std::string banner;
+  for (int column = 42; column < 42 + 30; ++column) banner += static_cast<char>(h.io->text.At(column, 25).ch);
+  EXPECT_EQ(banner, "velomi 1.0 - fraktalutforskare");
+  EXPECT_EQ(h.s.catalogue[2][2].fileName.str(), "1.fid");
+  EXPECT_EQ(h.s.catalogue[3][2].fileName.str(), "6.fid");
+  EXPECT_EQ(h.s.catalogue[3][2].title.str(), "Sex");
+  EXPECT_TRUE(h.s.catalogue[0][3].fileName.empty());
+  EXPECT_EQ(h.s.firstFreeColumn, 0);
+  EXPECT_EQ(h.s.firstFreeRow, 3);
 }
 
 TEST(StartUp, DefaultsThenSetupScreenThenViewLoop) {

@@ -1,6 +1,7 @@
 // The velomi binary run as a user runs it: headless runs in a fresh folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "headless/json_read.h"
@@ -116,6 +117,7 @@ TEST(Headless, BadCommandLinesAndScriptsRunNothing) {
       {"--headless", "--keys", " ", "--dir", "no-such-folder", "--state-dump", "s.json"},
       {"--keys", " ", "--state-dump", "s.json"},
       {"--headless", "--keys"},
+      {"--headless", "--keys", " ", "--lang", "de", "--state-dump", "s.json"},
   };
   for (const auto& args : cases) {
     test::TempFolder folder;
@@ -127,6 +129,30 @@ TEST(Headless, BadCommandLinesAndScriptsRunNothing) {
     EXPECT_FALSE(r.err.empty()) << shown;
     EXPECT_FALSE(folder.Has("s.json")) << shown;
   }
+}
+
+// VELOMI_LANG gives the language when --lang is absent; a value it does not know runs nothing.
+TEST(Headless, TheLanguageFromTheEnvironment) {
+  struct Restore {
+    ~Restore() { ::unsetenv("VELOMI_LANG"); }
+  } restore;
+  const auto run = [](const char* env, std::vector<std::string> args) {
+    test::TempFolder folder;
+    ::setenv("VELOMI_LANG", env, 1);
+    args.insert(args.end(), {"--headless", "--keys", "{shot:setup}", "--state-dump", "s.json"});
+    const BinaryResult r = RunVelomi(folder, args);
+    return std::pair{r, folder.Has("setup.txt") ? folder.Read("setup.txt") : std::string()};
+  };
+  const auto [en, enScreen] = run("en", {});
+  EXPECT_EQ(en.code, 0) << en.err;
+  EXPECT_NE(enScreen.find("Fractal type"), std::string::npos);
+  const auto [sv, svScreen] = run("en", {"--lang", "sv"});
+  EXPECT_EQ(sv.code, 0) << sv.err;
+  EXPECT_NE(svScreen.find("Fraktaltyp"), std::string::npos);
+  const auto [bad, badScreen] = run("de", {});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("VELOMI_LANG"), std::string::npos) << bad.err;
+  EXPECT_TRUE(badScreen.empty());
 }
 
 TEST(Headless, DirIsTheWorkingFolderOutputsStayWhereVelomiStarted) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velomi::test {
@@ -53,6 +54,30 @@ inline PngFile ReadPng(const std::string& path) {
   result.ok = ReadPngInto(f, &result);
   std::fclose(f);
   return result;
+}
+
+}  // namespace velomi::test
+
+namespace velomi::test {
+
+// The tEXt/zTXt/iTXt chunks of a PNG (keyword, text), read up to the picture data.
+inline std::vector<std::pair<std::string, std::string>> ReadPngTexts(const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return texts;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (png && info && !setjmp(png_jmpbuf(png))) {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_textp text = nullptr;
+    int count = 0;
+    png_get_text(png, info, &text, &count);
+    for (int i = 0; i < count; ++i) texts.emplace_back(text[i].key, std::string(text[i].text, text[i].text_length));
+  }
+  if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  std::fclose(f);
+  return texts;
 }
 
 }  // namespace velomi::test

@@ -221,15 +221,16 @@ TEST(Install, TheWindowInAFolderWithoutPalettesSaysWhereTheShippedOnesAre) {
   const Installed installed(t);
   fs::create_directories(t.path() / "empty");
   // The window runs until it is closed; the line comes before it opens.
-  const test::RunResult r =
-      test::RunCommand(t.path(), {"timeout", "3", installed.Bin().string(), "--dir", (t.path() / "empty").string()},
-                       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+  const test::RunResult r = test::RunCommand(
+      t.path(), {"timeout", "3", installed.Bin().string(), "--lang", "en", "--dir", (t.path() / "empty").string()},
+      {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
   EXPECT_NE(r.err.find("the shipped palettes are in " + (installed.root / "usr/share/velomi").string()),
             std::string::npos)
       << r.err;
-  const test::RunResult withPalette = test::RunCommand(
-      t.path(), {"timeout", "3", installed.Bin().string(), "--dir", (installed.root / "usr/share/velomi").string()},
-      {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+  const test::RunResult withPalette = test::RunCommand(t.path(),
+                                                       {"timeout", "3", installed.Bin().string(), "--lang", "en",
+                                                        "--dir", (installed.root / "usr/share/velomi").string()},
+                                                       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
   EXPECT_EQ(withPalette.err.find("shipped palettes"), std::string::npos) << withPalette.err;
 }
 #endif

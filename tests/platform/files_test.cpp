@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -146,7 +147,9 @@ TEST_F(Files, ReadLinesAcceptsEveryLineEnd) {
                {"a\n\rb", {"a", "", "b"}},
                {"", {}},
                {"\r\n", {""}},
-               {"  -2.5 \r\n", {"  -2.5 "}}};
+               {"  -2.5 \r\n", {"  -2.5 "}},
+               // A CR LF split between two chunks of the reader is one line end.
+               {std::string(kLineChunk - 1, 'a') + "\r\nb", {std::string(kLineChunk - 1, 'a'), "b"}}};
   for (const auto& c : cases) {
     folder.Write("t.fid", c.bytes);
     std::vector<std::string> lines = {"stale"};
@@ -155,6 +158,89 @@ TEST_F(Files, ReadLinesAcceptsEveryLineEnd) {
   }
   std::vector<std::string> lines;
   EXPECT_EQ(ReadLines("none.fid", lines), Status::kNotFound);
+}
+
+TEST_F(Files, ReadLinesStopsAtItsLimits) {
+  folder.Write("t.fid", "one\r\ntwo\r\nthree is long\r\nfour\r\n");
+  struct Case {
+    LineLimits limits;
+    Status status;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{2, 100}, Status::kOk, {"one", "two"}},
+      {{0, 100}, Status::kOk, {}},
+      {{9, 100}, Status::kOk, {"one", "two", "three is long", "four"}},
+      {{9, 13}, Status::kOk, {"one", "two", "three is long", "four"}},
+      {{9, 5}, Status::kLineTooLong, {"one", "two", "three"}},
+      {{1, 2}, Status::kLineTooLong, {"on"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines;
+    EXPECT_EQ(ReadLines("t.fid", lines, c.limits), c.status) << c.limits.lines << " " << c.limits.lineBytes;
+    EXPECT_EQ(lines, c.lines) << c.limits.lines << " " << c.limits.lineBytes;
+  }
+}
+
+TEST_F(Files, OnlyRegularFilesAreRead) {
+  fs::create_directory("dir.fid");
+  ASSERT_EQ(::mkfifo("fifo.fid", 0644), 0);
+  fs::create_symlink("nowhere", "dangling.fid");
+  folder.Write("real", "x");
+  fs::create_symlink("real", "link.fid");
+  std::vector<std::uint8_t> bytes;
+  for (const char* name : {"dir.fid", "fifo.fid", "dangling.fid"})
+    EXPECT_EQ(ReadBytes(name, bytes), Status::kNotFound) << name;  // the FIFO does not block
+  EXPECT_EQ(ReadBytes("link.fid", bytes), Status::kOk);            // a link to a file is read
+  EXPECT_EQ(bytes, B("x"));
+  // Names of every kind are taken.
+  EXPECT_EQ(FindNames("*.FID"), (std::vector<std::string>{"dangling.fid", "dir.fid", "fifo.fid", "link.fid"}));
+  for (const char* name : {"DIR.fid", "fifo.fid", "Dangling.fid", "link.fid", "real"}) {
+    EXPECT_TRUE(NameTaken(name)) << name;
+    EXPECT_FALSE(WriteNew(name, B("new"))) << name;
+  }
+  EXPECT_FALSE(NameTaken("free.fid"));
+  EXPECT_EQ(folder.Read("real"), "x");
+  // A read fault of one file spares the others.
+  folder.Write("other", "y");
+  InjectedFaults().failReadOf = "real";
+  EXPECT_EQ(ReadBytes("real", bytes), Status::kReadError);
+  EXPECT_EQ(ReadBytes("other", bytes), Status::kOk);
+}
+
+TEST_F(Files, RewriteSmallWritesInPlaceAndFollowsNoLink) {
+  // In place: works where names cannot be removed or renamed, and leaves nothing else. A missing
+  // file is made (without a temporary name where the file system makes unnamed files).
+  folder.Write("velomi.mem", "a longer old content");
+  InjectedFaults().noRemoveOrRename = true;
+  ASSERT_TRUE(RewriteSmall("VELOMI.MEM", std::vector<std::uint8_t>{0x05, 0}));
+  EXPECT_EQ(folder.Read("velomi.mem"), std::string("\x05\x00", 2));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"velomi.mem"}));
+  InjectedFaults().noRemoveOrRename = test::UnnamedFilesSupported();
+  ASSERT_TRUE(RewriteSmall("new.mem", std::vector<std::uint8_t>{0x01, 0}));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"new.mem", "velomi.mem"}));
+  InjectedFaults() = Faults{};
+  // More than a sector is written as WriteAtomic writes.
+  ASSERT_TRUE(RewriteSmall("new.mem", std::vector<std::uint8_t>(513, 1)));
+  EXPECT_EQ(folder.Read("new.mem"), std::string(513, '\x01'));
+  // A link, and a file of two names: the name is given a file of its own; what else the link or
+  // the other name shows stays as it was.
+  folder.Write("kept", "kept");
+  fs::create_symlink("kept", "link.mem");
+  fs::create_hard_link("kept", "hard.mem");
+  for (const char* name : {"link.mem", "hard.mem"}) {
+    ASSERT_TRUE(RewriteSmall(name, std::vector<std::uint8_t>{0x07, 0})) << name;
+    EXPECT_EQ(folder.Read(name), std::string("\x07\x00", 2)) << name;
+    EXPECT_FALSE(fs::is_symlink(name)) << name;
+  }
+  EXPECT_EQ(folder.Read("kept"), "kept");
+  EXPECT_EQ(fs::hard_link_count("kept"), 1u);
+  // A folder of that name is not replaced.
+  fs::create_directory("dir.mem");
+  EXPECT_FALSE(RewriteSmall("dir.mem", std::vector<std::uint8_t>{0x07, 0}));
+  EXPECT_TRUE(fs::is_directory("dir.mem"));
+  InjectedFaults().failWrite = true;
+  EXPECT_FALSE(RewriteSmall("velomi.mem", std::vector<std::uint8_t>{0x09, 0}));
+  EXPECT_EQ(folder.Read("velomi.mem"), std::string("\x05\x00", 2));
 }
 
 TEST_F(Files, WriteAtomicReplacesTheWholeFile) {
@@ -181,14 +267,28 @@ TEST_F(Files, WriteNewNeverReplacesAFile) {
 
 TEST_F(Files, FaultsLeaveTheOldFileAndNoTemporary) {
   bool Faults::*switches[] = {&Faults::failCreate, &Faults::failWrite, &Faults::failRename, &Faults::failClose};
-  for (auto sw : switches) {
-    folder.Write("velomi.mem", "old");
+  for (const bool unnamed : {true, false}) {
+    for (auto sw : switches) {
+      folder.Write("velomi.mem", "old");
+      InjectedFaults() = Faults{};
+      InjectedFaults().noUnnamedFiles = !unnamed;
+      InjectedFaults().*sw = true;
+      EXPECT_FALSE(WriteAtomic("velomi.mem", B("new"))) << unnamed;
+      EXPECT_FALSE(WriteAtomic("2.mem", B("new"))) << unnamed;
+      EXPECT_FALSE(WriteNew("3.fid", B("new"))) << unnamed;
+      EXPECT_EQ(folder.Read("velomi.mem"), "old") << unnamed;
+      EXPECT_EQ(Listing(), (std::vector<std::string>{"velomi.mem"})) << unnamed;
+    }
+    // Without faults, both ways write.
     InjectedFaults() = Faults{};
-    InjectedFaults().*sw = true;
-    EXPECT_FALSE(WriteAtomic("velomi.mem", B("new")));
-    EXPECT_FALSE(WriteNew("3.fid", B("new")));
-    EXPECT_EQ(folder.Read("velomi.mem"), "old");
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"velomi.mem"}));
+    InjectedFaults().noUnnamedFiles = !unnamed;
+    EXPECT_TRUE(WriteNew("3.fid", B("three"))) << unnamed;
+    EXPECT_TRUE(WriteAtomic("velomi.mem", B("new"))) << unnamed;
+    EXPECT_EQ(folder.Read("3.fid"), "three") << unnamed;
+    EXPECT_EQ(folder.Read("velomi.mem"), "new") << unnamed;
+    EXPECT_EQ(fs::status("3.fid").permissions(), fs::perms(0644)) << unnamed;
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"3.fid", "velomi.mem"})) << unnamed;
+    fs::remove("3.fid");
   }
 }
 

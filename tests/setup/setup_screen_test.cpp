@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "core/startup.h"
 #include "setup/setup_fixture.h"
 #include "support/expected_fields.h"
@@ -41,7 +39,7 @@ struct Session {
 ExpectedScreen Form(int labelled, const std::vector<std::string>& values) {
   ExpectedScreen e;
   e.Fill(1, 1, 80, 25, kYellowOnRed);
-  e.Put(42, 25, kSetupBanner, kYellowOnRed);
+  e.Put(42, 25, "velomi 1.0 - fraktalutforskare", kYellowOnRed);
   e.Fill(3, 2, 78, 24, kYellowOnBlack);
   e.Put(3, 3, " *V*  *E*  *L*  *O*  *M*  *I*  *R*  *A*  *N*  *D*  *U*  *S*  *K*  *E*  *T*  ", kYellowOnRed);
   e.Put(4, 23, "  H f\x94r hj\x84lp", kGreyOnBlack);
@@ -67,11 +65,6 @@ ExpectedScreen Form(int labelled, const std::vector<std::string>& values) {
   }
   e.Put(52, 23, "Enter f\x94r att \x84ndra", kGreyOnBlack);
   return e;
-}
-
-TEST(SetupScreen, BannerFitsItsPlace) {
-  EXPECT_GT(std::strlen(kSetupBanner), 0u);
-  EXPECT_LE(std::strlen(kSetupBanner), 37u);
 }
 
 TEST(SetupScreen, EscapeTimeLayout) {
@@ -261,10 +254,21 @@ TEST(SetupScreen, TypedIntegersAreCheckedBeforeTheSixteenBitStore) {
     EXPECT_EQ(t.h.s.height, c.height) << c.keys;
     EXPECT_EQ(t.h.s.maxIter, c.maxIter) << c.keys;
   }
-  // A rejected entry leaves the value shown alone.
-  Session t("{down}1025{enter}");
-  t.Run();
-  EXPECT_EQ(ValueWindow(t.text(), 1), "640");
+  // A rejected entry leaves the value shown alone: the typed text is cleared before the kept value
+  // is written, which would otherwise show over its start ("6400" for 2000 over 640).
+  struct Shown {
+    const char* keys;
+    int field;
+    const char* value;
+  } shown[] = {{"{down}2000{enter}", 1, "640"},
+               {"{down}1025{enter}", 1, "640"},
+               {"{down}{down}99999{enter}", 2, "480"},
+               {"{up}32001{enter}", 8, "69"}};
+  for (const auto& c : shown) {
+    Session t(c.keys);
+    t.Run();
+    EXPECT_EQ(ValueWindow(t.text(), c.field), c.value) << c.keys;
+  }
 }
 
 TEST(SetupScreen, TypedReals) {

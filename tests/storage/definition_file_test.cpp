@@ -59,12 +59,12 @@ struct SaveRun {
   bool boxShown = false;
 };
 
-// Row 21 of "Kunde inte spara" drawn at x = 15, as the message box shows it.
-std::string MessageRow() {
+// Row 21 of a message ("Kunde inte spara" by default) drawn at x = 15, as the message box shows it.
+std::string MessageRow(std::string_view message = "Kunde inte spara") {
   GraphicsSurface gfx;
   gfx.Initialise(2);
   gfx.SetColor(15);
-  gfx.OutTextXY(15, 20, "Kunde inte spara");
+  gfx.OutTextXY(15, 20, message);
   std::string row;
   for (int x = 15; x < 15 + 16 * 8; ++x) row += gfx.GetPixel(x, 21) == 15 ? '#' : '.';
   return row;
@@ -165,6 +165,65 @@ TEST(SaveDefinition, NeverReplacesASavedView) {
   EXPECT_EQ(folder.Read("velomi.mem"), std::string("\x03\x00", 2));
 }
 
+TEST(SaveDefinition, StepsPastNamesOfEveryKindAndFollowsNoLink) {
+  // The next numbers are taken by a folder, a dangling link, a FIFO and a link to a file; the
+  // counter file is a link too. Two saves both succeed, on the first free numbers, and nothing
+  // is written through a link.
+  test::TempFolder folder;
+  namespace fs = std::filesystem;
+  folder.Write("counter.kept", std::string("\x03\x00", 2));
+  fs::create_symlink("counter.kept", "velomi.mem");
+  fs::create_directory("4.fid");
+  fs::create_symlink("nowhere", "5.FID");
+  ASSERT_EQ(::mkfifo("6.fid", 0644), 0);
+  folder.Write("view.kept", "Mine\r\n");
+  fs::create_symlink("view.kept", "7.fid");
+  struct Save {
+    const char* title;
+    i16 counterBefore, counterAfter;
+  } saves[] = {{"One", 3, 8}, {"Two", 8, 9}};
+  for (const auto& save : saves) {
+    SaveRun run(std::string(save.title) + "{enter}");
+    run.h.s.saveCounter = save.counterBefore;
+    EXPECT_EQ(run.Run(), -1) << save.title;
+    EXPECT_EQ(run.h.s.saveCounter, save.counterAfter) << save.title;
+  }
+  EXPECT_EQ(folder.Read("8.fid").substr(0, 5), "One\r\n");
+  EXPECT_EQ(folder.Read("9.fid").substr(0, 5), "Two\r\n");
+  EXPECT_EQ(folder.Read("velomi.mem"), std::string("\x09\x00", 2));
+  EXPECT_FALSE(fs::is_symlink("velomi.mem"));  // the link was replaced, not written through
+  EXPECT_EQ(folder.Read("counter.kept"), std::string("\x03\x00", 2));
+  EXPECT_EQ(folder.Read("view.kept"), "Mine\r\n");
+  EXPECT_TRUE(fs::is_directory("4.fid"));
+  EXPECT_TRUE(fs::is_symlink("5.FID"));
+  EXPECT_TRUE(fs::is_fifo("6.fid"));
+  EXPECT_TRUE(fs::is_symlink("7.fid"));
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"4.fid", "5.FID", "6.fid", "7.fid", "8.fid", "9.fid", "counter.kept",
+                                                  "velomi.mem", "view.kept"}));
+}
+
+TEST(SaveDefinition, FolderThatForbidsRemovingAndRenaming) {
+  // Names can be added but not removed or renamed: each save succeeds and leaves no temporary
+  // file, whether velomi.mem is there or not.
+  for (const bool counterFile : {true, false}) {
+    test::TempFolder folder;
+    if (!test::UnnamedFilesSupported()) GTEST_SKIP() << "this file system makes no unnamed files";
+    if (counterFile) folder.Write("velomi.mem", std::string("\0\0", 2));
+    FaultGuard guard;
+    files::InjectedFaults().noRemoveOrRename = true;
+    for (const char* title : {"One", "Two"}) {
+      SaveRun run(std::string(title) + "{enter}");
+      run.h.s.saveCounter = std::string(title) == "One" ? 0 : 1;
+      EXPECT_EQ(run.Run(), -1);
+      EXPECT_EQ(run.h.s.saveCounter, std::string(title) == "One" ? 1 : 2) << title;  // not refused
+    }
+    EXPECT_EQ(folder.Read("1.fid").substr(0, 5), "One\r\n") << counterFile;
+    EXPECT_EQ(folder.Read("2.fid").substr(0, 5), "Two\r\n") << counterFile;
+    EXPECT_EQ(folder.Read("velomi.mem"), std::string("\x02\x00", 2)) << counterFile;
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{"1.fid", "2.fid", "velomi.mem"})) << counterFile;
+  }
+}
+
 TEST(SaveDefinition, CounterWrapsAndSkipsPastTheWrap) {
   test::TempFolder folder;
   folder.Write("-32768.fid", "Taken\r\n");
@@ -186,6 +245,11 @@ TEST(SaveDefinition, AFailedSaveSaysSoAndChangesNothing) {
       {"write", {.failWrite = true}},
       {"rename", {.failRename = true}},
       {"close", {.failClose = true}},
+      // The same where the file system makes no unnamed files, through a named temporary file.
+      {"create, named", {.failCreate = true, .noUnnamedFiles = true}},
+      {"write, named", {.failWrite = true, .noUnnamedFiles = true}},
+      {"rename, named", {.failRename = true, .noUnnamedFiles = true}},
+      {"close, named", {.failClose = true, .noUnnamedFiles = true}},
   };
   const std::string row = MessageRow();
   for (const auto& c : cases) {
@@ -205,6 +269,24 @@ TEST(SaveDefinition, AFailedSaveSaysSoAndChangesNothing) {
     EXPECT_TRUE(run.Restored()) << c.name;
     EXPECT_EQ(folder.Read("velomi.mem"), std::string("\x07\x00", 2)) << c.name;
     EXPECT_EQ(FolderNames(), std::set<std::string>{"velomi.mem"}) << c.name;
+  }
+}
+
+TEST(SaveDefinition, TheFailureBoxSpeaksTheLanguageOfTheRun) {
+  EXPECT_NE(MessageRow("Could not save"), MessageRow());
+  for (Language language : {Language::kSwedish, Language::kEnglish}) {
+    test::TempFolder folder;
+    folder.Write("velomi.mem", std::string("\x07\x00", 2));
+    FaultGuard guard;
+    SaveRun run("View{enter}{shot:box}x");
+    run.h.io->SetLanguage(language);
+    files::InjectedFaults() = {.failRename = true};
+    EXPECT_EQ(run.Run(), -1);
+    files::InjectedFaults() = {};
+    EXPECT_TRUE(run.boxShown);
+    EXPECT_EQ(run.shotText, MessageRow(language == Language::kEnglish ? "Could not save" : "Kunde inte spara"));
+    EXPECT_TRUE(run.Restored());
+    EXPECT_EQ(FolderNames(), std::set<std::string>{"velomi.mem"});
   }
 }
 
@@ -366,6 +448,9 @@ TEST(LoadDefinition, MissingOrUnreadableFileChangesNothing) {
     SetPaletteName(h.s, "A.PAL");
     files::InjectedFaults().failRead = unreadable;
     EXPECT_FALSE(LoadFractalDefinition(h.s, *h.io, unreadable ? "1.fid" : "2.fid"));
+    // A line longer than any saved view has: no saved view, the choice is cancelled.
+    folder.Write("3.fid", "Long\r\n102\r\n" + std::string(5000, '1') + "\r\n");
+    EXPECT_FALSE(LoadFractalDefinition(h.s, *h.io, "3.fid"));
     EXPECT_EQ(h.s.fractalType, 2);
     EXPECT_EQ(h.s.width, 320);
     EXPECT_EQ(h.s.savedParamRe, 0.5);

@@ -1,5 +1,6 @@
 #include "support/harness.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -71,6 +72,13 @@ int Harness::Run(const std::function<void(ProgramState&, Platform&)>& procedure)
     return e.code;
   }
   return -1;
+}
+
+bool UnnamedFilesSupported() {
+  const int fd = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 void SetStartDefaults(ProgramState& s) {

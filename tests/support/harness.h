@@ -55,4 +55,9 @@ struct Harness {
 // The start-up defaults of the program state, without running the setup screen.
 void SetStartDefaults(ProgramState& s);
 
+// Whether the file system of the current folder makes unnamed files (O_TMPFILE); where it does
+// not, the file layer falls back to named temporary files, which a folder that forbids removing
+// keeps.
+bool UnnamedFilesSupported();
+
 }  // namespace velomi::test

@@ -56,6 +56,10 @@ BinaryResult RunBinary(const std::filesystem::path& folder, std::vector<std::str
   if (std::find(args.begin(), args.end(), "--threads") == args.end() &&
       std::none_of(args.begin(), args.end(), [](const std::string& a) { return a.rfind("--threads=", 0) == 0; }))
     args.insert(args.begin(), {"--threads", std::to_string(kTestThreads)});
+  return RunBinaryAsGiven(folder, std::move(args));
+}
+
+BinaryResult RunBinaryAsGiven(const std::filesystem::path& folder, std::vector<std::string> args) {
   const std::string binary = TestBinary();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));

@@ -25,6 +25,8 @@ std::string TestBinary();
 // of --screenshot, --state-dump and {shot:NAME} are there), standard input empty. Unless `args` name
 // --threads, "--threads kTestThreads" is put before them.
 BinaryResult RunBinary(const std::filesystem::path& folder, std::vector<std::string> args);
+// The same with `args` exactly as given (for subcommands, whose options follow their name).
+BinaryResult RunBinaryAsGiven(const std::filesystem::path& folder, std::vector<std::string> args);
 
 // Reads a whole file ("" when it cannot be read) / writes one, replacing it.
 std::string ReadBytes(const std::filesystem::path& path);

@@ -63,9 +63,31 @@ std::string WindowTitle(bool graphics, int width, int height) {
   return "velomi \u2014 " + std::to_string(width) + "\u00D7" + std::to_string(height);
 }
 
+bool InvisibleDriverNotAskedFor(const char* driver, const char* requested) {
+  if (driver == nullptr) return true;
+  const std::string name = driver;
+  if (SDL_strcasecmp(name.c_str(), "offscreen") != 0 && SDL_strcasecmp(name.c_str(), "dummy") != 0) return false;
+  std::string list = requested ? requested : "";
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    if (SDL_strcasecmp(list.substr(start, end - start).c_str(), name.c_str()) == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& options, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (InvisibleDriverNotAskedFor(driver, SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+    error = std::string("no display to show a window on (SDL offers only its ") + (driver ? driver : "unknown") +
+            " video driver)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -92,7 +114,9 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
     return nullptr;
   }
   SDL_StartTextInput();
-  return std::unique_ptr<WindowFrontEnd>(new WindowFrontEnd(window, renderer));
+  std::unique_ptr<WindowFrontEnd> frontEnd(new WindowFrontEnd(window, renderer));
+  frontEnd->screenshotTexts_ = options.screenshotTexts;
+  return frontEnd;
 }
 
 WindowFrontEnd::WindowFrontEnd(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
@@ -251,7 +275,8 @@ void WindowFrontEnd::TakeScreenshot() {
     std::snprintf(name, sizeof name, "velomi-%04d.png", nextScreenshot_);
     std::error_code ec;
     if (std::filesystem::exists(name, ec) || ec) continue;
-    if (!WriteScreenshot(*io_, name)) std::fprintf(stderr, "velomi: could not write %s\n", name);
+    const std::vector<PngText> texts = screenshotTexts_ ? screenshotTexts_() : std::vector<PngText>{};
+    if (!WriteScreenshot(*io_, name, texts)) std::fprintf(stderr, "velomi: could not write %s\n", name);
     ++nextScreenshot_;
     return;
   }

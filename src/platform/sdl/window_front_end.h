@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ SDL_Rect PictureArea(int width, int height);
 // usable display area (at least 1). Scale 0 takes that largest N. An unknown display area (0 x 0)
 // limits nothing; scale 0 then means 1.
 void InitialWindowSize(int scale, int usableWidth, int usableHeight, int& width, int& height);
+// Whether SDL's video driver `driver` shows nothing to anybody (its off-screen or dummy driver)
+// although `requested`, the user's SDL_VIDEODRIVER (a comma-separated list, or null), did not
+// name it: SDL falls back to such a driver when there is no display, and the program would run
+// where nobody sees it.
+bool InvisibleDriverNotAskedFor(const char* driver, const char* requested);
 // The window title for a screen: "velomi — text 80×25" or "velomi — 640×480".
 std::string WindowTitle(bool graphics, int width, int height);
 
@@ -82,6 +88,7 @@ class WindowFrontEnd final : public FrontEnd {
   void UpdateText(Clock::time_point now);
   bool CursorVisible(Clock::time_point now) const;
 
+  std::function<std::vector<PngText>()> screenshotTexts_;  // the view a PrintScreen picture carries
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;

@@ -16,10 +16,10 @@
 namespace velomi::sdl::test {
 
 struct Window {
-  Window() {
+  explicit Window(WindowOptions options = WindowOptions{1, false, {}}) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     std::string error;
-    frontEnd = WindowFrontEnd::Open(WindowOptions{1, false}, error);
+    frontEnd = WindowFrontEnd::Open(options, error);
     if (!frontEnd) ADD_FAILURE() << error;
     io = std::make_unique<Platform>(*frontEnd, 1);
   }

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <thread>
 
+#include "core/startup.h"
+#include "headless/png_read.h"
 #include "sdl_test_support.h"
+#include "storage/view_record.h"
 
 namespace velomi::sdl::test {
 namespace {
@@ -30,6 +33,26 @@ Frame Capture(WindowFrontEnd& frontEnd) {
   f.pixels = frontEnd.CaptureFrame(f.width, f.height);
   EXPECT_EQ(f.pixels.size(), static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height));
   return f;
+}
+
+TEST(WindowStart, AnInvisibleDriverCountsOnlyWhenAskedFor) {
+  struct Case {
+    const char* driver;
+    const char* requested;
+    bool refused;
+  } cases[] = {
+      {"x11", nullptr, false},           {"wayland", "", false},         {"kmsdrm", "x11", false},
+      {"offscreen", nullptr, true},      {"dummy", nullptr, true},       {"offscreen", "", true},
+      {"offscreen", "x11", true},        {"dummy", "x11,wayland", true}, {"dummy", "dummy", false},
+      {"offscreen", "Offscreen", false}, {"dummy", "x11,dummy", false},  {nullptr, nullptr, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(InvisibleDriverNotAskedFor(c.driver, c.requested), c.refused)
+        << (c.driver ? c.driver : "null") << " / " << (c.requested ? c.requested : "null");
+  // These tests ask for the dummy driver, and get their window.
+  Window w;
+  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "dummy");
+  EXPECT_NE(w.frontEnd, nullptr);
 }
 
 TEST(WindowPicture, AreaIsFourByThreeAndCentred) {
@@ -166,6 +189,21 @@ TEST(WindowScreenshot, PrintScreenWritesTheNextFreePngAndIsNotAKey) {
   std::string kept;
   std::getline(first, kept);
   EXPECT_EQ(kept, "taken before");
+}
+
+TEST(WindowScreenshot, PrintScreenCarriesTheView) {
+  TempFolder folder;
+  ProgramState s;
+  SetStartValues(s);
+  s.step = 0.0078125;
+  Window w(WindowOptions{1, false, [&s]() { return ViewPngTexts(s); }});
+  w.io->InitGraph(2);
+  Window::KeyDown(SDLK_PRINTSCREEN);
+  EXPECT_EQ(w.ReadUpTo('~'), "");
+  const auto texts = velomi::test::ReadPngTexts("velomi-0001.png");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], std::make_pair(std::string(kViewChunkKey), ViewChunkText(s)));
+  EXPECT_EQ(texts[1].first, "Software");
 }
 
 TEST(WindowTime, DelayAndRetraceTakeRealTime) {

@@ -1,0 +1,152 @@
+// velomi cycle VIEW -o OUT.gif: the palette rotation of a picture as an animated GIF.
+#include <gif_lib.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "cli/picture.h"
+#include "cli/tools.h"
+#include "cli/view_tools.h"
+#include "colour/rotation.h"
+#include "core/kinds.h"
+#include "platform/screenshot.h"
+
+namespace velomi::cli {
+
+namespace {
+
+const char* const kCycleUsage =
+    "Usage: velomi cycle VIEW -o OUT.gif [--size WxH] [--speed 0..9] [--frames N] [--palette FILE]\n"
+    "                    [--threads N] [--points N] [--seed N] [--quiet]\n"
+    "The colour cycling of C as an endless animation: one frame per rotation step (255 by default,\n"
+    "one whole turn), each frame the same picture with the palette rotated once more. --speed is\n"
+    "the digit pressed during the rotation (default: the speed it starts with, 180 ms a step).\n";
+
+// The frame delay in hundredths of a second: the pause per step of the speed, at least one (a step
+// also waits for the next display frame).
+int FrameDelay(std::optional<int> speed) {
+  const i16 delay =
+      speed ? RotationDelayOfKey(static_cast<u8>('0' + *speed), kStartRotationDelay) : kStartRotationDelay;
+  const int pauseMs = 2 * delay;
+  return std::max(1, (pauseMs + 5) / 10);
+}
+
+ColorMapObject* MapOf(const PaletteStore& p) {
+  GifColorType colours[256];
+  for (std::size_t i = 0; i < 256; ++i) colours[i] = {DacTo8Bit(p.red[i]), DacTo8Bit(p.green[i]), DacTo8Bit(p.blue[i])};
+  return GifMakeMapObject(256, colours);
+}
+
+// Writes the GIF; false on any failure.
+bool WriteGif(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels,
+              PaletteStore colours, int frames, int delay, Progress& progress) {
+  int error = 0;
+  GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+  if (!gif) return false;
+  EGifSetGifVersion(gif, true);
+  bool ok = true;
+  ColorMapObject* global = MapOf(colours);
+  ok = ok && global && EGifPutScreenDesc(gif, width, height, 8, 0, global) == GIF_OK;
+  GifFreeMapObject(global);
+  // Endless repetition (the application extension browsers read).
+  static const GifByteType kLoopName[] = "NETSCAPE2.0";
+  static const GifByteType kLoopForever[] = {1, 0, 0};
+  ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+       EGifPutExtensionBlock(gif, 11, kLoopName) == GIF_OK && EGifPutExtensionBlock(gif, 3, kLoopForever) == GIF_OK &&
+       EGifPutExtensionTrailer(gif) == GIF_OK;
+  for (int k = 0; ok && k < frames; ++k) {
+    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, delay, NO_TRANSPARENT_COLOR};
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    ColorMapObject* local = MapOf(colours);
+    ok = local && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+         EGifPutImageDesc(gif, 0, 0, width, height, false, local) == GIF_OK;
+    GifFreeMapObject(local);
+    for (int y = 0; ok && y < height; ++y)
+      ok = EGifPutLine(gif, const_cast<GifPixelType*>(pixels.data() + static_cast<std::size_t>(y) * width), width) ==
+           GIF_OK;
+    RotateColoursOnce(colours);
+    progress.Advance(k + 1);
+  }
+  return EGifCloseFile(gif, &error) == GIF_OK && ok;
+}
+
+}  // namespace
+
+int RunCycle(int argc, char** argv) {
+  return RunTool("cycle", [&]() {
+    ArgReader args(argc, argv);
+    std::string arg, input, output;
+    std::optional<std::pair<int, int>> size;
+    std::optional<std::string> palette;
+    std::optional<int> speed;
+    int frames = 255;
+    bool quiet = false;
+    PictureOptions picture;
+    while (args.Next(arg)) {
+      if (arg == "--help" || arg == "-h") {
+        std::fputs(kCycleUsage, stdout);
+        return 0;
+      } else if (arg == "-o" || arg == "--output") {
+        output = args.Value(arg);
+      } else if (arg == "--size") {
+        int w = 0, h = 0;
+        ParseSize(arg, args.Value(arg), w, h);
+        size = {w, h};
+      } else if (arg == "--speed") {
+        speed = static_cast<int>(ParseWhole(arg, args.Value(arg), 0, 9));
+      } else if (arg == "--frames") {
+        frames = static_cast<int>(ParseWhole(arg, args.Value(arg), 1, 10000));
+      } else if (arg == "--palette") {
+        palette = args.Value(arg);
+      } else if (arg == "--threads") {
+        picture.threads = static_cast<int>(ParseWhole(arg, args.Value(arg), 0, 1024));
+      } else if (arg == "--points") {
+        picture.points = ParseWhole(arg, args.Value(arg), 1, 1000000000000LL);
+      } else if (arg == "--seed") {
+        picture.seed = static_cast<std::uint64_t>(ParseWhole(arg, args.Value(arg), 0, INT64_MAX));
+      } else if (arg == "--quiet") {
+        if (args.HasInline()) throw ToolError{arg + " takes no value"};
+        quiet = true;
+      } else if (!arg.empty() && arg[0] == '-') {
+        throw ToolError{"unknown option \"" + arg + "\""};
+      } else if (input.empty()) {
+        input = arg;
+      } else {
+        throw ToolError{"one VIEW only (\"" + input + "\" and \"" + arg + "\")"};
+      }
+    }
+    if (input.empty()) throw ToolError{"which VIEW? (a .fid file or a PNG written by velomi)"};
+    if (output.empty()) throw ToolError{"-o OUT.gif is missing"};
+    LoadedView view = ReadView(input);
+    ProgramState& s = view.state;
+    const Renderer kind = KindOf(s.fractalType).renderer;
+    if (size) {
+      if (kind != Renderer::kEscapeTime && kind != Renderer::kNewton)
+        throw ToolError{"\"" + input + "\": --size is for escape-time and Newton views"};
+      if (size->first > 65535 || size->second > 65535) throw ToolError{"--size: a GIF is at most 65535 on a side"};
+      ResizePlaneView(s, size->first, size->second);
+    }
+    std::string paletteName, note;
+    const PaletteStore colours = ChooseColours(view, palette, paletteName, note);
+    if (!note.empty() && !quiet) std::fprintf(stderr, "velomi cycle: %s\n", note.c_str());
+    int width = 0, height = 0;
+    PictureSize(s, width, height);
+    OutputFile out(output);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    DrawPicture(
+        s, picture,
+        [&](int y, const std::uint8_t* row) {
+          std::copy(row, row + width, pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+        },
+        [](int) {});
+    Progress progress("cycle", "frames", frames, quiet);
+    if (!WriteGif(out.TempPath(), width, height, pixels, colours, frames, FrameDelay(speed), progress) || !out.Commit())
+      throw ToolError{"\"" + output + "\": cannot be written", 1};
+    progress.Finish(output + ", " + std::to_string(frames) + " frames of " + std::to_string(width) + " x " +
+                    std::to_string(height));
+    return 0;
+  });
+}
+
+}  // namespace velomi::cli

@@ -1,0 +1,93 @@
+// The messages of the command line, in the language of the run (`--lang`, else VELOMI_LANG, else
+// Swedish): one table per language, UTF-8 for the terminal. A message is a pattern in which {0},
+// {1}, ... stand for its arguments and {list} for all of them as a list ("--a, --b and --c").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/language.h"
+#include "platform/script.h"
+
+namespace velomi::cli {
+
+enum class CliMessage : std::uint8_t {
+  kTryHelp,           // after a command-line mistake
+  kUnknownOption,     // {0} the word as given
+  kGivenTwice,        // {0} the option
+  kNeedsValue,        // {0}
+  kTakesNoValue,      // {0}
+  kNeedsWholeNumber,  // {0} the option, {1} lowest, {2} highest, {3} the value given
+  kNeedsFolder,       // {0}
+  kNeedsLanguage,     // {0} the option or VELOMI_LANG, {1} the value given
+  kWindowOnly,        // {list} the window options
+  kHeadlessOnly,      // {list} the headless options
+  kKeysOrKeysFile,
+  kUserFolderOrDir,
+  kHeadlessNeedsKeys,
+  kCannotWorkIn,  // {0} the folder, {1} why
+  kUserFolderNeedsHome,
+  kCannotReadScript,  // {0} the file
+  kCannotWrite,       // {0} the file
+  kNoWindow,
+  kNoWindowInBuild,
+  kCannotReadFile,        // {0} the file, quoted
+  kCannotReadFileWhy,     // {0} the file, quoted, {1} why
+  kCannotWriteIn,         // {0} the folder, quoted, {1} why
+  kCannotWriteFileWhy,    // {0} the file, quoted, {1} why
+  kNoShippedIn,           // {0} the folder, quoted
+  kNotAFolder,            // {0}
+  kIsAFolder,             // {0}
+  kCannotReadFolder,      // {0}, {1} why
+  kEmptyAndNoShipped,     // {0}
+  kCannotMakeNoShipped,   // {0}
+  kCannotCreateFolder,    // {0}, {1} why
+  kCannotCreateFolderIn,  // {0}, {1} why
+  kLookedIn,              // {0} the problem, {1} the folders
+  kNoPaletteNoShipped,
+  kNoPaletteShippedIn,  // {0} the shipped folder
+  kPaletteTryHelp,
+  kPaletteNeedsAction,
+  kPaletteUnknownAction,  // {0}
+  kPaletteOutputTwice,    // {0} the action
+  kPaletteNeedsFile,      // {0} the action, {1} the option
+  kPaletteUnknownOption,  // {0} the action, {1} the option
+  kPaletteOneInput,       // {0} the action, {1} the word
+  kPaletteNeedsInput,     // {0} the action
+  kPaletteNeedsOutput,    // {0} the action
+  kPaletteTooShort,       // {0} the file, quoted, {1} its length
+  kOutputExists,          // {0} the file, quoted
+  kCannotMakePicture,
+  kNotToImport,        // {0} the file, quoted
+  kTooLarge,           // {0} the file, quoted
+  kFileProblemAt,      // {0} the file, quoted, {1} the line, {2} the problem
+  kFileProblem,        // {0} the file, quoted, {1} the problem
+  kOutputNotMapOrGpl,  // {0} the file, quoted
+  kNotWholeNumber,     // {0} the word, quoted
+  kOutOfRange,         // {0} the word, quoted, {1} what, {2} lowest, {3} highest
+  kColourValue,        // what kOutOfRange reads
+  kColumnCount,        // what kOutOfRange reads
+  kNotGimpPalette,
+  kColumnsNeedsNumber,
+  kExpectedThreeNumbers,  // {0} how many were found
+  kMoreThan256Colours,
+  kNoColours,
+  kAbove63,  // {0} the colour, {1} the channel, {2} the value
+  kRed,      // a channel of kAbove63
+  kGreen,
+  kBlue,
+  kCount,
+};
+
+// The message in a language, with its arguments put in.
+std::string CliText(Language language, CliMessage message, const std::vector<std::string>& args = {});
+// A malformed key script, as the message says it: "key script: ..." (what() in English).
+std::string ScriptErrorText(Language language, const ScriptError& error);
+
+// The language for the messages of a command line, before its options are read: the value of a
+// well-formed --lang among `argv`, else `env` (VELOMI_LANG, null when not set) if it names one,
+// else Swedish. A subcommand reads its own arguments with it.
+Language CommandLineLanguage(int argc, char** argv, const char* env);
+
+}  // namespace velomi::cli

@@ -1,0 +1,107 @@
+#include "cli/picture.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "core/graphics_start.h"
+#include "core/kinds.h"
+#include "core/startup.h"
+#include "engines/attractor.h"
+#include "engines/ifs_render.h"
+#include "engines/ifs_table.h"
+#include "engines/plane_rows.h"
+#include "engines/render_threads.h"
+#include "platform/front_end.h"
+#include "platform/platform.h"
+
+namespace velomi::cli {
+
+namespace {
+
+// Rows of a plane picture computed at once: enough work for every thread, a few MiB at most.
+int BandRows(int width, int threads) {
+  const int byBytes = std::max(1, (4 << 20) / std::max(1, width));
+  return std::clamp(threads * 4, 1, byBytes);
+}
+
+// A keyboard that stays quiet for a number of key tests and then has two keys waiting: the
+// renderers poll after every point, act on the first key (one they do not use) and return because
+// a second is waiting.
+class CountingKeys : public FrontEnd {
+ public:
+  explicit CountingKeys(std::int64_t quietTests) : left_(quietTests) {}
+  bool KeyPressed() override {
+    if (left_ > 0) {
+      --left_;
+      return false;
+    }
+    return true;
+  }
+  std::uint8_t ReadKey() override { return 0xFF; }
+  bool ShiftHeld() override { return false; }
+  void Delay(int) override {}
+  void WaitForRetrace() override {}
+
+ private:
+  std::int64_t left_;
+};
+
+int ModeOf(const ProgramState& s, Platform& io) {
+  // The graphics start picks the mode; run it on a scratch state and keep the screen size.
+  ProgramState t = s;
+  SetPaletteName(t, "");  // nothing to load: the tools choose the colours themselves
+  StartGraphics(t, io, t.width);
+  return io.gfx.Mode();
+}
+
+}  // namespace
+
+void PictureSize(const ProgramState& s, int& width, int& height) {
+  const Renderer kind = KindOf(s.fractalType).renderer;
+  if (kind == Renderer::kEscapeTime || kind == Renderer::kNewton) {
+    width = s.width;
+    height = s.height;
+    return;
+  }
+  CountingKeys keys(0);
+  Platform io(keys, 1);
+  GraphicsSurface::ModeSize(ModeOf(s, io), width, height);
+}
+
+void DrawPicture(const ProgramState& s, const PictureOptions& o,
+                 const std::function<void(int, const std::uint8_t*)>& row, const std::function<void(int)>& progress) {
+  const int threads = o.threads > 0 ? o.threads : AvailableCpus();
+  const Renderer kind = KindOf(s.fractalType).renderer;
+  if (kind == Renderer::kEscapeTime || kind == Renderer::kNewton) {
+    const int width = s.width, height = s.height;
+    PlaneRows rows(s, width, threads);
+    const int band = BandRows(width, threads);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(band) * static_cast<std::size_t>(width));
+    for (int first = 0; first < height; first += band) {
+      const int count = std::min(band, height - first);
+      rows.Compute(first, count, pixels.data());
+      for (int r = 0; r < count; ++r) row(first + r, pixels.data() + static_cast<std::size_t>(r) * width);
+      progress(first + count);
+    }
+    return;
+  }
+  // Orbits and the chaos game: the program's renderer, from the start of a run, on its screen.
+  const std::int64_t points = o.points > 0 ? o.points : kDefaultPoints;
+  CountingKeys keys(points - 1);  // the key test after the last point sees the keys
+  Platform io(keys, o.seed);
+  ProgramState t = s;
+  SetPaletteName(t, "");
+  StartGraphics(t, io, t.width);
+  if (kind == Renderer::kIfs) {
+    const i16 builtIn = static_cast<i16>(t.fractalType > 100 ? t.fractalType - 100 : t.fractalType);
+    LoadIfsPreset(t, builtIn);
+    RenderIfs(t, io, ProgramTools());
+  } else {
+    RenderAttractor(t, io, ProgramTools());
+  }
+  const int width = io.gfx.Width(), height = io.gfx.Height();
+  for (int r = 0; r < height; ++r) row(r, io.gfx.Pixels().data() + static_cast<std::size_t>(r) * width);
+  progress(height);
+}
+
+}  // namespace velomi::cli

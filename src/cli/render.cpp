@@ -1,0 +1,127 @@
+// velomi render VIEW -o OUT.png: a saved view as a picture of any size.
+#include <cstdio>
+
+#include "cli/picture.h"
+#include "cli/tools.h"
+#include "cli/view_tools.h"
+#include "core/kinds.h"
+#include "platform/png_writer.h"
+#include "storage/view_record.h"
+
+namespace velomi::cli {
+
+namespace {
+
+const char* const kRenderUsage =
+    "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--threads N]\n"
+    "                     [--points N] [--seed N] [--quiet]\n"
+    "VIEW is a saved view (.fid) or a PNG written by velomi. Without --size the picture has the\n"
+    "view's own size and is the picture the program draws, colour number for colour number; with\n"
+    "--size it shows the same plane width (the left and top edges kept) at WxH pixels (each side\n"
+    "up to 32766). Attractor and IFS views draw --points points (default 10000000) from the random\n"
+    "numbers of --seed (default 1) on the screen of their graphics mode.\n";
+
+struct RenderArgs {
+  std::string view, output;
+  std::optional<std::pair<int, int>> size;
+  std::optional<std::string> palette;
+  bool rgb = false, quiet = false;
+  PictureOptions picture;
+};
+
+RenderArgs ParseRenderArgs(int argc, char** argv, bool& help) {
+  RenderArgs a;
+  ArgReader args(argc, argv);
+  std::string arg;
+  while (args.Next(arg)) {
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+      return a;
+    } else if (arg == "-o" || arg == "--output") {
+      a.output = args.Value(arg);
+    } else if (arg == "--size") {
+      int w = 0, h = 0;
+      ParseSize(arg, args.Value(arg), w, h);
+      a.size = {w, h};
+    } else if (arg == "--palette") {
+      a.palette = args.Value(arg);
+    } else if (arg == "--threads") {
+      a.picture.threads = static_cast<int>(ParseWhole(arg, args.Value(arg), 0, 1024));
+    } else if (arg == "--points") {
+      a.picture.points = ParseWhole(arg, args.Value(arg), 1, 1000000000000LL);
+    } else if (arg == "--seed") {
+      a.picture.seed = static_cast<std::uint64_t>(ParseWhole(arg, args.Value(arg), 0, INT64_MAX));
+    } else if (arg == "--rgb" || arg == "--quiet") {
+      if (args.HasInline()) throw ToolError{arg + " takes no value"};
+      (arg == "--rgb" ? a.rgb : a.quiet) = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      throw ToolError{"unknown option \"" + arg + "\""};
+    } else if (a.view.empty()) {
+      a.view = arg;
+    } else {
+      throw ToolError{"one VIEW only (\"" + a.view + "\" and \"" + arg + "\")"};
+    }
+  }
+  if (a.view.empty()) throw ToolError{"which VIEW? (a .fid file or a PNG written by velomi)"};
+  if (a.output.empty()) throw ToolError{"-o OUT.png is missing"};
+  return a;
+}
+
+}  // namespace
+
+int RunRender(int argc, char** argv) {
+  return RunTool("render", [&]() {
+    bool help = false;
+    RenderArgs a = ParseRenderArgs(argc, argv, help);
+    if (help) {
+      std::fputs(kRenderUsage, stdout);
+      return 0;
+    }
+    LoadedView view = ReadView(a.view);
+    ProgramState& s = view.state;
+    const Renderer kind = KindOf(s.fractalType).renderer;
+    if (a.size) {
+      if (kind != Renderer::kEscapeTime && kind != Renderer::kNewton)
+        throw ToolError{"\"" + a.view + "\": --size is for escape-time and Newton views; attractor and IFS views " +
+                        "are drawn on the screen of their graphics mode"};
+      ResizePlaneView(s, a.size->first, a.size->second);
+    }
+    std::string paletteName, note;
+    const PaletteStore colours = ChooseColours(view, a.palette, paletteName, note);
+    SetPaletteName(s, paletteName);
+    if (!note.empty() && !a.quiet) std::fprintf(stderr, "velomi render: %s\n", note.c_str());
+
+    int width = 0, height = 0;
+    PictureSize(s, width, height);
+    OutputFile out(a.output);
+    PngWriter png;
+    const auto table = EightBitColours(colours);
+    if (!png.Open(out.TempPath(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                  a.rgb ? PngWriter::Format::kRgb : PngWriter::Format::kIndexed, table.data(), ViewPngTexts(s)))
+      throw ToolError{"\"" + a.output + "\": cannot be written", 1};
+    // Plane pictures count pixels; point pictures the points drawn, all told when the picture is done.
+    const bool plane = kind == Renderer::kEscapeTime || kind == Renderer::kNewton;
+    const std::int64_t points = a.picture.points > 0 ? a.picture.points : kDefaultPoints;
+    const std::int64_t total = plane ? static_cast<std::int64_t>(width) * height : points;
+    Progress progress("render", plane ? "px" : "points", total, a.quiet);
+    std::vector<std::uint8_t> rgbRow(a.rgb ? static_cast<std::size_t>(width) * 3 : 0);
+    bool written = true;
+    DrawPicture(
+        s, a.picture,
+        [&](int, const std::uint8_t* row) {
+          if (!written) return;
+          if (a.rgb) {
+            for (int x = 0; x < width; ++x)
+              for (int c = 0; c < 3; ++c) rgbRow[3 * static_cast<std::size_t>(x) + c] = table[3 * row[x] + c];
+            row = rgbRow.data();
+          }
+          written = png.WriteRow(row);
+        },
+        [&](int rows) { progress.Advance(plane ? static_cast<std::int64_t>(rows) * width : total); });
+    if (!png.Finish() || !written || !out.Commit()) throw ToolError{"\"" + a.output + "\": cannot be written", 1};
+    progress.Finish(a.output + ", " + std::to_string(width) + " x " + std::to_string(height));
+    return 0;
+  });
+}
+
+}  // namespace velomi::cli

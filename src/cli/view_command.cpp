@@ -1,0 +1,87 @@
+// velomi view FILE.png [-o N.fid]: the view a PNG carries, back as a saved-view file.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "cli/tools.h"
+#include "cli/view_tools.h"
+
+namespace velomi::cli {
+
+namespace {
+
+const char* const kViewUsage =
+    "Usage: velomi view FILE.png [-o N.fid]\n"
+    "Writes the view FILE.png carries as a saved view: to N.fid, or without -o under the number a\n"
+    "save would take in the current folder (after the counter of velomi.mem, past the numbers\n"
+    "taken). An existing file is never replaced. The counter is left as it is.\n";
+
+// The name a save would take in the current folder: the number after the save counter of
+// velomi.mem (0 when there is none), stepping past numbers whose file exists (letter case ignored).
+std::string NextFreeName() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  std::vector<std::string> taken;
+  int counter = 0;
+  for (const auto& e : fs::directory_iterator(".", ec)) {
+    const std::string name = lower(e.path().filename().string());
+    taken.push_back(name);
+    if (name == "velomi.mem") {
+      std::ifstream in(e.path(), std::ios::binary);
+      unsigned char bytes[2] = {0, 0};
+      if (in.read(reinterpret_cast<char*>(bytes), 2)) counter = static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
+    }
+  }
+  for (int tries = 0, n = counter; tries < 65536; ++tries) {
+    n = n == 32767 ? -32768 : n + 1;
+    const std::string name = std::to_string(n) + ".fid";
+    if (std::find(taken.begin(), taken.end(), name) == taken.end()) return name;
+  }
+  throw ToolError{"no free number for a saved view is left in this folder"};
+}
+
+}  // namespace
+
+int RunViewTool(int argc, char** argv) {
+  return RunTool("view", [&]() {
+    ArgReader args(argc, argv);
+    std::string arg, input, output;
+    while (args.Next(arg)) {
+      if (arg == "--help" || arg == "-h") {
+        std::fputs(kViewUsage, stdout);
+        return 0;
+      } else if (arg == "-o" || arg == "--output") {
+        output = args.Value(arg);
+      } else if (!arg.empty() && arg[0] == '-') {
+        throw ToolError{"unknown option \"" + arg + "\""};
+      } else if (input.empty()) {
+        input = arg;
+      } else {
+        throw ToolError{"one FILE only (\"" + input + "\" and \"" + arg + "\")"};
+      }
+    }
+    if (input.empty()) throw ToolError{"which FILE? (a PNG written by velomi)"};
+    const std::vector<std::string> lines = ReadViewLines(input);
+    if (output.empty()) output = NextFreeName();
+    std::error_code ec;
+    if (std::filesystem::exists(output, ec)) throw ToolError{"\"" + output + "\": exists already (never replaced)"};
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    OutputFile out(output);
+    std::FILE* f = std::fopen(out.TempPath().c_str(), "wb");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) ok = (std::fclose(f) == 0) && ok;
+    if (!ok) throw ToolError{"\"" + output + "\": cannot be written", 1};
+    if (!out.Commit(false)) throw ToolError{"\"" + output + "\": exists already or cannot be written"};
+    std::printf("%s\n", output.c_str());
+    return 0;
+  });
+}
+
+}  // namespace velomi::cli

@@ -1,0 +1,480 @@
+#include "cli/view_tools.h"
+
+#include <png.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <csetjmp>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "colour/palette.h"
+#include "core/arith.h"
+#include "core/startup.h"
+#include "engines/escape_pixel.h"
+#include "platform/screenshot.h"
+#include "platform/surface.h"
+#include "storage/definition_file.h"
+#include "storage/view_record.h"
+
+namespace velomi::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The most of a .fid file that is read: 13 lines of a few dozen characters need far less.
+constexpr std::size_t kViewFileLimit = 64 * 1024;
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// Reads at most `limit` bytes; false when the file cannot be opened or read.
+bool ReadSome(const std::string& path, std::size_t limit, std::string& out, std::string& why) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    why = "no such file";
+    return false;
+  }
+  if (fs::is_directory(path, ec)) {
+    why = "it is a folder, not a file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = std::strerror(errno);
+    return false;
+  }
+  out.resize(limit + 1);
+  in.read(out.data(), static_cast<std::streamsize>(limit + 1));
+  if (in.bad()) {
+    why = "it cannot be read";
+    return false;
+  }
+  out.resize(static_cast<std::size_t>(in.gcount()));
+  return true;
+}
+
+// Text lines ended by CR LF, LF or CR, as the program's file reader splits them.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+struct PngRead {
+  std::optional<std::string> viewText;
+  std::optional<PaletteStore> colours;
+  std::string error;
+};
+
+void PngError(png_structp png, png_const_charp message) {
+  auto* read = static_cast<PngRead*>(png_get_error_ptr(png));
+  read->error = message;
+  png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+
+// Reads a PNG up to its picture data: its view chunk text and its colour table. Holds nothing but
+// its arguments across the setjmp of libpng's error return.
+bool ReadPngInfo(png_structp png, png_infop info, std::FILE* file, PngRead* result) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  // A text chunk far larger than a view is not kept.
+  png_set_chunk_malloc_max(png, 1 << 20);
+  png_read_info(png, info);
+  png_textp texts = nullptr;
+  int count = 0;
+  png_get_text(png, info, &texts, &count);
+  for (int i = 0; i < count; ++i) {
+    if (std::strcmp(texts[i].key, kViewChunkKey) != 0) continue;
+    if (texts[i].compression != PNG_TEXT_COMPRESSION_NONE) continue;  // only tEXt
+    result->viewText = std::string(texts[i].text, texts[i].text_length);
+    break;
+  }
+  png_colorp plte = nullptr;
+  int entries = 0;
+  if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_PLTE(png, info, &plte, &entries) &&
+      entries == 256) {
+    PaletteStore p;
+    // The inverse of the 0..63 to 0..255 scaling of the program's PNGs.
+    for (std::size_t i = 0; i < 256; ++i) {
+      p.red[i] = static_cast<u8>((plte[i].red * 63 + 127) / 255);
+      p.green[i] = static_cast<u8>((plte[i].green * 63 + 127) / 255);
+      p.blue[i] = static_cast<u8>((plte[i].blue * 63 + 127) / 255);
+    }
+    result->colours = p;
+  }
+  return true;
+}
+
+PngRead ReadPngView(const std::string& path) {
+  PngRead result;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    result.error = std::strerror(errno);
+    return result;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &result, PngError, PngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    result.error = "out of memory";
+  } else if (!ReadPngInfo(png, info, file, &result) && result.error.empty()) {
+    result.error = "unreadable";
+  }
+  if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  std::fclose(file);
+  return result;
+}
+
+bool IsPng(const std::string& head) {
+  return head.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(head.data()), 0, 8) == 0;
+}
+
+struct ViewText {
+  std::vector<std::string> lines;
+  std::optional<PaletteStore> pngColours;
+};
+
+ViewText ReadViewText(const std::string& path) {
+  std::string bytes, why;
+  if (!ReadSome(path, kViewFileLimit, bytes, why)) throw ToolError{Quoted(path) + ": " + why};
+  ViewText v;
+  if (IsPng(bytes)) {
+    const PngRead png = ReadPngView(path);
+    if (!png.error.empty()) throw ToolError{Quoted(path) + ": not a readable PNG (" + png.error + ")"};
+    if (!png.viewText)
+      throw ToolError{Quoted(path) + ": this PNG carries no view (no " + std::string(kViewChunkKey) + " text chunk)"};
+    if (auto problem = ParseViewChunk(*png.viewText, v.lines)) throw ToolError{Quoted(path) + ": " + *problem};
+    v.pngColours = png.colours;
+    return v;
+  }
+  if (bytes.size() > kViewFileLimit)
+    throw ToolError{Quoted(path) + ": too large for a saved view (more than " + std::to_string(kViewFileLimit) +
+                    " bytes)"};
+  v.lines = SplitLines(bytes);
+  if (auto problem = CheckViewLines(v.lines)) throw ToolError{Quoted(path) + ": not a saved view: " + *problem};
+  return v;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadViewLines(const std::string& path) {
+  std::vector<std::string> lines = ReadViewText(path).lines;
+  lines.resize(13);
+  return lines;
+}
+
+LoadedView ReadView(const std::string& path) {
+  ViewText text = ReadViewText(path);
+  LoadedView v;
+  ProgramState& s = v.state;
+  SetStartValues(s);
+  ApplyDefinitionLines(s, text.lines);
+  v.title = text.lines[0];
+  s.enteredName = v.title;
+  // What the setup screen does with a loaded view before it is drawn.
+  if (IsVariantCode(s.fractalType)) {
+    s.paramRe = s.savedParamRe;
+    s.paramIm = s.savedParamIm;
+  }
+  if (s.fractalType == kJulia) {  // a built-in Julia type draws its parameter line as its constant
+    s.paramRe = s.savedParamRe;
+    s.paramIm = s.savedParamIm;
+  }
+  // The constant in use, as the picture's pixels leave it in the state (a view records it).
+  if (IsEscapeTimeType(s.fractalType) && !IsKind(s.fractalType, kMandelbrot)) {
+    const EscapePixel p = ComputeEscapePixel(EscapeViewOf(s), 2, 2);
+    s.cRe = p.cRe;
+    s.cIm = p.cIm;
+  }
+  // A built-in type stands in its own catalogue cell, so that the graphics start keeps it.
+  if (IsBuiltInCode(s.fractalType)) {
+    s.chooserColumn = static_cast<i16>((s.fractalType - 1) % kGridColumns);
+    s.chooserRow = static_cast<i16>((s.fractalType - 1) / kGridColumns);
+  }
+  v.folder = fs::path(path).parent_path();
+  v.pngColours = text.pngColours;
+  return v;
+}
+
+PaletteStore ChooseColours(const LoadedView& view, const std::optional<std::string>& paletteOption, std::string& name,
+                           std::string& note) {
+  std::string bytes, why;
+  if (paletteOption) {
+    if (!ReadSome(*paletteOption, kPaletteFileSize, bytes, why))
+      throw ToolError{"the palette " + Quoted(*paletteOption) + ": " + why};
+    if (bytes.size() < kPaletteFileSize)
+      throw ToolError{"the palette " + Quoted(*paletteOption) + ": " + std::to_string(bytes.size()) +
+                      " bytes, a palette file has 768"};
+    name = fs::path(*paletteOption).filename().string();
+    return PaletteFromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + kPaletteFileSize));
+  }
+  name = view.state.paletteName.str();
+  // The view's palette in its folder: the exact name first, else one that differs in letter case.
+  const fs::path folder = view.folder.empty() ? fs::path(".") : view.folder;
+  std::optional<fs::path> found;
+  std::error_code ec;
+  if (!name.empty() && name.find('/') == std::string::npos) {
+    if (fs::is_regular_file(folder / name, ec)) {
+      found = folder / name;
+    } else {
+      auto lower = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+      };
+      for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec) && lower(e.path().filename().string()) == lower(name)) {
+          found = e.path();
+          break;
+        }
+    }
+  }
+  if (found && ReadSome(found->string(), kPaletteFileSize, bytes, why) && bytes.size() >= kPaletteFileSize)
+    return PaletteFromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + kPaletteFileSize));
+  if (view.pngColours) {
+    note = "the palette " + Quoted(name) + " is not beside the view: the PNG's own colours are used";
+    return *view.pngColours;
+  }
+  note = "the palette " + Quoted(name) + " is not beside the view: the graphics mode's start colours are used";
+  PaletteStore p;
+  const auto& dac = GraphicsSurface::DefaultDac();
+  for (std::size_t i = 0; i < 256; ++i) {
+    p.red[i] = dac[i].red;
+    p.green[i] = dac[i].green;
+    p.blue[i] = dac[i].blue;
+  }
+  return p;
+}
+
+std::array<std::uint8_t, 768> EightBitColours(const PaletteStore& p) {
+  std::array<std::uint8_t, 768> out{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    out[3 * i] = DacTo8Bit(p.red[i]);
+    out[3 * i + 1] = DacTo8Bit(p.green[i]);
+    out[3 * i + 2] = DacTo8Bit(p.blue[i]);
+  }
+  return out;
+}
+
+long long ParseWhole(const std::string& option, const std::string& text, long long low, long long high) {
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high)
+    throw ToolError{option + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                    ", not \"" + text + "\""};
+  return value;
+}
+
+void ParseSize(const std::string& option, const std::string& text, int& width, int& height) {
+  const auto x = text.find_first_of("xX");
+  const std::string limit = std::to_string(kLargestSide);
+  if (x == std::string::npos)
+    throw ToolError{option + " needs WIDTHxHEIGHT (each 1 to " + limit + "), not \"" + text + "\""};
+  auto side = [&](const std::string& part, const char* which) {
+    long long v = 0;
+    const char* end = part.data() + part.size();
+    auto [ptr, ec] = std::from_chars(part.data(), end, v);
+    if (part.empty() || ec != std::errc() || ptr != end)
+      throw ToolError{option + " needs WIDTHxHEIGHT (each 1 to " + limit + "), not \"" + text + "\""};
+    if (v < 1 || v > kLargestSide)
+      throw ToolError{option + ": the " + which + " " + part + " is not from 1 to " + limit};
+    return static_cast<int>(v);
+  };
+  width = side(text.substr(0, x), "width");
+  height = side(text.substr(x + 1), "height");
+}
+
+void ResizePlaneView(ProgramState& s, int width, int height) {
+  // As the graphics start keeps the plane width when only the pixel width changed.
+  if (width != s.width) s.step = Store(X(s.width) * X(s.step) / X(static_cast<i16>(width)));
+  s.width = static_cast<i16>(width);
+  s.height = static_cast<i16>(height);
+}
+
+// ---- the output file -------------------------------------------------------------------------
+
+namespace {
+
+// The temporary file to remove on an interrupt; written before the handlers are set.
+char gTempPath[4096];
+std::atomic<bool> gTempLive{false};
+
+extern "C" void RemoveTempAndExit(int signal) {
+  if (gTempLive.load()) ::unlink(gTempPath);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+  const fs::path p(path);
+  if (p.filename().empty() || path.back() == '/') throw ToolError{Quoted(path) + ": names a folder, not a file"};
+  const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec))
+    throw ToolError{Quoted(path) + ": the folder " + Quoted(folder.string()) + " does not exist"};
+  if (fs::is_directory(p, ec)) throw ToolError{Quoted(path) + ": is a folder"};
+  std::string pattern = (folder / ("." + p.filename().string() + ".XXXXXX")).string();
+  if (pattern.size() >= sizeof gTempPath) throw ToolError{Quoted(path) + ": the name is too long"};
+  // The interrupts wait until the temporary file is made and its removal is set up.
+  sigset_t interrupts, previous;
+  sigemptyset(&interrupts);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, sig);
+  pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
+  const int fd = ::mkstemp(pattern.data());
+  const int error = errno;
+  if (fd >= 0) {
+    // The finished file gets the permissions of any new file, not the private ones of mkstemp.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    temp_ = pattern;
+    std::memcpy(gTempPath, temp_.c_str(), temp_.size() + 1);
+    gTempLive.store(true);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, RemoveTempAndExit);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (fd < 0)
+    throw ToolError{Quoted(path) + ": cannot write in " + Quoted(folder.string()) + ": " + std::strerror(error)};
+}
+
+OutputFile::~OutputFile() {
+  if (!done_) ::unlink(temp_.c_str());
+  gTempLive.store(false);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+}
+
+bool OutputFile::Commit(bool replace) {
+  bool ok;
+  if (replace) {
+    ok = ::rename(temp_.c_str(), path_.c_str()) == 0;
+  } else {
+    ok = ::link(temp_.c_str(), path_.c_str()) == 0;
+    if (ok) ::unlink(temp_.c_str());
+  }
+  if (ok) {
+    done_ = true;
+    gTempLive.store(false);
+  }
+  return ok;
+}
+
+// ---- progress --------------------------------------------------------------------------------
+
+Progress::Progress(std::string tool, std::string unit, std::int64_t total, bool quiet)
+    : tool_(std::move(tool)),
+      unit_(std::move(unit)),
+      total_(total),
+      quiet_(quiet),
+      terminal_(::isatty(STDERR_FILENO) == 1),
+      start_(std::chrono::steady_clock::now()),
+      lastShown_(start_) {}
+
+namespace {
+
+std::string Clock(double seconds) {
+  const long s = static_cast<long>(seconds + 0.5);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+  return text;
+}
+
+std::string Rate(double perSecond, const std::string& unit) {
+  char text[48];
+  if (perSecond >= 1e6)
+    std::snprintf(text, sizeof text, "%.1f M%s/s", perSecond / 1e6, unit.c_str());
+  else
+    std::snprintf(text, sizeof text, "%.0f %s/s", perSecond, unit.c_str());
+  return text;
+}
+
+}  // namespace
+
+void Progress::Advance(std::int64_t done) {
+  if (quiet_ || !terminal_ || total_ <= 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (done < total_ && now - lastShown_ < std::chrono::milliseconds(100)) return;
+  lastShown_ = now;
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  const double fraction = static_cast<double>(done) / static_cast<double>(total_);
+  const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+  const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
+  constexpr int kBar = 30;
+  const int filled = static_cast<int>(fraction * kBar);
+  std::string bar(static_cast<std::size_t>(filled), '#');
+  bar.resize(kBar, '.');
+  std::fprintf(stderr, "\r[%s] %3d%%  %s  %s left ", bar.c_str(), static_cast<int>(fraction * 100),
+               Rate(rate, unit_).c_str(), Clock(left).c_str());
+  std::fflush(stderr);
+}
+
+void Progress::Finish(const std::string& what) {
+  if (quiet_) return;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  const double rate = seconds > 0 ? static_cast<double>(total_) / seconds : 0;
+  std::fprintf(stderr, "%svelomi %s: %s in %.1f s (%s)\n", terminal_ ? "\r\033[K" : "", tool_.c_str(), what.c_str(),
+               seconds, Rate(rate, unit_).c_str());
+}
+
+// ---- arguments -------------------------------------------------------------------------------
+
+bool ArgReader::Next(std::string& arg) {
+  inline_.reset();
+  if (i_ >= argc_) return false;
+  arg = argv_[i_++];
+  if (arg.rfind("--", 0) == 0) {
+    const auto eq = arg.find('=');
+    if (eq != std::string::npos) {
+      inline_ = arg.substr(eq + 1);
+      arg.resize(eq);
+    }
+  }
+  return true;
+}
+
+std::string ArgReader::Value(const std::string& option) {
+  if (inline_) return *inline_;
+  if (i_ >= argc_) throw ToolError{option + " needs a value"};
+  return argv_[i_++];
+}
+
+}  // namespace velomi::cli
+
+#include "cli/tools.h"
+
+namespace velomi::cli {
+
+int RunTool(const char* name, const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const ToolError& e) {
+    std::fprintf(stderr, "velomi %s: %s\n", name, e.message.c_str());
+    return e.code;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velomi %s: %s\n", name, e.what());
+    return 1;
+  }
+}
+
+}  // namespace velomi::cli

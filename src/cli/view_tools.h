@@ -1,0 +1,120 @@
+// What the picture tools (render, cycle, view, info) share: reading a view from a .fid file or
+// from a PNG that carries one, the colours of a picture, its size, the output file that appears
+// whole or not at all, and the progress line.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/program_state.h"
+
+namespace velomi::cli {
+
+// A mistake in a tool's command line or inputs: printed as "velomi NAME: MESSAGE", exit code 2
+// (1 for an output that cannot be written).
+struct ToolError {
+  std::string message;
+  int code = 2;
+};
+
+// The largest picture side the tools accept (the scan reaches column width + 1 in 16 bits).
+inline constexpr int kLargestSide = 32766;
+
+struct LoadedView {
+  // The view as the program draws it after loading it: the fields of the file, the parameter
+  // copies the setup screen makes, and the built-in cell of a type below 100.
+  ProgramState state;
+  std::string title;                       // line 1
+  std::filesystem::path folder;            // where the view's palette is looked for
+  std::optional<PaletteStore> pngColours;  // the colour table of an indexed PNG view (0..63)
+};
+
+// Reads VIEW: a .fid file, or a PNG with a velomi.view chunk (told apart by the PNG signature).
+// Throws ToolError naming the file and the problem.
+LoadedView ReadView(const std::string& path);
+
+// The 13 lines of a view read from a .fid or PNG file (checked), for tools that copy them.
+std::vector<std::string> ReadViewLines(const std::string& path);
+
+// The colours of the picture: --palette FILE when given (a missing or short file is a ToolError),
+// else the view's palette file from the view's folder (the name matched as the program matches it,
+// letter case ignored), else the colour table of a PNG view, else the colours the graphics mode
+// starts with, as the program shows them when the palette file cannot be opened. `name` receives
+// the palette name the picture records; `note` says where the colours came from when it is not the
+// named file.
+PaletteStore ChooseColours(const LoadedView& view, const std::optional<std::string>& paletteOption, std::string& name,
+                           std::string& note);
+
+// The colour table of a PNG (8-bit RGB triples) from the 0..63 store.
+std::array<std::uint8_t, 768> EightBitColours(const PaletteStore& p);
+
+// "WxH" with each side from 1 to kLargestSide.
+void ParseSize(const std::string& option, const std::string& text, int& width, int& height);
+
+// Sets the picture size of a plane view as the setup screen does when the width changes: the step
+// is rescaled so that the picture spans the same plane width; the left and top edges stay.
+void ResizePlaneView(ProgramState& s, int width, int height);
+
+// An output file written under a temporary name in its folder and renamed into place by Commit.
+// Until then an interrupt (SIGINT, SIGTERM, SIGHUP) or the destructor removes it. One at a time.
+class OutputFile {
+ public:
+  // Throws ToolError when the folder of `path` does not exist or no file can be made in it.
+  explicit OutputFile(const std::string& path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  const std::string& TempPath() const { return temp_; }
+  // Renames the temporary file to the output name (replacing a file there, or, with `replace`
+  // false, never: then false when the name is taken). False when it fails.
+  bool Commit(bool replace = true);
+
+ private:
+  std::string path_;
+  std::string temp_;
+  bool done_ = false;
+};
+
+// A progress bar on standard error when it is a terminal (percentage, rate, time left), else one
+// line at the end; nothing when quiet.
+class Progress {
+ public:
+  Progress(std::string tool, std::string unit, std::int64_t total, bool quiet);
+  void Advance(std::int64_t done);  // `done` of the total are finished
+  void Finish(const std::string& what);
+
+ private:
+  std::string tool_, unit_;
+  std::int64_t total_;
+  bool quiet_, terminal_;
+  std::chrono::steady_clock::time_point start_, lastShown_;
+};
+
+// A whole number option from `low` to `high`, or a ToolError naming it.
+long long ParseWhole(const std::string& option, const std::string& text, long long low, long long high);
+
+// Command-line scanning for the tools: "--name VALUE", "--name=VALUE", "-o VALUE" and flags.
+class ArgReader {
+ public:
+  ArgReader(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  // The next argument, or false at the end.
+  bool Next(std::string& arg);
+  // The value of the option just read (inline after "=" or the next argument).
+  std::string Value(const std::string& option);
+  // Whether the option just read had an inline value (flags must not).
+  bool HasInline() const { return inline_.has_value(); }
+
+ private:
+  int argc_;
+  char** argv_;
+  int i_ = 1;
+  std::optional<std::string> inline_;
+};
+
+}  // namespace velomi::cli

@@ -1,0 +1,249 @@
+// velomi cycle, velomi info and the mistakes every tool answers with one line and exit code 2.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "cli/tool_support.h"
+#include "core/arith.h"
+#include "platform/png_writer.h"
+
+namespace velomi::e2e {
+namespace {
+
+const std::vector<std::string> kJulia = {"Julia 1",
+                                         "102",
+                                         "-2.50000000000000000",
+                                         "1.875000000000000000",
+                                         "0.031250000000000000",
+                                         "1",
+                                         "1",
+                                         "160",
+                                         "120",
+                                         "FIRE.PAL",
+                                         "-0.70000000000000000",
+                                         "0.270150000000000000",
+                                         "69"};
+
+struct Gif {
+  GifFileType* file = nullptr;
+  explicit Gif(const std::string& path) {
+    int error = 0;
+    file = DGifOpenFileName(path.c_str(), &error);
+    if (file && DGifSlurp(file) != GIF_OK) {
+      DGifCloseFile(file, &error);
+      file = nullptr;
+    }
+  }
+  ~Gif() {
+    int error = 0;
+    if (file) DGifCloseFile(file, &error);
+  }
+};
+
+// Colour i of a palette file as the PNG and GIF tables give it.
+std::array<int, 3> Colour(const std::string& pal, int i) {
+  auto scaled = [&](int at) {
+    return ((static_cast<unsigned char>(pal[static_cast<std::size_t>(at)]) & 63) * 255 + 31) / 63;
+  };
+  return {scaled(3 * i), scaled(3 * i + 1), scaled(3 * i + 2)};
+}
+
+TEST(CycleTool, EachFrameIsThePaletteOneRotationStepFurther) {
+  UserFolder user;
+  user.Write("j.fid", DefinitionFile(kJulia));
+  ToolRun r = RunTool(user.work(), {"cycle", "j.fid", "-o", "c.gif", "--size", "40x30", "--speed", "1", "--quiet"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(RunTool(user.work(), {"render", "j.fid", "-o", "p.png", "--size", "40x30", "--quiet"}).code, 0);
+  const test::PngFile png = test::ReadPng((user.work() / "p.png").string());
+  const std::string pal = user.Read("FIRE.PAL");
+  Gif gif((user.work() / "c.gif").string());
+  ASSERT_NE(gif.file, nullptr);
+  ASSERT_EQ(gif.file->ImageCount, 255);
+  EXPECT_EQ(gif.file->SWidth, 40);
+  EXPECT_EQ(gif.file->SHeight, 30);
+  auto entry = [](const ColorMapObject* map, int i) {
+    return std::array<int, 3>{map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue};
+  };
+  for (int k = 0; k < gif.file->ImageCount; ++k) {
+    const SavedImage& frame = gif.file->SavedImages[k];
+    ASSERT_NE(frame.ImageDesc.ColorMap, nullptr) << k;
+    ASSERT_EQ(frame.ImageDesc.ColorMap->ColorCount, 256);
+    // The same colour numbers in every frame: the picture the render gives.
+    ASSERT_EQ(std::vector<std::uint8_t>(frame.RasterBits, frame.RasterBits + 40 * 30), png.samples) << k;
+    // After k steps colour i (1..255) shows what colour 1 + (i - 1 + k) mod 255 showed; colour 0 stays.
+    EXPECT_EQ(entry(frame.ImageDesc.ColorMap, 0), Colour(pal, 0)) << k;
+    for (int i = 1; i < 256; ++i)
+      ASSERT_EQ(entry(frame.ImageDesc.ColorMap, i), Colour(pal, 1 + (i - 1 + k) % 255))
+          << "frame " << k << " colour " << i;
+    GraphicsControlBlock control;
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif.file, k, &control), GIF_OK);
+    EXPECT_EQ(control.DelayTime, 28);  // speed 1: 280 ms a step
+  }
+  // One step more than the last frame is the first frame again: the loop is seamless.
+  const ColorMapObject* last = gif.file->SavedImages[254].ImageDesc.ColorMap;
+  const ColorMapObject* first = gif.file->SavedImages[0].ImageDesc.ColorMap;
+  for (int i = 1; i < 256; ++i) EXPECT_EQ(entry(last, i == 255 ? 1 : i + 1), entry(first, i));
+  // The frames repeat for ever (the NETSCAPE2.0 loop extension).
+  bool loops = false;
+  const SavedImage& head = gif.file->SavedImages[0];  // extensions before the first frame
+  for (int e = 0; e < head.ExtensionBlockCount; ++e)
+    loops = loops || (head.ExtensionBlocks[e].Function == APPLICATION_EXT_FUNC_CODE &&
+                      std::string(reinterpret_cast<char*>(head.ExtensionBlocks[e].Bytes), 11) == "NETSCAPE2.0");
+  EXPECT_TRUE(loops);
+}
+
+TEST(CycleTool, TheSpeedsGiveTheRotationsPauses) {
+  UserFolder user;
+  user.Write("j.fid", DefinitionFile(kJulia));
+  // The start speed (180 ms), 5 (120 ms), 9 (10 ms) and 0 (no pause: one display frame, 10 ms).
+  for (const auto& [speed, delay] : {std::pair<const char*, int>{"", 18}, {"5", 12}, {"9", 1}, {"0", 1}}) {
+    std::vector<std::string> args = {"cycle", "j.fid", "-o", "s.gif", "--size", "8x6", "--frames", "3", "--quiet"};
+    if (*speed) args.insert(args.end(), {"--speed", speed});
+    ASSERT_EQ(RunTool(user.work(), args).code, 0) << speed;
+    Gif gif((user.work() / "s.gif").string());
+    ASSERT_NE(gif.file, nullptr);
+    ASSERT_EQ(gif.file->ImageCount, 3);
+    GraphicsControlBlock control;
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif.file, 2, &control), GIF_OK);
+    EXPECT_EQ(control.DelayTime, delay) << speed;
+  }
+}
+
+TEST(InfoTool, DescribesTheViewAndWarnsWhereTheFileLosesDigits) {
+  UserFolder user;
+  user.Write("j.fid", DefinitionFile(kJulia));
+  ToolRun r = RunTool(user.work(), {"info", "j.fid"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* text :
+       {"Julia 1", "102 (Julia", "160 x 120 pixels", "Centre:          0.046875 - 0.046875i",
+        "Step:            0.03125 per pixel", "Plane size:      5 x 3.75", "Magnification:   1 x the default view",
+        "Iteration limit: 69", "Outside:         1 (the iteration count)", "Constant:        -0.7, 0.27015",
+        "Palette:         FIRE.PAL"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  EXPECT_EQ(r.out.find("warning"), std::string::npos);
+  // A deep step: the file keeps 9 of its 14 digits.
+  std::vector<std::string> deep = kJulia;
+  deep[4] = "1.2345678901234e-10";
+  user.Write("d.fid", DefinitionFile(deep));
+  r = RunTool(user.work(), {"info", "d.fid"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Step:            1.2345678901234e-10 per pixel"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("warning: a .fid keeps step with 18 decimals, as 0.000000000123456789: 9 of its 14 "
+                       "significant digits kept, 5 lost"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Magnification:   253125002.27"), std::string::npos) << r.out;
+}
+
+// A PNG with the given text chunks and no picture worth speaking of.
+void WriteTinyPng(const fs::path& path, const std::vector<PngText>& texts) {
+  const std::vector<std::uint8_t> pixels(4, 0), palette(768, 0);
+  ASSERT_TRUE(WritePngImage(path.string(), 2, 2, PngWriter::Format::kIndexed, pixels.data(), palette.data(), texts));
+}
+
+TEST(PictureTools, MistakesGiveOneLineExitCodeTwoAndNoOutput) {
+  UserFolder user;
+  user.Write("j.fid", DefinitionFile(kJulia));
+  std::vector<std::string> letters = kJulia;
+  letters[2] = "-2.5x";
+  user.Write("letters.fid", DefinitionFile(letters));
+  user.Write("short.fid", DefinitionFile(std::vector<std::string>(kJulia.begin(), kJulia.begin() + 5)));
+  std::vector<std::string> newtonSaved = kJulia;
+  newtonSaved[1] = "106";
+  user.Write("106.fid", DefinitionFile(newtonSaved));
+  std::vector<std::string> wide = kJulia;
+  wide[7] = "0";
+  user.Write("zero.fid", DefinitionFile(wide));
+  user.Write("short.pal", std::string(100, '\1'));
+  fs::create_directory(user.work() / "folder.fid");
+  std::string twelve;
+  for (std::size_t i = 0; i < 12; ++i) twelve += kJulia[i] + "\n";
+  WriteTinyPng(user.work() / "plain.png", {});
+  WriteTinyPng(user.work() / "twelve.png", {{"velomi.view", twelve}});
+  WriteTinyPng(user.work() / "huge.png", {{"velomi.view", std::string(5000, 'x')}});
+  const std::vector<std::string> before = FileNames(user.work());
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;  // a part of the message: the file or option named, and the problem
+  };
+  const Case cases[] = {
+      {{"render", "nope.fid", "-o", "o.png"}, "\"nope.fid\": no such file"},
+      {{"render", "folder.fid", "-o", "o.png"}, "\"folder.fid\": it is a folder"},
+      {{"render", "letters.fid", "-o", "o.png"}, "\"letters.fid\": not a saved view: line 3 (left edge)"},
+      {{"render", "short.fid", "-o", "o.png"}, "\"short.fid\": not a saved view: it has 5 lines"},
+      {{"render", "106.fid", "-o", "o.png"}, "line 2 (type) is 106, a type that draws no picture"},
+      {{"render", "zero.fid", "-o", "o.png"}, "line 8 (width) is 0"},
+      {{"render", "plain.png", "-o", "o.png"}, "\"plain.png\": this PNG carries no view"},
+      {{"render", "twelve.png", "-o", "o.png"}, "\"twelve.png\": its view chunk has 12 lines"},
+      {{"render", "huge.png", "-o", "o.png"}, "\"huge.png\": its view chunk is 5000 bytes long"},
+      {{"render", "j.fid", "-o", "o.png", "--size", "0x100"}, "--size: the width 0 is not from 1 to 32766"},
+      {{"render", "j.fid", "-o", "o.png", "--size", "100x32767"}, "--size: the height 32767 is not from 1 to 32766"},
+      {{"render", "j.fid", "-o", "o.png", "--size", "big"}, "--size needs WIDTHxHEIGHT"},
+      {{"render", "j.fid", "-o", "o.png", "--palette", "NONE.PAL"}, "the palette \"NONE.PAL\": no such file"},
+      {{"render", "j.fid", "-o", "o.png", "--palette", "short.pal"}, "the palette \"short.pal\": 100 bytes"},
+      {{"render", "j.fid", "-o", "no/such/o.png"}, "\"no/such/o.png\": the folder \"no/such\" does not exist"},
+      {{"render", "j.fid"}, "-o OUT.png is missing"},
+      {{"render", "j.fid", "-o", "o.png", "--frobnicate"}, "unknown option \"--frobnicate\""},
+      {{"render", "j.fid", "-o", "o.png", "--threads", "-1"}, "--threads needs a whole number from 0 to 1024"},
+      {{"cycle", "nope.fid", "-o", "o.gif"}, "\"nope.fid\": no such file"},
+      {{"cycle", "j.fid", "-o", "o.gif", "--speed", "10"}, "--speed needs a whole number from 0 to 9"},
+      {{"cycle", "j.fid", "-o", "o.gif", "--frames", "0"}, "--frames needs a whole number from 1 to 10000"},
+      {{"cycle", "j.fid", "-o", "none/o.gif"}, "the folder \"none\" does not exist"},
+      {{"view", "plain.png", "-o", "o.fid"}, "\"plain.png\": this PNG carries no view"},
+      {{"view", "j.fid", "-o", "j.fid"}, "\"j.fid\": exists already"},
+      {{"info", "huge.png"}, "\"huge.png\": its view chunk is 5000 bytes long"},
+      {{"info"}, "which VIEW?"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = RunTool(user.work(), c.args);
+    std::string command;
+    for (const std::string& a : c.args) command += a + " ";
+    EXPECT_EQ(r.code, 2) << command << r.err;
+    EXPECT_EQ(r.out, "") << command;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << command << r.err;
+    EXPECT_EQ(r.err.rfind("velomi " + c.args[0] + ": ", 0), 0u) << command << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << command << "\n" << r.err;
+    EXPECT_EQ(FileNames(user.work()), before) << command;  // nothing written, no temporary file left
+  }
+}
+
+TEST(PictureTools, AnInterruptedRenderLeavesNoFile) {
+  UserFolder user;
+  // Inside the main cardioid: every pixel runs to the iteration limit.
+  std::vector<std::string> slow = kJulia;
+  slow[1] = "101";
+  slow[2] = "-0.30000000000000000";
+  slow[3] = "0.100000000000000000";
+  slow[4] = "0.000100000000000000";
+  slow[12] = "30000";
+  user.Write("d.fid", DefinitionFile(slow));
+  const std::string binary = test::TestBinary();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(user.work().c_str()) != 0) _exit(99);
+    execl(binary.c_str(), binary.c_str(), "render", "d.fid", "-o", "big.png", "--size", "8000x6000", "--quiet",
+          static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  // Wait for the temporary file, then press Ctrl+C.
+  bool started = false;
+  for (int i = 0; i < 600 && !started; ++i) {
+    for (const std::string& name : FileNames(user.work())) started = started || name.rfind(".big.png.", 0) == 0;
+    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(started);
+  kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  for (const std::string& name : FileNames(user.work())) EXPECT_TRUE(name.find("big.png") == std::string::npos) << name;
+}
+
+}  // namespace
+}  // namespace velomi::e2e
