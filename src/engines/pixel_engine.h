@@ -252,7 +252,7 @@ class PixelEngine {
     chunks_ = pixels > 0 ? ChunkOf(pixels - 1) + 1 : 0;
     next_ = k;
     current_ = -1;
-    currentOwn_ = false;
+    currentOwn_ = currentClaimed_ = false;
     pixels_ = nullptr;
     points_ = nullptr;
     claim_.store(0, std::memory_order_relaxed);
@@ -270,7 +270,7 @@ class PixelEngine {
   void Obtain(std::int64_t chunk) {
     if (current_ >= 0) {
       if (currentOwn_) {
-        late_.push_back(current_);
+        late_.push_back(Late{current_, currentClaimed_});
       } else {
         Release(current_);
       }
@@ -283,9 +283,17 @@ class PixelEngine {
     }
     Slot& slot = slots_[static_cast<std::size_t>(chunk % ringSize_)];
     currentOwn_ = false;
+    currentClaimed_ = false;
     std::int64_t expected = chunk;
     if (claim_.load(std::memory_order_relaxed) == chunk && claim_.compare_exchange_strong(expected, chunk + 1)) {
-      Compute(chunk, slot.points.get(), slot.pixels.get(), nullptr);
+      if (slot.freeFor.load(std::memory_order_acquire) == chunk) {
+        Compute(chunk, slot.points.get(), slot.pixels.get(), nullptr);
+      } else {
+        // The slot still waits for the thread of a chunk a ring before, which the scan computed
+        // itself: this one goes into the scan's own buffer, and its slot is released after that one.
+        Compute(chunk, ownPoints_.get(), ownPixels_.get(), nullptr);
+        currentOwn_ = currentClaimed_ = true;
+      }
     } else {
       // Chunks come in at a steady rate: a short spin before sleeping spares the scan a wake-up
       // per chunk.
@@ -328,13 +336,14 @@ class PixelEngine {
     if (poolStarted_) done.freeFor.notify_all();
   }
 
-  // Releases the slots of chunks the scan computed itself whose threads have finished them.
+  // Releases, in order, the slots of chunks the scan computed into its own buffer: a chunk a thread
+  // holds once the thread has finished it, a chunk nobody else holds once its slot was freed for it.
   void ReleaseLate() {
-    std::erase_if(late_, [this](std::int64_t chunk) {
-      if (slots_[static_cast<std::size_t>(chunk % ringSize_)].ready.load(std::memory_order_acquire) != chunk) {
-        return false;
-      }
-      Release(chunk);
+    std::erase_if(late_, [this](const Late& late) {
+      const Slot& slot = slots_[static_cast<std::size_t>(late.chunk % ringSize_)];
+      const std::atomic<std::int64_t>& done = late.scanOnly ? slot.freeFor : slot.ready;
+      if (done.load(std::memory_order_acquire) != late.chunk) return false;
+      Release(late.chunk);
       return true;
     });
   }
@@ -401,11 +410,16 @@ class PixelEngine {
   std::int64_t index_ = -1;  // the scan pixel TakeChecked gave last (-1: one off the scan order)
   Pixel direct_{};
   bool active_ = false;
-  bool poolStarted_ = false;  // the pool's threads work on it (or may)
-  bool currentOwn_ = false;   // the current chunk is in the scan's own buffer
+  bool poolStarted_ = false;     // the pool's threads work on it (or may)
+  bool currentOwn_ = false;      // the current chunk is in the scan's own buffer
+  bool currentClaimed_ = false;  // ... and no thread holds it
   std::unique_ptr<Pixel[]> ownPixels_;
   std::unique_ptr<ScanPoint[]> ownPoints_;
-  std::vector<std::int64_t> late_;  // chunks the scan computed itself, slots not yet released
+  struct Late {
+    std::int64_t chunk;
+    bool scanOnly;
+  };
+  std::vector<Late> late_;  // chunks in the scan's own buffer whose slots are not yet released
 
   std::atomic<std::int64_t> claim_{0};
   std::atomic<bool> cancel_{false};

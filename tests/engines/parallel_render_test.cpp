@@ -77,15 +77,17 @@ std::size_t DifferentPixels(const std::vector<std::uint8_t>& a, const std::vecto
   return n;
 }
 
-// Runs the per-pixel reference renderer, the engine on one thread and on eight, and compares
+// Runs the per-pixel reference renderer, the engine on one, two and eight threads, and compares
 // everything observable. Returns the reference outcome for further checks.
 Outcome ExpectSameRuns(Renderer renderer, const Setup& setup, const std::string& script = "",
                        long patience = ScriptedFrontEnd::kDefaultPatience, const ToolTable& tools = ProgramTools()) {
   const Outcome seq = RunWith(kReference, renderer, setup, script, patience, tools);
   // The reference computes every pixel itself.
   EXPECT_EQ(seq.jobs, 0u);
-  for (int threads : {1, 8}) {
-    SCOPED_TRACE(threads == 1 ? "one thread" : "eight threads");
+  // Two threads have the smallest ring (8 chunks), where chunks the scan computed itself most often
+  // hold up the slots of later ones.
+  for (int threads : {1, 2, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
     const Outcome par = RunWith(threads, renderer, setup, script, patience, tools);
     EXPECT_EQ(seq.exit, par.exit);
     EXPECT_EQ(DifferentPixels(seq.screen, par.screen), 0u);
