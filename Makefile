@@ -6,8 +6,15 @@
 #   make monkey RUNS=N SEED=S   N random key scripts through the sanitizer build (scripts/monkey.py)
 #   make fuzz [FUZZ_SECONDS=N]  the libFuzzer targets of fuzz/, N seconds each (scripts/fuzz.sh)
 #   make golden-update  records the outputs of the golden corpus anew (scripts/golden-update.sh)
+#   make test-arm64     the whole suite cross-built for ARM64, run under qemu (scripts/install-arm64-deps.sh)
+#   make test-portable  the whole suite on x86 with the software extended type (VELOMI_PORTABLE_EXT)
+#   make ext-check [OPS=N TEXTS=N]  the software extended type against the x87, operation by operation
 #   make install [PREFIX=/usr/local] [DESTDIR=]   installs the release build; make uninstall removes it
 #   make deb    a Debian package (build/release/velomi_*.deb), checked by scripts/check-deb.sh
+#   make web    the program as a web page in build/web/ (Debian's emscripten; scripts/install-web-deps.sh)
+#   make web-serve [WEB_PORT=8000]   serves build/web/ on 127.0.0.1
+#   make test-web   the page in headless chromium against the golden corpus (scripts/test-web.py)
+#   make bench-web  the default picture's time in the page beside the desktop program (scripts/bench-web.py)
 
 SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c
@@ -18,7 +25,8 @@ GENERATOR = $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 CMAKE_BUILD = cmake --build $(1) --parallel $(NPROC)
 FORMAT_DIRS = $(wildcard src tests bench fuzz)
 
-.PHONY: deps build run test bench monkey fuzz golden-update install uninstall deb format format-check clean
+.PHONY: deps web-deps web web-serve test-web bench-web build run test test-arm64 test-portable ext-check bench monkey\
+  fuzz golden-update install uninstall deb format format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -49,12 +57,34 @@ test: deps
 	$(call CMAKE_BUILD,build/asan)
 	ctest --test-dir build/asan --output-on-failure -j$(NPROC)
 
+# The whole suite (the golden corpus included) cross-built for ARM64 and run under qemu, where
+# Ext is the software type: its pictures must be the x86 ones to the last bit.
+test-arm64: deps
+	@scripts/install-arm64-deps.sh
+	$(call configure,build/arm64,-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release)
+	$(call CMAKE_BUILD,build/arm64)
+	ctest --test-dir build/arm64 --output-on-failure -j$(NPROC)
+
+# The whole suite on x86 with the software type in place of the x87 one.
+test-portable: deps
+	$(call configure,build/portable,-DVELOMI_PORTABLE_EXT=ON -DCMAKE_BUILD_TYPE=Release)
+	$(call CMAKE_BUILD,build/portable)
+	ctest --test-dir build/portable --output-on-failure -j$(NPROC)
+
 bench: deps
 	$(call configure,build/bench,-DCMAKE_BUILD_TYPE=Release -DVELOMI_BENCH=ON -DVELOMI_TESTS=OFF)
 	$(call CMAKE_BUILD,build/bench)
 	@if [ -x build/bench/velomi_bench ]; then build/bench/velomi_bench; \
 	else echo "no benchmarks yet (bench/ holds no sources): nothing to run"; fi
 	build/bench/velomi_render_bench
+	@if [ -x build/bench/velomi_ext_bench ]; then build/bench/velomi_ext_bench; fi
+
+OPS ?= 1000000000
+TEXTS ?= 10000000
+ext-check: deps
+	$(call configure,build/bench,-DCMAKE_BUILD_TYPE=Release -DVELOMI_BENCH=ON -DVELOMI_TESTS=OFF)
+	$(call CMAKE_BUILD,build/bench) --target velomi_ext_check
+	build/bench/velomi_ext_check --ops $(OPS) --texts $(TEXTS)
 
 RUNS ?= 200
 SEED ?= 1
@@ -94,6 +124,28 @@ deb: deps
 	rm -f build/release/velomi_*.deb
 	cd build/release && cpack -G DEB
 	scripts/check-deb.sh build/release/velomi_*.deb
+
+# The web page: configured with emcmake in build/wasm, put together in build/web/.
+web-deps:
+	@scripts/install-web-deps.sh
+
+web: web-deps
+	@if [ ! -f build/wasm/CMakeCache.txt ]; then \
+	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/wasm $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	    -DVELOMI_WEB_OUT=$(CURDIR)/build/web >/dev/null; fi
+	NODE_PATH=/usr/share/nodejs $(call CMAKE_BUILD,build/wasm)
+	@echo "built build/web/ (open it with: make web-serve)"
+
+WEB_PORT ?= 8000
+web-serve: web
+	@echo "velomi at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
+	python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
+
+test-web: web build
+	python3 scripts/test-web.py --web build/web --binary build/release/velomi --keep build/web-test
+
+bench-web: web build
+	python3 scripts/bench-web.py --web build/web --binary build/release/velomi
 
 format:
 	@find $(FORMAT_DIRS) -type f \( -name '*.cpp' -o -name '*.h' \) | xargs -r clang-format -i

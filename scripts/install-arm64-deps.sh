@@ -5,8 +5,13 @@
 set -euo pipefail
 
 host_packages=(g++-aarch64-linux-gnu qemu-user-static pkg-config)
-arm64_packages=(libc6:arm64 libstdc++6:arm64 libpng-dev:arm64 libsdl2-dev:arm64
-  libgtest-dev:arm64 libgmock-dev:arm64)
+# The libraries the build links are those of scripts/install-deps.sh (its lib*-dev packages, less
+# the benchmark library and the sanitizer run-time, which this build does not use), for arm64.
+arm64_packages=(libc6:arm64 libstdc++6:arm64)
+while read -r library; do
+  arm64_packages+=("$library:arm64")
+done < <(grep -oE '\blib[a-z0-9+.-]+-dev\b' "$(dirname "${BASH_SOURCE[0]}")/install-deps.sh" |
+  grep -vE '^(libbenchmark-dev|libclang-rt.*)$' | sort -u)
 
 installed() {
   local name=${1%%:*} arch=${1#*:}

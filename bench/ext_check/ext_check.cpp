@@ -1,6 +1,6 @@
 // The software extended type against the x87 on random operands, to the last bit.
 //
-//   velomi_ext_check [--ops N] [--texts N] [--threads T] [--seed S]
+//   velomi_ext_check [--ops N] [--texts N] [--steps N] [--threads T] [--seed S]
 //
 // Every round draws operands of many kinds (normal across the whole exponent range, near 1, tiny,
 // denormal, huge, sparse significands that make exact ties, pairs that cancel or sit 63 to 66
@@ -8,7 +8,9 @@
 // addition, subtraction, multiplication, division, square root, the comparisons, conversion to
 // and from double and to and from 64-bit integers. Then random decimal texts of up to 20
 // characters (and halfway integers, denormal and overflow exponents) go through the parser and
-// through strtold. Prints the counts and the first mismatches; exits 1 on any mismatch.
+// through strtold, and the lanes' escape-time step in double arithmetic (soft_quadratic.h) goes
+// against the same step by the software type's operations. Prints the counts and the first mismatches; exits 1 on any
+// mismatch.
 #include <atomic>
 #include <cinttypes>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include "core/ext_decimal.h"
 #include "core/soft_ext.h"
 #include "core/x87_bits.h"
+#include "engines/soft_quadratic.h"
 
 #if !defined(__x86_64__) && !defined(__i386__)
 #error "the check needs the x87 long double"
@@ -135,6 +138,7 @@ struct Tally {
   std::atomic<std::uint64_t> count[kOps] = {};
   std::atomic<std::uint64_t> wrong[kOps] = {};
   std::atomic<std::uint64_t> texts{0}, wrongTexts{0};
+  std::atomic<std::uint64_t> steps{0}, fastSteps{0}, wrongSteps{0};
   std::mutex printing;
   int printed = 0;
 };
@@ -193,6 +197,73 @@ void Operations(Tally& t, std::uint64_t seed, std::uint64_t rounds) {
     for (auto& c : local) ++c;
   }
   for (int op = 0; op < kOps; ++op) t.count[op].fetch_add(local[op]);
+}
+
+// A double for the lanes' step: ordinary magnitudes, sparse significands (exact ties), values near
+// the others (cancellation), and now and then one outside the fast form's range.
+double StepOperand(Rng& r, double near) {
+  const bool neg = r.Below(2) != 0;
+  std::uint64_t bits = 0;
+  switch (r.Below(8)) {
+    case 0: {  // near the other operand: cancels
+      double v = near * (r.Below(2) ? 1 : -1);
+      std::uint64_t b = 0;
+      std::memcpy(&b, &v, 8);
+      b ^= r.Next() >> (12 + r.Below(52));
+      std::memcpy(&v, &b, 8);
+      return v;
+    }
+    case 1:
+      bits = (static_cast<std::uint64_t>(1023 - 3 + r.Below(5)) << 52) | (Sparse(r) >> 11 & ((1ULL << 52) - 1));
+      break;
+    case 2: bits = (static_cast<std::uint64_t>(1 + r.Below(2046)) << 52) | (r.Next() >> 12); break;
+    case 3: bits = (static_cast<std::uint64_t>(1023 - 420 + r.Below(840)) << 52) | (r.Next() >> 12); break;
+    default: bits = (static_cast<std::uint64_t>(1023 - 30 + r.Below(32)) << 52) | (r.Next() >> 12); break;
+  }
+  double v = 0;
+  std::memcpy(&v, &bits, 8);
+  return neg ? -v : v;
+}
+
+// The lanes' step in double arithmetic against the same step by the software type's operations.
+void Steps(Tally& t, std::uint64_t seed, std::uint64_t count) {
+  Rng r{seed ^ 0xA5A5A5A5ULL};
+  std::uint64_t fast = 0;
+  double zRe = 0.1, zIm = 0.2, cRe = -0.7, cIm = 0.2;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (r.Below(16) != 0 && std::fabs(zRe) < 2 && std::fabs(zIm) < 2) {
+      // continue an orbit (as the lanes do), now and then with a fresh constant
+      if (r.Below(64) == 0) cRe = StepOperand(r, zRe), cIm = StepOperand(r, zIm);
+    } else {
+      zRe = StepOperand(r, 1.0);
+      zIm = StepOperand(r, zRe);
+      cRe = StepOperand(r, zRe * zRe - zIm * zIm);
+      cIm = StepOperand(r, 2 * zRe * zIm);
+    }
+    double fr = zRe, fi = zIm, f1 = 0, f2 = 0;
+    const bool used = soft_quadratic::Step(fr, fi, cRe, cIm, f1, f2);
+    const SoftExt x = zRe, y = zIm;
+    const SoftExt yx = y * x;
+    const double g2 = (yx + yx).ToDouble();
+    const double g1 = (x * x - y * y).ToDouble();
+    const double gr = (SoftExt(g1) + SoftExt(cRe)).ToDouble();
+    const double gi = (SoftExt(g2) + SoftExt(cIm)).ToDouble();
+    if (used) {
+      ++fast;
+      if (Bits(f1) != Bits(g1) || Bits(f2) != Bits(g2) || Bits(fr) != Bits(gr) || Bits(fi) != Bits(gi)) {
+        t.wrongSteps.fetch_add(1);
+        std::lock_guard<std::mutex> lock(t.printing);
+        if (t.printed++ < 20) {
+          std::printf("MISMATCH step z=(%a, %a) c=(%a, %a): fast %a %a %a %a, generic %a %a %a %a\n", zRe, zIm, cRe,
+                      cIm, f1, f2, fr, fi, g1, g2, gr, gi);
+        }
+      }
+    }
+    zRe = gr;
+    zIm = gi;
+  }
+  t.steps.fetch_add(count);
+  t.fastSteps.fetch_add(fast);
 }
 
 // A random decimal text of at most 20 characters in the parser's form, or a hard case.
@@ -266,7 +337,7 @@ void Texts(Tally& t, std::uint64_t seed, std::uint64_t count) {
 
 int main(int argc, char** argv) {
   using namespace velomi;
-  std::uint64_t ops = 100000000, texts = 1000000, seed = 1;
+  std::uint64_t ops = 100000000, texts = 1000000, steps = 10000000, seed = 1;
   unsigned threads = std::thread::hardware_concurrency();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
@@ -275,6 +346,8 @@ int main(int argc, char** argv) {
       ops = v;
     else if (a == "--texts")
       texts = v;
+    else if (a == "--steps")
+      steps = v;
     else if (a == "--threads")
       threads = static_cast<unsigned>(v);
     else if (a == "--seed")
@@ -291,9 +364,11 @@ int main(int argc, char** argv) {
   for (unsigned k = 0; k < threads; ++k) {
     const std::uint64_t share = rounds / threads + (k < rounds % threads ? 1 : 0);
     const std::uint64_t textShare = texts / threads + (k < texts % threads ? 1 : 0);
-    pool.emplace_back([&t, seed, k, share, textShare] {
+    const std::uint64_t stepShare = steps / threads + (k < steps % threads ? 1 : 0);
+    pool.emplace_back([&t, seed, k, share, textShare, stepShare] {
       Operations(t, seed * 1000003 + k, share);
       Texts(t, seed * 1000003 + k, textShare);
+      Steps(t, seed * 1000003 + k, stepShare);
     });
   }
   for (auto& th : pool) th.join();
@@ -306,5 +381,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%-12s %14" PRIu64 " operations, %" PRIu64 " mismatches\n", "all", total, wrong);
   std::printf("%-12s %14" PRIu64 " texts, %" PRIu64 " mismatches\n", "parse", t.texts.load(), t.wrongTexts.load());
-  return wrong + t.wrongTexts.load() == 0 ? 0 : 1;
+  std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic), %" PRIu64 " mismatches\n", "lane step",
+              t.steps.load(), t.fastSteps.load(), t.wrongSteps.load());
+  return wrong + t.wrongTexts.load() + t.wrongSteps.load() == 0 ? 0 : 1;
 }

@@ -42,30 +42,54 @@ constexpr Ext X(double v) { return static_cast<Ext>(v); }
 // Rounds an extended value to the double stored in a field.
 inline double Store(Ext v) { return static_cast<double>(v); }
 
-// Square root, correctly rounded.
+// Square root, correctly rounded; magnitude.
 inline Ext Sqrt(Ext v) { return std::sqrt(v); }
+inline Ext Abs(Ext v) { return std::fabs(v); }
 
 namespace arith_detail {
 inline std::int64_t RoundToInt64(Ext v) { return static_cast<std::int64_t>(std::llrint(v)); }
 }  // namespace arith_detail
 
+// The value as a long double, for printing with %Lg.
+inline long double ToLongDouble(Ext v) { return v; }
+
 #else
 
 using Ext = SoftExt;
 
+namespace arith_detail {
+// The value of a decimal constant, fixed at compile time as a constant of its own (clang 14 leaves a
+// consteval literal operator inside a template uncalled, so the operator only reads this).
+template <char... Text>
+struct ExtConstant {
+  static constexpr char kText[] = {Text..., '\0'};
+  static constexpr Ext kValue = ext_decimal::Parse(kText, kText + sizeof...(Text));
+};
+}  // namespace arith_detail
+
 // An extended constant: the decimal text rounded to 64 bits at compile time.
-consteval Ext operator""_x(const char* text) {
-  const char* end = text;
-  while (*end != '\0') ++end;
-  return ext_decimal::Parse(text, end);
+template <char... Text>
+constexpr Ext operator""_x() {
+  return arith_detail::ExtConstant<Text...>::kValue;
 }
 
-constexpr Ext X(double v) { return SoftExt(v); }
-constexpr double Store(Ext v) { return v.ToDouble(); }
+VELOMI_SOFT_HOT constexpr Ext X(double v) { return SoftExt(v); }
+constexpr Ext Abs(Ext v) { return v.SignBit() ? -v : v; }
+VELOMI_SOFT_HOT constexpr double Store(Ext v) { return v.ToDouble(); }
 
 namespace arith_detail {
 constexpr std::int64_t RoundToInt64(Ext v) { return v.ToInt64().value_or(INT64_MIN); }
 }  // namespace arith_detail
+
+// The value as a long double, for printing with %Lg: exact where long double has 64 significant
+// bits or more (binary128 on ARM64 and in WebAssembly), the nearest long double elsewhere.
+inline long double ToLongDouble(Ext v) {
+  if (v.IsNan()) return v.SignBit() ? -NAN : NAN;
+  if (v.IsInf()) return v.SignBit() ? -INFINITY : INFINITY;
+  const int e = v.SignExponent() & SoftExt::kExpMask;
+  const long double m = std::ldexp(static_cast<long double>(v.Significand()), (e == 0 ? 1 : e) - SoftExt::kBias - 63);
+  return v.SignBit() ? -m : m;
+}
 
 #endif
 

@@ -31,11 +31,6 @@ inline long double ToX87(SoftExt v) {
   return r;
 }
 
-// Bit equality (NaNs included), since the x87 results are compared to the last bit.
-inline bool SameBits(SoftExt a, SoftExt b) {
-  return a.Significand() == b.Significand() && a.SignExponent() == b.SignExponent();
-}
-
 }  // namespace velomi
 
 #endif

@@ -1,5 +1,7 @@
 #include "engines/escape_batch.h"
 
+#include "engines/soft_quadratic.h"
+
 namespace velomi {
 
 namespace {
@@ -43,9 +45,11 @@ inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const dou
       : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
 #else
-// The same operations on the software type; the lanes' independent chains overlap in the
-// processor's integer units.
+// The same operations on the software type: in double arithmetic where soft_quadratic.h applies
+// (nearly always), else by the generic operations.
 inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const double& cIm, double& t1, double& t2) {
+  if (soft_quadratic::Step(zRe, zIm, cRe, cIm, t1, t2)) [[likely]]
+    return;
   const Ext x = X(zRe), y = X(zIm);
   const Ext yx = y * x;
   t2 = Store(yx + yx);

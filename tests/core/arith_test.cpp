@@ -68,6 +68,9 @@ TEST(Real48, MatchesKnownBytes) {
   std::snprintf(text, sizeof text, "%.14Lf", test::ToLongDouble(FromReal48(ToReal48(0.85_x))));
   EXPECT_STREQ(text, "0.85000000000036");
   EXPECT_EQ(ToReal48(1e-60_x).bytes[0], 0);  // too small for the exponent
+  // Beyond the largest exponent, infinities included: the largest magnitude with the sign.
+  EXPECT_EQ(ToReal48(X(1e300)).bytes, (std::array<std::uint8_t, 6>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
+  EXPECT_EQ(ToReal48(X(-INFINITY)).bytes, (std::array<std::uint8_t, 6>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -17,8 +17,6 @@ inline long long ModelInt(double v) { return static_cast<long long>(v); }
 inline Ext ModelNearbyint(Ext v) { return std::nearbyint(v); }
 inline Ext ModelFabs(Ext v) { return std::fabs(v); }
 inline long long ModelInt(Ext v) { return static_cast<long long>(v); }
-// An extended value as a long double, for printing with %Lf.
-inline long double ToLongDouble(Ext v) { return v; }
 #else
 inline Ext ModelNearbyint(Ext v) {
   if (v.IsNan() || v.IsInf() || (v.SignExponent() & SoftExt::kExpMask) >= SoftExt::kBias + 63) return v;
@@ -27,14 +25,8 @@ inline Ext ModelNearbyint(Ext v) {
 }
 inline Ext ModelFabs(Ext v) { return v.SignBit() ? -v : v; }
 inline long long ModelInt(Ext v) { return *v.ToInt64(); }
-// Exact where long double has at least 64 significant bits (x87, binary128).
-inline long double ToLongDouble(Ext v) {
-  if (v.IsNan()) return NAN;
-  if (v.IsInf()) return v.SignBit() ? -INFINITY : INFINITY;
-  const int e = v.SignExponent() & SoftExt::kExpMask;
-  const long double m = std::ldexp(static_cast<long double>(v.Significand()), (e == 0 ? 1 : e) - SoftExt::kBias - 63);
-  return v.SignBit() ? -m : m;
-}
 #endif
+
+using velomi::ToLongDouble;
 
 }  // namespace velomi::test

@@ -24,6 +24,26 @@ inline std::string ShellQuote(const std::string& s) {
   return q;
 }
 
+// A program built for another processor, named by its path, runs through the build's emulator
+// (VELOMI_TEST_EMULATOR, the emulator's words separated by blanks, in a cross build).
+inline std::string EmulatorFor([[maybe_unused]] const std::string& program) {
+#ifdef VELOMI_TEST_EMULATOR
+  if (program.find('/') == std::string::npos) return "";
+  std::ifstream in(program, std::ios::binary);
+  char magic[4] = {};
+  if (!in.read(magic, 4) || std::string(magic, 4) !=
+                                "\x7f"
+                                "ELF")
+    return "";
+  std::string words, word;
+  std::istringstream emulator(VELOMI_TEST_EMULATOR);
+  while (emulator >> word) words += ShellQuote(word) + " ";
+  return words;
+#else
+  return "";
+#endif
+}
+
 struct RunResult {
   int code = -1;
   std::string out, err;
@@ -36,8 +56,14 @@ inline RunResult RunCommand(const std::filesystem::path& scratch, const std::vec
                             const std::vector<std::string>& environment = {}) {
   std::string command = environment.empty() ? "" : "env";
   for (const std::string& e : environment) command += " " + ShellQuote(e);
+  bool emulated = false;  // the program may come after another ("timeout 3 PROGRAM")
   for (const std::string& a : args) {
     if (!command.empty()) command += ' ';
+    if (!emulated) {
+      const std::string emulator = EmulatorFor(a);
+      emulated = !emulator.empty();
+      command += emulator;
+    }
     command += ShellQuote(a);
   }
   const std::filesystem::path out = scratch / ".run-stdout", err = scratch / ".run-stderr";

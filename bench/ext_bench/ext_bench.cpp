@@ -1,0 +1,136 @@
+// The lanes on the software extended type against the x87 lanes, in one run on one thread, and a
+// plain loop in software binary128 (`__float128`, which is what `long double` is on ARM64) as the
+// cost of a naive port. Prints pixels per second and the ratios.
+//
+// The software lanes are the engine's own sources compiled a second time with the software type
+// (soft_lanes.cpp, see CMakeLists.txt), so both kinds run in the same binary.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "engines/escape_batch.h"
+#include "engines/newton_batch.h"
+#include "engines/scan_order.h"
+
+extern "C" bool VelomiSoftEscapeBatch(const void* view, const void* points, std::size_t count, void* out);
+extern "C" bool VelomiSoftNewtonBatch(double step, double left, double top, const void* points, std::size_t count,
+                                      void* out);
+
+namespace velomi {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Every pixel of a sub-grid (every `stride`-th row and column) of a width x height view.
+std::vector<ScanPoint> Grid(int width, int height, int stride) {
+  std::vector<ScanPoint> p;
+  for (int y = 0; y < height; y += stride)
+    for (int x = 0; x < width; x += stride) p.push_back({static_cast<i16>(x), static_cast<i16>(y)});
+  return p;
+}
+
+// The best of `runs` timings of f, in seconds.
+template <typename F>
+double Best(int runs, F f) {
+  double best = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    const auto t0 = Clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  return best;
+}
+
+// The naive port: the pixel's formulas with `__float128` intermediates, every field a double.
+__float128 Q(double v) { return v; }
+double D(__float128 v) { return static_cast<double>(v); }
+
+int DeepCount(const EscapeView& v, const ScanPoint& p) {
+  const double cr = D(Q(p.x) * Q(v.step) + Q(v.left)), ci = D(Q(-p.y) * Q(v.step) + Q(v.top));
+  double zr = 0, zi = 0;
+  int n = 0;
+  for (;;) {
+    const double x = zr, y = zi;
+    const double t1 = D(Q(x) * Q(x) - Q(y) * Q(y)), t2 = D(Q(y) * Q(x) + Q(y) * Q(x));
+    zr = D(Q(t1) + Q(cr));
+    zi = D(Q(t2) + Q(ci));
+    if (++n == v.maxIter || Q(zr) * Q(zr) + Q(zi) * Q(zi) > 4) break;
+  }
+  return n;
+}
+
+int NewtonCount(double step, double left, double top, const ScanPoint& p) {
+  double zr = D((Q(p.x) * Q(step) + Q(left)) + Q(1e-90)), zi = D((Q(p.y) * Q(step) - Q(top)) + Q(1e-90));
+  for (int n = 1;; ++n) {
+    const __float128 x = zr, y = zi;
+    const double pr = zr, pi = zi;
+    const __float128 d = ((x * x * x * x + y * y * y * y) + 2 * x * x * y * y) * 3;
+    zr = D((2 * x) / 3 + (x * x - y * y) / d);
+    zi = D((2 * y) / 3 + (-2 * x * y) / d);
+    if ((zr == pr && zi == pi) || n >= kNewtonStepLimit || zr != zr || zi != zi) return n;
+  }
+}
+
+}  // namespace
+}  // namespace velomi
+
+int main() {
+  using namespace velomi;
+  const unsigned cores = std::thread::hardware_concurrency();
+  double load = 0;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  std::printf("\nthe extended type, one thread (%u cores, load average %.1f), pixels per second (k = 10^3)\n\n", cores,
+              load);
+  std::printf("%-8s %12s %12s %14s %12s %14s\n", "view", "x87 lanes", "soft lanes", "soft / x87", "binary128",
+              "soft / b128");
+
+  EscapeView deep;
+  deep.fractalType = 1;
+  deep.step = 2e-9;
+  deep.left = -0.7436447860;
+  deep.top = 0.1318252536;
+  deep.maxIter = 1000;
+  deep.insideMethod = 1;
+  deep.outsideMethod = 1;
+  const std::vector<ScanPoint> deepPoints = Grid(1024, 768, 8);
+  std::vector<EscapePixel> e(deepPoints.size());
+  const double n = static_cast<double>(deepPoints.size());
+  long long checkA = 0, checkB = 0, checkC = 0;
+  const double x87 = Best(3, [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); });
+  for (const auto& p : e) checkA += p.count;
+  const double soft = Best(3, [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); });
+  for (const auto& p : e) checkB += p.count;
+  const double b128 = Best(1, [&] {
+    for (const auto& p : deepPoints) checkC += DeepCount(deep, p);
+  });
+  std::printf("%-8s %11.1fk %11.1fk %14.2f %11.1fk %14.2f\n", "deep", n / x87 / 1e3, n / soft / 1e3, x87 / soft,
+              n / b128 / 1e3, b128 / soft);
+  if (checkA != checkB) std::printf("  the software lanes counted %lld steps, the x87 lanes %lld\n", checkB, checkA);
+
+  const std::vector<ScanPoint> newtonPoints = Grid(640, 480, 2);
+  std::vector<NewtonPixel> out(newtonPoints.size());
+  const double m = static_cast<double>(newtonPoints.size());
+  long long stepsA = 0, stepsB = 0, stepsC = 0;
+  const double nx87 = Best(
+      3, [&] { ComputeNewtonBatch(0.0078125, -2.5, 1.875, newtonPoints.data(), newtonPoints.size(), out.data()); });
+  for (const auto& p : out) stepsA += p.count;
+  const double nsoft = Best(
+      3, [&] { VelomiSoftNewtonBatch(0.0078125, -2.5, 1.875, newtonPoints.data(), newtonPoints.size(), out.data()); });
+  for (const auto& p : out) stepsB += p.count;
+  const double nb128 = Best(1, [&] {
+    for (const auto& p : newtonPoints) stepsC += NewtonCount(0.0078125, -2.5, 1.875, p);
+  });
+  std::printf("%-8s %11.1fk %11.1fk %14.2f %11.1fk %14.2f\n", "newton", m / nx87 / 1e3, m / nsoft / 1e3, nx87 / nsoft,
+              m / nb128 / 1e3, nb128 / nsoft);
+  if (stepsA != stepsB) std::printf("  the software lanes took %lld steps, the x87 lanes %lld\n", stepsB, stepsA);
+  std::printf("\nsteps: deep x87 %lld, soft %lld, binary128 %lld; newton x87 %lld, soft %lld, binary128 %lld\n", checkA,
+              checkB, checkC, stepsA, stepsB, stepsC);
+  std::printf("goals: soft / x87 >= 0.35, soft / b128 >= 3\n");
+  return checkA == checkB && stepsA == stepsB ? 0 : 1;
+}
