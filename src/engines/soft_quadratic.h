@@ -76,9 +76,13 @@ inline double Stored(double hi, double lo) {
 inline double Correction(double p, double e) {
   const std::uint64_t b = Bits(p);
   const bool finer = (b & ((1ULL << 52) - 1)) == 0 && e < 0;  // below a power of two
-  const double u = FromBits(static_cast<std::uint64_t>(Field(p) - 63 - (finer ? 1 : 0)) << 52);
+  const int f = Field(p) - 63 - (finer ? 1 : 0);
+  const double u = FromBits(static_cast<std::uint64_t>(f) << 52);
+  // 1 / u, a power of two as well (in range: p lies within 2^-800 to 2^800), so e * (1 / u) = e / u
+  // exactly and without a division.
+  const double inverse = FromBits(static_cast<std::uint64_t>(2046 - f) << 52);
   constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
-  const double k = (e / u + kRound) - kRound;
+  const double k = (e * inverse + kRound) - kRound;
   return k * u;
 }
 
