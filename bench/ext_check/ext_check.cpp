@@ -228,10 +228,17 @@ double StepOperand(Rng& r, double near) {
   return neg ? -v : v;
 }
 
-// The lanes' step in double arithmetic against the same step by the software type's operations.
+// The step with fused multiply-add, compiled for processors that have it.
+__attribute__((target("fma"))) bool FmaStep(double& zRe, double& zIm, double cRe, double cIm, double& t1, double& t2) {
+  return soft_quadratic::Step<true>(zRe, zIm, cRe, cIm, t1, t2);
+}
+
+// The lanes' step in double arithmetic (with and, where the processor has it, without fused
+// multiply-add) against the same step by the software type's operations.
 void Steps(Tally& t, std::uint64_t seed, std::uint64_t count) {
   Rng r{seed ^ 0xA5A5A5A5ULL};
   std::uint64_t fast = 0;
+  const bool hasFma = __builtin_cpu_supports("fma") != 0;
   double zRe = 0.1, zIm = 0.2, cRe = -0.7, cIm = 0.2;
   for (std::uint64_t i = 0; i < count; ++i) {
     if (r.Below(16) != 0 && std::fabs(zRe) < 2 && std::fabs(zIm) < 2) {
@@ -244,7 +251,20 @@ void Steps(Tally& t, std::uint64_t seed, std::uint64_t count) {
       cIm = StepOperand(r, 2 * zRe * zIm);
     }
     double fr = zRe, fi = zIm, f1 = 0, f2 = 0;
-    const bool used = soft_quadratic::Step(fr, fi, cRe, cIm, f1, f2);
+    const bool used = soft_quadratic::Step<false>(fr, fi, cRe, cIm, f1, f2);
+    if (hasFma) {
+      double hr = zRe, hi = zIm, h1 = 0, h2 = 0;
+      const bool fmaUsed = FmaStep(hr, hi, cRe, cIm, h1, h2);
+      if (fmaUsed != used ||
+          (used && (Bits(h1) != Bits(f1) || Bits(h2) != Bits(f2) || Bits(hr) != Bits(fr) || Bits(hi) != Bits(fi)))) {
+        t.wrongSteps.fetch_add(1);
+        std::lock_guard<std::mutex> lock(t.printing);
+        if (t.printed++ < 20) {
+          std::printf("MISMATCH fma step z=(%a, %a) c=(%a, %a): fma %a %a %a %a, without %a %a %a %a\n", zRe, zIm, cRe,
+                      cIm, h1, h2, hr, hi, f1, f2, fr, fi);
+        }
+      }
+    }
     const SoftExt x = zRe, y = zIm;
     const SoftExt yx = y * x;
     const double g2 = (yx + yx).ToDouble();
@@ -521,8 +541,10 @@ int main(int argc, char** argv) {
   }
   std::printf("%-12s %14" PRIu64 " operations, %" PRIu64 " mismatches\n", "all", total, wrong);
   std::printf("%-12s %14" PRIu64 " texts, %" PRIu64 " mismatches\n", "parse", t.texts.load(), t.wrongTexts.load());
-  std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic), %" PRIu64 " mismatches\n", "lane step",
-              t.steps.load(), t.fastSteps.load(), t.wrongSteps.load());
+  std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s), %" PRIu64 " mismatches\n", "lane step",
+              t.steps.load(), t.fastSteps.load(),
+              __builtin_cpu_supports("fma") ? "with and without fused multiply-add" : "without fused multiply-add",
+              t.wrongSteps.load());
   std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " on unpacked values), %" PRIu64 " mismatches\n", "newton step",
               t.newton.load(), t.fastNewton.load(), t.wrongNewton.load());
   return wrong + t.wrongTexts.load() + t.wrongSteps.load() + t.wrongNewton.load() == 0 ? 0 : 1;

@@ -21,7 +21,9 @@ inline bool Escaped(double a, double b) {
 //   zRe = Store(x*x - y*y), zIm = Store(y*x + y*x), zRe = Store(zRe + cRe), zIm = Store(zIm + cIm).
 #if VELOMI_NATIVE_EXT
 // Written out for the x87 unit with memory operands only, so that no copy through other registers
-// lengthens the chain and the steps of several lanes overlap.
+// lengthens the chain and the steps of several lanes overlap. (kFma concerns the software type.)
+#define VELOMI_LANES_RUN
+template <bool kFma>
 inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const double& cIm, double& t1, double& t2) {
   asm("fldl %[y]\n\t"             // y
       "fldl %[x]\n\t"             // x y
@@ -47,8 +49,11 @@ inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const dou
 #else
 // The same operations on the software type: in double arithmetic where soft_quadratic.h applies
 // (nearly always), else by the generic operations.
-inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const double& cIm, double& t1, double& t2) {
-  if (soft_quadratic::Step(zRe, zIm, cRe, cIm, t1, t2)) [[likely]]
+#define VELOMI_LANES_RUN __attribute__((always_inline))
+template <bool kFma>
+VELOMI_SOFT_HOT inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const double& cIm, double& t1,
+                                          double& t2) {
+  if (soft_quadratic::Step<kFma>(zRe, zIm, cRe, cIm, t1, t2)) [[likely]]
     return;
   const Ext x = X(zRe), y = X(zIm);
   const Ext yx = y * x;
@@ -62,14 +67,15 @@ inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const dou
 enum class Shape : std::uint8_t { kQuadratic, kHelix };
 
 // The lanes of one batch. Each lane holds one pixel's working fields; a lane without a pixel
-// iterates zeros, which never does harm.
-template <int L, Shape S>
+// iterates zeros, which never does harm. kFma: the software type's step with fused multiply-add
+// (then Run must be inlined into a function compiled for a processor that has it).
+template <int L, Shape S, bool kFma = false>
 class Lanes {
  public:
   Lanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out)
       : v_(v), points_(points), count_(count), out_(out) {}
 
-  bool Run(const std::atomic<bool>* cancel) {
+  VELOMI_LANES_RUN bool Run(const std::atomic<bool>* cancel) {
     for (int l = 0; l < L; ++l) Load(l);
     const i16 maxIter = v_.maxIter;
     while (live_ > 0) {
@@ -79,7 +85,7 @@ class Lanes {
         if constexpr (S == Shape::kQuadratic) {
           prevRe_[l] = zRe_[l];
           prevIm_[l] = zIm_[l];
-          QuadraticStep(zRe_[l], zIm_[l], cRe_[l], cIm_[l], t1_[l], t2_[l]);
+          QuadraticStep<kFma>(zRe_[l], zIm_[l], cRe_[l], cIm_[l], t1_[l], t2_[l]);
           a = zRe_[l];
           b = zIm_[l];
         } else {
@@ -177,11 +183,30 @@ class Lanes {
   std::size_t index_[L];
 };
 
+#if !VELOMI_NATIVE_EXT && defined(__x86_64__) && !defined(__FMA__)
+// The software type's quadratic lanes with fused multiply-add, on processors that have it.
+template <int L>
+__attribute__((target("fma"))) bool RunQuadraticFma(const EscapeView& v, const ScanPoint* points, std::size_t count,
+                                                    EscapePixel* out, const std::atomic<bool>* cancel) {
+  return Lanes<L, Shape::kQuadratic, true>(v, points, count, out).Run(cancel);
+}
+inline bool HasFma() {
+  static const bool has = __builtin_cpu_supports("fma") != 0;
+  return has;
+}
+#endif
+
 template <int L>
 bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out,
               const std::atomic<bool>* cancel) {
   const EscapeShape shape = KindOf(v.fractalType).shape;
   if (shape == EscapeShape::kMandelbrot || shape == EscapeShape::kJulia) {
+#if !VELOMI_NATIVE_EXT && defined(__x86_64__) && !defined(__FMA__)
+    if (HasFma()) return RunQuadraticFma<L>(v, points, count, out, cancel);
+#elif !VELOMI_NATIVE_EXT
+    if constexpr (soft_quadratic::kFmaBuilt)
+      return Lanes<L, Shape::kQuadratic, true>(v, points, count, out).Run(cancel);
+#endif
     return Lanes<L, Shape::kQuadratic>(v, points, count, out).Run(cancel);
   }
   if (shape == EscapeShape::kDoubleHelix) return Lanes<L, Shape::kHelix>(v, points, count, out).Run(cancel);

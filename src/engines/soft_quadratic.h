@@ -43,16 +43,27 @@ inline Halves Split(double a) {
   return {hi, a - hi};
 }
 
-// hi + lo = a * b exactly (sa, sb: a and b split).
+// Whether every build for the target has fused multiply-add (ARM64 always; x86-64 only when the
+// build asks for it, otherwise the lanes choose at run time).
+#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+constexpr bool kFmaBuilt = true;
+#else
+constexpr bool kFmaBuilt = false;
+#endif
+
+// hi + lo = a * b exactly (sa, sb: a and b split, used without fused multiply-add). With it the
+// rest is one fused operation, exact as well; the kFma form must be compiled for a processor that
+// has the instruction (or it becomes a slow library call).
+template <bool kFma>
 inline void TwoProduct(double a, double b, const Halves& sa, const Halves& sb, double& hi, double& lo) {
   hi = a * b;
-#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
-  (void)sa;
-  (void)sb;
-  lo = std::fma(a, b, -hi);
-#else
-  lo = ((sa.hi * sb.hi - hi) + sa.hi * sb.lo + sa.lo * sb.hi) + sa.lo * sb.lo;
-#endif
+  if constexpr (kFma) {
+    (void)sa;
+    (void)sb;
+    lo = __builtin_fma(a, b, -hi);
+  } else {
+    lo = ((sa.hi * sb.hi - hi) + sa.hi * sb.lo + sa.lo * sb.hi) + sa.lo * sb.lo;
+  }
 }
 
 // hi + lo = a + b exactly.
@@ -86,23 +97,20 @@ inline double Correction(double p, double e) {
   return k * u;
 }
 
+template <bool kFma = kFmaBuilt>
 inline bool Step(double& zRe, double& zIm, double cRe, double cIm, double& t1, double& t2) {
 #if FLT_EVAL_METHOD != 0
   return false;  // doubles evaluated wider (the x87 without SSE2): the error-free forms fail
 #endif
   const double x = zRe, y = zIm;
   if (!(Ordinary(x) & Ordinary(y) & Ordinary(cRe) & Ordinary(cIm))) return false;
-#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
-  const Halves sx{}, sy{};
-#else
-  const Halves sx = Split(x), sy = Split(y);
-#endif
+  const Halves sx = kFma ? Halves{} : Split(x), sy = kFma ? Halves{} : Split(y);
   double p1, e1, p2, e2, p3, e3;
-  TwoProduct(x, x, sx, sx, p1, e1);
-  TwoProduct(y, y, sy, sy, p2, e2);
+  TwoProduct<kFma>(x, x, sx, sx, p1, e1);
+  TwoProduct<kFma>(y, y, sy, sy, p2, e2);
   const int apart = Field(p1) - Field(p2);
   if (static_cast<unsigned>(apart + 38) > 76u) return false;
-  TwoProduct(y, x, sy, sx, p3, e3);
+  TwoProduct<kFma>(y, x, sy, sx, p3, e3);
   const double tIm = 2 * Stored(p3, e3);  // R64(yx) + R64(yx), stored: twice the stored R64(yx)
   double s, g;
   TwoSum(p1, -p2, s, g);
