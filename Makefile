@@ -11,6 +11,10 @@
 #   make ext-check [OPS=N TEXTS=N]  the software extended type against the x87, operation by operation
 #   make install [PREFIX=/usr/local] [DESTDIR=]   installs the release build; make uninstall removes it
 #   make deb    a Debian package (build/release/velomi_*.deb), checked by scripts/check-deb.sh
+#   make web    the program as a web page in build/web/ (Debian's emscripten; scripts/install-web-deps.sh)
+#   make web-serve [WEB_PORT=8000]   serves build/web/ on 127.0.0.1
+#   make test-web   the page in headless chromium against the golden corpus (scripts/test-web.py)
+#   make bench-web  the default picture's time in the page beside the desktop program (scripts/bench-web.py)
 
 SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c
@@ -21,8 +25,8 @@ GENERATOR = $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 CMAKE_BUILD = cmake --build $(1) --parallel $(NPROC)
 FORMAT_DIRS = $(wildcard src tests bench fuzz)
 
-.PHONY: deps build run test test-arm64 test-portable ext-check bench monkey fuzz golden-update install uninstall deb format\
-  format-check clean
+.PHONY: deps web-deps web web-serve test-web bench-web build run test test-arm64 test-portable ext-check bench monkey\
+  fuzz golden-update install uninstall deb format format-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -120,6 +124,28 @@ deb: deps
 	rm -f build/release/velomi_*.deb
 	cd build/release && cpack -G DEB
 	scripts/check-deb.sh build/release/velomi_*.deb
+
+# The web page: configured with emcmake in build/wasm, put together in build/web/.
+web-deps:
+	@scripts/install-web-deps.sh
+
+web: web-deps
+	@if [ ! -f build/wasm/CMakeCache.txt ]; then \
+	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/wasm $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	    -DVELOMI_WEB_OUT=$(CURDIR)/build/web >/dev/null; fi
+	NODE_PATH=/usr/share/nodejs $(call CMAKE_BUILD,build/wasm)
+	@echo "built build/web/ (open it with: make web-serve)"
+
+WEB_PORT ?= 8000
+web-serve: web
+	@echo "velomi at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
+	python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
+
+test-web: web build
+	python3 scripts/test-web.py --web build/web --binary build/release/velomi --keep build/web-test
+
+bench-web: web build
+	python3 scripts/bench-web.py --web build/web --binary build/release/velomi
 
 format:
 	@find $(FORMAT_DIRS) -type f \( -name '*.cpp' -o -name '*.h' \) | xargs -r clang-format -i

@@ -15,13 +15,6 @@ namespace velomi::cli {
 
 namespace {
 
-const char* const kCycleUsage =
-    "Usage: velomi cycle VIEW -o OUT.gif [--size WxH] [--speed 0..9] [--frames N] [--palette FILE]\n"
-    "                    [--threads N] [--points N] [--seed N] [--quiet]\n"
-    "The colour cycling of C as an endless animation: one frame per rotation step (255 by default,\n"
-    "one whole turn), each frame the same picture with the palette rotated once more. --speed is\n"
-    "the digit pressed during the rotation (default: the speed it starts with, 180 ms a step).\n";
-
 // The frame delay in hundredths of a second: the pause per step of the speed, at least one (a step
 // also waits for the next display frame).
 int FrameDelay(std::optional<int> speed) {
@@ -74,7 +67,7 @@ bool WriteGif(const std::string& path, int width, int height, const std::vector<
 }  // namespace
 
 int RunCycle(int argc, char** argv) {
-  return RunTool("cycle", [&]() {
+  return RunTool("cycle", argc, argv, [&]() {
     ArgReader args(argc, argv);
     std::string arg, input, output;
     std::optional<std::pair<int, int>> size;
@@ -85,7 +78,7 @@ int RunCycle(int argc, char** argv) {
     PictureOptions picture;
     while (args.Next(arg)) {
       if (arg == "--help" || arg == "-h") {
-        std::fputs(kCycleUsage, stdout);
+        std::fputs(Say(CliMessage::kCycleUsage).c_str(), stdout);
         return 0;
       } else if (arg == "-o" || arg == "--output") {
         output = args.Value(arg);
@@ -106,32 +99,27 @@ int RunCycle(int argc, char** argv) {
       } else if (arg == "--seed") {
         picture.seed = static_cast<std::uint64_t>(ParseWhole(arg, args.Value(arg), 0, INT64_MAX));
       } else if (arg == "--quiet") {
-        if (args.HasInline()) throw ToolError{arg + " takes no value"};
+        if (args.HasInline()) throw Fail(CliMessage::kTakesNoValue, {arg});
         quiet = true;
       } else if (!arg.empty() && arg[0] == '-') {
-        throw ToolError{"unknown option \"" + arg + "\""};
+        throw Fail(CliMessage::kUnknownOption, {arg});
       } else if (input.empty()) {
         input = arg;
       } else {
-        throw ToolError{"one VIEW only (\"" + input + "\" and \"" + arg + "\")"};
+        throw Fail(CliMessage::kOneViewOnly, {input, arg});
       }
     }
-    if (input.empty()) throw ToolError{"which VIEW? (a .fid file or a PNG written by velomi)"};
-    if (output.empty()) throw ToolError{"-o OUT.gif is missing"};
+    if (input.empty()) throw Fail(CliMessage::kWhichView);
+    if (output.empty()) throw Fail(CliMessage::kGifOutputMissing);
     LoadedView view = ReadView(input);
     ProgramState& s = view.state;
-    const Renderer kind = KindOf(s.fractalType).renderer;
-    if (size) {
-      if (kind != Renderer::kEscapeTime && kind != Renderer::kNewton)
-        throw ToolError{"\"" + input + "\": --size is for escape-time and Newton views"};
-      if (size->first > 65535 || size->second > 65535) throw ToolError{"--size: a GIF is at most 65535 on a side"};
-      ResizePlaneView(s, size->first, size->second);
-    }
+    static_assert(kLargestSide <= 65535, "a GIF is at most 65535 on a side");
+    if (size) ResizeView(s, input, size->first, size->second, picture);
     std::string paletteName, note;
     const PaletteStore colours = ChooseColours(view, palette, paletteName, note);
     if (!note.empty() && !quiet) std::fprintf(stderr, "velomi cycle: %s\n", note.c_str());
     int width = 0, height = 0;
-    PictureSize(s, width, height);
+    PictureSize(s, picture, width, height);
     OutputFile out(output);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     DrawPicture(
@@ -140,11 +128,11 @@ int RunCycle(int argc, char** argv) {
           std::copy(row, row + width, pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
         },
         [](int) {});
-    Progress progress("cycle", "frames", frames, quiet);
+    Progress progress("cycle", CliMessage::kUnitFrames, frames, quiet);
     if (!WriteGif(out.TempPath(), width, height, pixels, colours, frames, FrameDelay(speed), progress) || !out.Commit())
-      throw ToolError{"\"" + output + "\": cannot be written", 1};
-    progress.Finish(output + ", " + std::to_string(frames) + " frames of " + std::to_string(width) + " x " +
-                    std::to_string(height));
+      throw Fail(CliMessage::kCannotBeWritten, {"\"" + output + "\""}, 1);
+    progress.Finish(
+        Say(CliMessage::kFramesMade, {output, std::to_string(frames), std::to_string(width), std::to_string(height)}));
     return 0;
   });
 }

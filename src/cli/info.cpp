@@ -1,22 +1,21 @@
 // velomi info VIEW: the view in words, at full precision.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "cli/tools.h"
 #include "cli/view_tools.h"
 #include "core/arith.h"
 #include "core/kinds.h"
 #include "core/startup.h"
+#include "core/texts.h"
 #include "platform/cp437.h"
 
 namespace velomi::cli {
 
 namespace {
-
-const char* const kInfoUsage =
-    "Usage: velomi info VIEW\n"
-    "Describes a saved view (.fid) or the view a PNG written by velomi carries.\n";
 
 // The default view: 640 pixels over the plane width 2.5 - (-2.5).
 constexpr Ext kDefaultPlaneWidth = 5.0_x;
@@ -36,21 +35,29 @@ std::string Extended(Ext v) {
 }
 
 std::string MethodText(bool inside, int method) {
+  const std::string n = std::to_string(method);
   if (inside) {
     switch (method) {
-      case 1: return "1 (colour 1)";
-      case 2: return "2 (256 re z / (|z| + 1), 0 as 1)";
-      case 3: return "3 (100 |z|^2)";
-      default: return std::to_string(method) + " (no pixel drawn)";
+      case 1: return Say(CliMessage::kMethodColour, {n, "1"});
+      case 2: return Say(CliMessage::kMethodAngle, {n});
+      case 3: return n + " (100 |z|^2)";
+      default: return Say(CliMessage::kMethodNoPixel, {n});
     }
   }
   switch (method) {
-    case 1: return "1 (the iteration count)";
-    case 2: return "2 (colour 50)";
-    case 3: return "3 (256 re z / (|z| + 1), 0 as 1)";
-    case 4: return "4 (|z|^2)";
-    default: return std::to_string(method) + " (no pixel drawn)";
+    case 1: return Say(CliMessage::kMethodIterationCount, {n});
+    case 2: return Say(CliMessage::kMethodColour, {n, "50"});
+    case 3: return Say(CliMessage::kMethodAngle, {n});
+    case 4: return n + " (|z|^2)";
+    default: return Say(CliMessage::kMethodNoPixel, {n});
   }
+}
+
+// The number of characters of UTF-8 text.
+std::size_t Characters(const std::string& text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
 }
 
 // The significant digits of a fixed-point text (leading zeros and the point not counted).
@@ -78,38 +85,44 @@ int NeededDigits(double v) {
 }  // namespace
 
 int RunInfo(int argc, char** argv) {
-  return RunTool("info", [&]() {
+  return RunTool("info", argc, argv, [&]() {
     ArgReader args(argc, argv);
     std::string arg, input;
     while (args.Next(arg)) {
       if (arg == "--help" || arg == "-h") {
-        std::fputs(kInfoUsage, stdout);
+        std::fputs(Say(CliMessage::kInfoUsage).c_str(), stdout);
         return 0;
       } else if (!arg.empty() && arg[0] == '-') {
-        throw ToolError{"unknown option \"" + arg + "\""};
+        throw Fail(CliMessage::kUnknownOption, {arg});
       } else if (input.empty()) {
         input = arg;
       } else {
-        throw ToolError{"one VIEW only (\"" + input + "\" and \"" + arg + "\")"};
+        throw Fail(CliMessage::kOneViewOnly, {input, arg});
       }
     }
-    if (input.empty()) throw ToolError{"which VIEW? (a .fid file or a PNG written by velomi)"};
+    if (input.empty()) throw Fail(CliMessage::kWhichView);
     const LoadedView view = ReadView(input);
     const ProgramState& s = view.state;
     const int type = s.fractalType;
     const int builtIn = type > 100 ? type - 100 : type;
     const Renderer kind = KindOf(type).renderer;
+    // The labels stand in a column as wide as the longest label of the language and one space.
+    std::size_t column = 0;
+    for (int m = static_cast<int>(CliMessage::kInfoTitle); m <= static_cast<int>(CliMessage::kInfoPalette); ++m)
+      column = std::max(column, Characters(Say(static_cast<CliMessage>(m))) + 1);
     std::string out;
-    auto line = [&out](const char* label, const std::string& value) {
-      char head[32];
-      std::snprintf(head, sizeof head, "%-17s", label);
-      out += head + value + "\n";
+    auto line = [&out, column](CliMessage label, const std::string& value) {
+      const std::string head = Say(label);
+      out += head + std::string(column - Characters(head), ' ') + value + "\n";
     };
-    const char* title = KindOf(builtIn).title;
-    line("Title:", Cp437ToUtf8(view.title));
-    line("Type:", std::to_string(type) + " (" + (title ? Cp437ToUtf8(title) : std::string("?")) +
-                      (type > 100 ? ", a saved or customised view" : ", built-in") + ")");
-    line("Size:", std::to_string(s.width) + " x " + std::to_string(s.height) + " pixels");
+    const bool shownTitle =
+        builtIn >= 1 && builtIn <= static_cast<int>(std::size(TextsFor(ToolLanguage()).builtInTitles));
+    const std::string title =
+        shownTitle ? Cp437ToUtf8(TextsFor(ToolLanguage()).builtInTitles[static_cast<std::size_t>(builtIn - 1)]) : "?";
+    line(CliMessage::kInfoTitle, Cp437ToUtf8(view.title));
+    line(CliMessage::kInfoType, std::to_string(type) + " (" + title +
+                                    Say(type > 100 ? CliMessage::kInfoSavedKind : CliMessage::kInfoBuiltInKind) + ")");
+    line(CliMessage::kInfoSize, Say(CliMessage::kInfoPixels, {std::to_string(s.width), std::to_string(s.height)}));
     if (kind == Renderer::kEscapeTime || kind == Renderer::kNewton) {
       // Picture column c stands for scan column c + 2; the imaginary part falls row by row except
       // in the kinds whose rows grow down (row * step - top).
@@ -118,26 +131,28 @@ int RunInfo(int argc, char** argv) {
       const Ext midX = (Ext(s.width) + 3.0_x) / 2.0_x, midY = (Ext(s.height) + 3.0_x) / 2.0_x;
       const Ext re = X(s.left) + midX * step;
       const Ext im = downwards ? X(s.top) - midY * step : midY * step - X(s.top);
-      line("Centre:", Extended(re) + (im < 0 ? " - " : " + ") + Extended(Abs(im)) + "i");
-      line("Left, top:", Shortest(s.left) + ", " + Shortest(s.top));
-      line("Step:", Shortest(s.step) + " per pixel");
-      line("Plane size:", Extended(Ext(s.width) * step) + " x " + Extended(Ext(s.height) * step));
+      line(CliMessage::kInfoCentre, Extended(re) + (im < 0 ? " - " : " + ") + Extended(Abs(im)) + "i");
+      line(CliMessage::kInfoLeftTop, Shortest(s.left) + ", " + Shortest(s.top));
+      line(CliMessage::kInfoStep, Say(CliMessage::kInfoPerPixel, {Shortest(s.step)}));
+      line(CliMessage::kInfoPlaneSize, Extended(Ext(s.width) * step) + " x " + Extended(Ext(s.height) * step));
       const Ext planeWidth = Ext(s.width) * step;
-      line("Magnification:", planeWidth > 0 ? Extended(kDefaultPlaneWidth / planeWidth) + " x the default view"
-                                            : std::string("none (the plane width is 0)"));
+      line(CliMessage::kInfoMagnification,
+           planeWidth > 0 ? Say(CliMessage::kInfoTimesStartView, {Extended(kDefaultPlaneWidth / planeWidth)})
+                          : Say(CliMessage::kInfoNoMagnification));
       if (kind == Renderer::kEscapeTime) {
-        line("Iteration limit:", std::to_string(s.maxIter));
-        line("Inside:", MethodText(true, s.insideMethod));
-        line("Outside:", MethodText(false, s.outsideMethod));
-        if (IsKind(type, kMandelbrot)) line("Start value:", Shortest(s.paramRe) + ", " + Shortest(s.paramIm));
-        if (IsKind(type, kJulia)) line("Constant:", Shortest(s.paramRe) + ", " + Shortest(s.paramIm));
+        line(CliMessage::kInfoIterationLimit, std::to_string(s.maxIter));
+        line(CliMessage::kInfoInside, MethodText(true, s.insideMethod));
+        line(CliMessage::kInfoOutside, MethodText(false, s.outsideMethod));
+        if (IsKind(type, kMandelbrot))
+          line(CliMessage::kInfoStartValue, Shortest(s.paramRe) + ", " + Shortest(s.paramIm));
+        if (IsKind(type, kJulia)) line(CliMessage::kInfoConstant, Shortest(s.paramRe) + ", " + Shortest(s.paramIm));
       } else {
-        line("Iteration:", "until a step changes nothing (at most 100000 steps)");
+        line(CliMessage::kInfoIteration, Say(CliMessage::kInfoNewtonIteration));
       }
     } else {
-      line("Placement:", "the kind's own, on the screen of its graphics mode");
+      line(CliMessage::kInfoPlacement, Say(CliMessage::kInfoOwnPlacement));
     }
-    line("Palette:", Cp437ToUtf8(s.paletteName.str()));
+    line(CliMessage::kInfoPalette, Cp437ToUtf8(s.paletteName.str()));
     std::fputs(out.c_str(), stdout);
 
     if (kind == Renderer::kEscapeTime || kind == Renderer::kNewton) {
@@ -146,10 +161,9 @@ int RunInfo(int argc, char** argv) {
       if (!back || Store(*back) != s.step) {
         const int kept = SignificantDigits(written);
         const int needed = NeededDigits(s.step);
-        std::printf(
-            "warning: a .fid keeps step with 18 decimals, as %s: %d of its %d significant digits kept, %d lost "
-            "(the smallest step it keeps is 0.000000000000000001)\n",
-            written.c_str(), kept, needed, needed - kept);
+        std::printf("%s\n", Say(CliMessage::kInfoStepWarning,
+                                {written, std::to_string(kept), std::to_string(needed), std::to_string(needed - kept)})
+                                .c_str());
       }
     }
     return 0;

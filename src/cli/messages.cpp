@@ -81,6 +81,117 @@ constexpr Table kEnglish = {
         "red",
         "green",
         "blue",
+        // The picture tools.
+        "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--threads N]\n"
+        "                     [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
+        "VIEW is a saved view (.fid) or a PNG written by velomi. Without --size the picture has the\n"
+        "view's own size and is the picture the program draws, colour number for colour number; with\n"
+        "--size it shows the same plane width (the left and top edges kept) at WxH pixels (each side\n"
+        "up to 32766). Attractor and IFS views draw --points points (default 10000000) from the random\n"
+        "numbers of --seed (default 1) on the screen of their graphics mode; with --size an IFS view\n"
+        "is drawn on a WxH screen, placed as the program places it on a screen of that size. The\n"
+        "program plots attractors at fixed screen positions, so they take no --size.\n",
+        "Usage: velomi cycle VIEW -o OUT.gif [--size WxH] [--speed 0..9] [--frames N] [--palette FILE]\n"
+        "                    [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
+        "The colour cycling of C as an endless animation: one frame per rotation step (255 by default,\n"
+        "one whole turn), each frame the same picture with the palette rotated once more. --speed is\n"
+        "the digit pressed during the rotation (default: the speed it starts with, 180 ms a step).\n",
+        "Usage: velomi view FILE.png [-o N.fid] [--lang sv|en]\n"
+        "Writes the view FILE.png carries as a saved view: to N.fid, or without -o under the number a\n"
+        "save would take in the current folder (after the counter of velomi.mem, past the numbers\n"
+        "taken). An existing file is never replaced. The counter is left as it is.\n",
+        "Usage: velomi info VIEW [--lang sv|en]\n"
+        "Describes a saved view (.fid) or the view a PNG written by velomi carries.\n",
+        "no such file",
+        "it is a folder, not a file",
+        "it cannot be read",
+        "{0}: not a readable PNG ({1})",
+        "{0}: this PNG carries no view (no {1} text chunk)",
+        "{0}: too large for a saved view (more than {1} bytes)",
+        "{0}: not a saved view: {1}",
+        "its view chunk is {0} bytes long (at most {1} are read)",
+        "its view chunk holds a NUL byte",
+        "its view chunk has a line with a stray CR",
+        "its view chunk has {0} lines, not the 13 of a view",
+        "it has {0} lines, a view has 13",
+        "line {0} ({1})",
+        "{0} is not a whole number: \"{1}\"",
+        "{0} is not a number: \"{1}\"",
+        "{0} is {1}, a type that draws no picture",
+        "{0} is {1}, not from 1 to {2}",
+        "title",
+        "type",
+        "left edge",
+        "top edge",
+        "step",
+        "inside method",
+        "outside method",
+        "width",
+        "height",
+        "palette",
+        "parameter (real part)",
+        "parameter (imaginary part)",
+        "iteration limit",
+        "the palette {0}: {1}",
+        "the palette {0}: {1} bytes, a palette file has 768",
+        "the palette {0} is not beside the view: the PNG's own colours are used",
+        "the palette {0} is not beside the view: the graphics mode's start colours are used",
+        "{0} needs WIDTHxHEIGHT (each 1 to {1}), not \"{2}\"",
+        "{0}: the width {1} is not from 1 to {2}",
+        "{0}: the height {1} is not from 1 to {2}",
+        "{0}: names a folder, not a file",
+        "{0}: is a folder",
+        "{0}: the folder {1} does not exist",
+        "{0}: the name is too long",
+        "{0}: cannot write in {1}: {2}",
+        "{0}: cannot be written",
+        "one VIEW only (\"{0}\" and \"{1}\")",
+        "one FILE only (\"{0}\" and \"{1}\")",
+        "which VIEW? (a .fid file or a PNG written by velomi)",
+        "which FILE? (a PNG written by velomi)",
+        "-o OUT.png is missing",
+        "-o OUT.gif is missing",
+        "{0}: --size is not for attractor views: the program plots their points at fixed screen positions, so a "
+        "larger picture would hold the same points",
+        "no free number for a saved view is left in this folder",
+        "{0}: exists already (never replaced)",
+        "{0}: exists already or cannot be written",
+        "{0} left",
+        "velomi {0}: {1} in {2} s ({3})",
+        "px",
+        "points",
+        "frames",
+        "{0}, {1} frames of {2} x {3}",
+        "Title:",
+        "Type:",
+        "Size:",
+        "Centre:",
+        "Left, top:",
+        "Step:",
+        "Plane size:",
+        "Magnification:",
+        "Iteration limit:",
+        "Inside:",
+        "Outside:",
+        "Start value:",
+        "Constant:",
+        "Iteration:",
+        "Placement:",
+        "Palette:",
+        ", a saved or customised view",
+        ", built-in",
+        "{0} x {1} pixels",
+        "{0} per pixel",
+        "{0} x the default view",
+        "none (the plane width is 0)",
+        "until a step changes nothing (at most 100000 steps)",
+        "the kind's own, on the screen of its graphics mode",
+        "{0} (colour {1})",
+        "{0} (256 re z / (|z| + 1), 0 as 1)",
+        "{0} (the iteration count)",
+        "{0} (no pixel drawn)",
+        "warning: a .fid keeps step with 18 decimals, as {0}: {1} of its {2} significant digits kept, {3} lost (the "
+        "smallest step it keeps is 0.000000000000000001)",
     },
     " and ",
 };
@@ -152,6 +263,118 @@ constexpr Table kSwedish = {
         "rött",
         "grönt",
         "blått",
+        // Bildverktygen.
+        "Användning: velomi render VY -o UT.png [--size BxH] [--palette FIL] [--rgb] [--threads N]\n"
+        "                          [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
+        "VY är en sparad vy (.fid) eller en PNG som velomi har skrivit. Utan --size får bilden vyns\n"
+        "egen storlek och är den bild programmet ritar, färgnummer för färgnummer; med --size visar\n"
+        "den samma bredd i planet (vänster- och överkanten behålls) med BxH bildpunkter (varje sida\n"
+        "högst 32766). Attraktor- och IFS-vyer ritar --points punkter (förval 10000000) med\n"
+        "slumptalen från --seed (förval 1) på skärmen i sitt grafikläge; med --size ritas en IFS-vy\n"
+        "på en skärm på BxH, placerad som programmet placerar den på en skärm av den storleken.\n"
+        "Programmet ritar attraktorer på fasta platser på skärmen, så de tar ingen --size.\n",
+        "Användning: velomi cycle VY -o UT.gif [--size BxH] [--speed 0..9] [--frames N] [--palette FIL]\n"
+        "                         [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
+        "Färgcyklingen (tangenten C) som en ändlös animering: en bildruta per rotationssteg (255 som\n"
+        "förval, ett helt varv), i varje bildruta samma bild med paletten roterad ett steg till.\n"
+        "--speed är siffran som trycks under rotationen (förval: hastigheten den börjar med, 180 ms\n"
+        "per steg).\n",
+        "Användning: velomi view FIL.png [-o N.fid] [--lang sv|en]\n"
+        "Skriver vyn i FIL.png som en sparad vy: till N.fid, eller utan -o under det nummer en sparning\n"
+        "skulle få i den aktuella mappen (efter räknaren i velomi.mem, förbi de nummer som är\n"
+        "tagna). En befintlig fil ersätts aldrig. Räknaren lämnas som den är.\n",
+        "Användning: velomi info VY [--lang sv|en]\n"
+        "Beskriver en sparad vy (.fid) eller vyn i en PNG som velomi har skrivit.\n",
+        "filen finns inte",
+        "det är en mapp, inte en fil",
+        "den kan inte läsas",
+        "{0}: ingen läsbar PNG ({1})",
+        "{0}: den här PNG-filen innehåller ingen vy (inget textblock {1})",
+        "{0}: för stor för en sparad vy (mer än {1} byte)",
+        "{0}: ingen sparad vy: {1}",
+        "vyblocket är {0} byte långt (högst {1} läses)",
+        "vyblocket innehåller en NUL-byte",
+        "vyblocket har en rad med ett ensamt CR",
+        "vyblocket har {0} rader, inte de 13 som en vy har",
+        "den har {0} rader, en vy har 13",
+        "rad {0} ({1})",
+        "{0} är inget heltal: \"{1}\"",
+        "{0} är inget tal: \"{1}\"",
+        "{0} är {1}, en typ som inte ritar någon bild",
+        "{0} är {1}, inte från 1 till {2}",
+        "titel",
+        "typ",
+        "vänsterkant",
+        "överkant",
+        "steg",
+        "färgsättning av mängden",
+        "färgsättning utanför mängden",
+        "bredd",
+        "höjd",
+        "palett",
+        "parameterns reella del",
+        "parameterns imaginära del",
+        "max antal iterationer",
+        "paletten {0}: {1}",
+        "paletten {0}: {1} byte, en palettfil har 768",
+        "paletten {0} ligger inte bredvid vyn: PNG-filens egna färger används",
+        "paletten {0} ligger inte bredvid vyn: grafiklägets startfärger används",
+        "{0} behöver BREDDxHÖJD (vardera 1 till {1}), inte \"{2}\"",
+        "{0}: bredden {1} är inte från 1 till {2}",
+        "{0}: höjden {1} är inte från 1 till {2}",
+        "{0}: anger en mapp, inte en fil",
+        "{0}: är en mapp",
+        "{0}: mappen {1} finns inte",
+        "{0}: namnet är för långt",
+        "{0}: kan inte skriva i {1}: {2}",
+        "{0}: kan inte skrivas",
+        "bara en VY (\"{0}\" och \"{1}\")",
+        "bara en FIL (\"{0}\" och \"{1}\")",
+        "vilken VY? (en .fid-fil eller en PNG som velomi har skrivit)",
+        "vilken FIL? (en PNG som velomi har skrivit)",
+        "-o UT.png saknas",
+        "-o UT.gif saknas",
+        "{0}: --size gäller inte attraktorvyer: programmet ritar deras punkter på fasta platser på skärmen, så en "
+        "större bild skulle visa samma punkter",
+        "det finns inget ledigt nummer kvar för en sparad vy i den här mappen",
+        "{0}: finns redan (ersätts aldrig)",
+        "{0}: finns redan eller kan inte skrivas",
+        "{0} kvar",
+        "velomi {0}: {1} på {2} s ({3})",
+        "px",
+        "punkter",
+        "bildrutor",
+        "{0}, {1} bildrutor, {2} x {3}",
+        "Titel:",
+        "Typ:",
+        "Storlek:",
+        "Mittpunkt:",
+        "Vänsterkant, överkant:",
+        "Steg:",
+        "Storlek i planet:",
+        "Förstoring:",
+        "Max antal iterationer:",
+        "Inuti mängden:",
+        "Utanför mängden:",
+        "Startvärde:",
+        "Konstant:",
+        "Iteration:",
+        "Placering:",
+        "Palett:",
+        ", en sparad eller ändrad vy",
+        ", inbyggd",
+        "{0} x {1} bildpunkter",
+        "{0} per bildpunkt",
+        "{0} gånger startvyn",
+        "ingen (bredden i planet är 0)",
+        "tills ett steg inte ändrar något (högst 100000 steg)",
+        "typens egen, på skärmen i dess grafikläge",
+        "{0} (färg {1})",
+        "{0} (256 re z / (|z| + 1), 0 som 1)",
+        "{0} (antalet iterationer)",
+        "{0} (ingen bildpunkt ritas)",
+        "varning: en .fid sparar steget med 18 decimaler, som {0}: {1} av dess {2} värdesiffror behålls, {3} går "
+        "förlorade (det minsta steg den kan spara är 0.000000000000000001)",
     },
     " och ",
 };
@@ -230,6 +453,31 @@ std::string CliText(Language language, CliMessage message, const std::vector<std
     i = end;
   }
   return text;
+}
+
+std::string ViewProblemText(Language language, const ViewProblem& problem) {
+  using K = ViewProblem::Kind;
+  const auto say = [language](CliMessage m, const std::vector<std::string>& args) {
+    return CliText(language, m, args);
+  };
+  const std::string number = std::to_string(problem.number);
+  std::string where;
+  if (problem.line >= 1 && problem.line <= 13) {
+    const auto name = static_cast<CliMessage>(static_cast<int>(CliMessage::kLineTitle) + problem.line - 1);
+    where = say(CliMessage::kViewLineWhere, {std::to_string(problem.line), say(name, {})});
+  }
+  switch (problem.kind) {
+    case K::kChunkTooLong: return say(CliMessage::kViewChunkTooLong, {number, std::to_string(kViewChunkLimit)});
+    case K::kChunkNul: return say(CliMessage::kViewChunkNul, {});
+    case K::kChunkStrayCr: return say(CliMessage::kViewChunkStrayCr, {});
+    case K::kChunkLines: return say(CliMessage::kViewChunkLines, {number});
+    case K::kTooFewLines: return say(CliMessage::kViewTooFewLines, {number});
+    case K::kNotWholeNumber: return say(CliMessage::kViewNotWholeNumber, {where, problem.text});
+    case K::kNotNumber: return say(CliMessage::kViewNotNumber, {where, problem.text});
+    case K::kDrawsNoPicture: return say(CliMessage::kViewDrawsNoPicture, {where, number});
+    case K::kSideOutOfRange: return say(CliMessage::kViewSideOutOfRange, {where, number, std::to_string(kLargestSide)});
+  }
+  return {};
 }
 
 Language CommandLineLanguage(int argc, char** argv, const char* env) {

@@ -9,6 +9,7 @@
 
 #include "platform/language.h"
 #include "platform/script.h"
+#include "storage/view_record.h"
 
 namespace velomi::cli {
 
@@ -77,6 +78,99 @@ enum class CliMessage : std::uint8_t {
   kRed,      // a channel of kAbove63
   kGreen,
   kBlue,
+  // The picture tools (render, cycle, view, info).
+  kRenderUsage,
+  kCycleUsage,
+  kViewUsage,
+  kInfoUsage,
+  kNoSuchFile,
+  kFolderNotFile,
+  kCannotBeRead,
+  kNotAReadablePng,   // {0} the file, quoted, {1} why
+  kPngCarriesNoView,  // {0} the file, quoted, {1} the chunk's key
+  kTooLargeForView,   // {0} the file, quoted, {1} the most bytes
+  kNotASavedView,     // {0} the file, quoted, {1} the problem
+  kViewChunkTooLong,  // {0} its bytes, {1} the most read
+  kViewChunkNul,
+  kViewChunkStrayCr,
+  kViewChunkLines,      // {0} its lines
+  kViewTooFewLines,     // {0} its lines
+  kViewLineWhere,       // {0} the line number, {1} its name
+  kViewNotWholeNumber,  // {0} where, {1} the line
+  kViewNotNumber,       // {0} where, {1} the line
+  kViewDrawsNoPicture,  // {0} where, {1} the type
+  kViewSideOutOfRange,  // {0} where, {1} the side, {2} the largest
+  kLineTitle,           // the names of a view's 13 lines, in their order
+  kLineType,
+  kLineLeft,
+  kLineTop,
+  kLineStep,
+  kLineInside,
+  kLineOutside,
+  kLineWidth,
+  kLineHeight,
+  kLinePalette,
+  kLineParamRe,
+  kLineParamIm,
+  kLineMaxIter,
+  kThePalette,            // {0} the file, quoted, {1} why
+  kThePaletteShort,       // {0} the file, quoted, {1} its length
+  kPngColoursUsed,        // {0} the palette, quoted
+  kStartColoursUsed,      // {0} the palette, quoted
+  kSizeNeedsForm,         // {0} the option, {1} the largest side, {2} the value given
+  kSizeWidthOutOfRange,   // {0} the option, {1} the width, {2} the largest side
+  kSizeHeightOutOfRange,  // {0} the option, {1} the height, {2} the largest side
+  kNamesAFolder,          // {0} the file, quoted
+  kOutputIsAFolder,       // {0} the file, quoted
+  kOutputFolderMissing,   // {0} the file, quoted, {1} the folder, quoted
+  kNameTooLong,           // {0} the file, quoted
+  kCannotMakeFileIn,      // {0} the file, quoted, {1} the folder, quoted, {2} why
+  kCannotBeWritten,       // {0} the file, quoted
+  kOneViewOnly,           // {0}, {1} the two given
+  kOneFileOnly,           // {0}, {1}
+  kWhichView,
+  kWhichFile,
+  kPngOutputMissing,
+  kGifOutputMissing,
+  kSizeNotForAttractors,  // {0} the view, quoted
+  kNoFreeNumber,
+  kExistsNeverReplaced,  // {0} the file, quoted
+  kExistsOrCannotWrite,  // {0} the file, quoted
+  kProgressLeft,         // {0} the time left
+  kProgressDone,         // {0} the tool, {1} what was made, {2} seconds, {3} the rate
+  kUnitPixels,
+  kUnitPoints,
+  kUnitFrames,
+  kFramesMade,  // {0} the file, {1} frames, {2} width, {3} height
+  kInfoTitle,   // the labels of velomi info
+  kInfoType,
+  kInfoSize,
+  kInfoCentre,
+  kInfoLeftTop,
+  kInfoStep,
+  kInfoPlaneSize,
+  kInfoMagnification,
+  kInfoIterationLimit,
+  kInfoInside,
+  kInfoOutside,
+  kInfoStartValue,
+  kInfoConstant,
+  kInfoIteration,
+  kInfoPlacement,
+  kInfoPalette,
+  kInfoSavedKind,  // after the type's title
+  kInfoBuiltInKind,
+  kInfoPixels,          // {0} width, {1} height
+  kInfoPerPixel,        // {0} the step
+  kInfoTimesStartView,  // {0} the magnification
+  kInfoNoMagnification,
+  kInfoNewtonIteration,
+  kInfoOwnPlacement,
+  kMethodColour,          // {0} the method, {1} the colour
+  kMethodAngle,           // {0} the method
+  kMethodIterationCount,  // {0} the method
+  kMethodNoPixel,         // {0} the method
+  kInfoStepWarning,       // {0} the step as written, {1} digits kept, {2} its digits, {3} digits lost
   kCount,
 };
 
@@ -84,6 +178,9 @@ enum class CliMessage : std::uint8_t {
 std::string CliText(Language language, CliMessage message, const std::vector<std::string>& args = {});
 // A malformed key script, as the message says it: "key script: ..." (what() in English).
 std::string ScriptErrorText(Language language, const ScriptError& error);
+
+// Why a text is no view, as the message says it.
+std::string ViewProblemText(Language language, const ViewProblem& problem);
 
 // The language for the messages of a command line, before its options are read: the value of a
 // well-formed --lang among `argv`, else `env` (VELOMI_LANG, null when not set) if it names one,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "cli/view_tools.h"
 #include "core/graphics_start.h"
 #include "core/kinds.h"
 #include "core/startup.h"
@@ -24,8 +25,8 @@ int BandRows(int width, int threads) {
 }
 
 // A keyboard that stays quiet for a number of key tests and then has two keys waiting: the
-// renderers poll after every point, act on the first key (one they do not use) and return because
-// a second is waiting.
+// renderers test the keyboard twice after every point (for a key, then for a key left waiting),
+// act on the first key (one they do not use) and return because a second is waiting.
 class CountingKeys : public FrontEnd {
  public:
   explicit CountingKeys(std::int64_t quietTests) : left_(quietTests) {}
@@ -55,11 +56,30 @@ int ModeOf(const ProgramState& s, Platform& io) {
 
 }  // namespace
 
-void PictureSize(const ProgramState& s, int& width, int& height) {
+std::int64_t DefaultPoints(int width, int height) {
+  const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+  constexpr std::int64_t kStartScreen = 640 * 480;
+  constexpr std::int64_t kMostDefault = 1000000000;  // some five minutes
+  return pixels <= kStartScreen ? kDefaultPoints : std::min(kMostDefault, kDefaultPoints * pixels / kStartScreen);
+}
+
+void ResizeView(ProgramState& s, const std::string& path, int width, int height, PictureOptions& o) {
+  const Renderer kind = KindOf(s.fractalType).renderer;
+  if (kind == Renderer::kAttractor) throw Fail(CliMessage::kSizeNotForAttractors, {"\"" + path + "\""});
+  ResizePlaneView(s, width, height);
+  if (kind == Renderer::kIfs) o.screen = {width, height};
+}
+
+void PictureSize(const ProgramState& s, const PictureOptions& o, int& width, int& height) {
   const Renderer kind = KindOf(s.fractalType).renderer;
   if (kind == Renderer::kEscapeTime || kind == Renderer::kNewton) {
     width = s.width;
     height = s.height;
+    return;
+  }
+  if (o.screen) {
+    width = o.screen->first;
+    height = o.screen->second;
     return;
   }
   CountingKeys keys(0);
@@ -85,12 +105,15 @@ void DrawPicture(const ProgramState& s, const PictureOptions& o,
     return;
   }
   // Orbits and the chaos game: the program's renderer, from the start of a run, on its screen.
-  const std::int64_t points = o.points > 0 ? o.points : kDefaultPoints;
-  CountingKeys keys(points - 1);  // the key test after the last point sees the keys
+  int width = 0, height = 0;
+  PictureSize(s, o, width, height);
+  const std::int64_t points = o.points > 0 ? o.points : DefaultPoints(width, height);
+  CountingKeys keys(2 * (points - 1));  // the first key test after the last point sees the keys
   Platform io(keys, o.seed);
   ProgramState t = s;
   SetPaletteName(t, "");
   StartGraphics(t, io, t.width);
+  if (o.screen) io.gfx.SetSize(width, height);
   if (kind == Renderer::kIfs) {
     const i16 builtIn = static_cast<i16>(t.fractalType > 100 ? t.fractalType - 100 : t.fractalType);
     LoadIfsPreset(t, builtIn);
@@ -98,7 +121,6 @@ void DrawPicture(const ProgramState& s, const PictureOptions& o,
   } else {
     RenderAttractor(t, io, ProgramTools());
   }
-  const int width = io.gfx.Width(), height = io.gfx.Height();
   for (int r = 0; r < height; ++r) row(r, io.gfx.Pixels().data() + static_cast<std::size_t>(r) * width);
   progress(height);
 }

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/program_state.h"
@@ -14,15 +17,26 @@ struct PictureOptions {
   int threads = 0;          // 0: all cores
   std::int64_t points = 0;  // attractor and IFS views: points to draw (0: the default)
   std::uint64_t seed = 1;   // attractor and IFS views: the random numbers
+  // IFS views: the screen they are drawn on, when not the one of their graphics mode (--size).
+  std::optional<std::pair<int, int>> screen;
 };
 
-// Points an attractor or IFS picture gets without --points: about three seconds of the program's
-// chaos game (make bench measures some 3.4 million points a second).
+// Points an attractor or IFS picture gets without --points on the screen of 640 x 480: about three
+// seconds of the program's chaos game (make bench measures some 3.4 million points a second). A
+// larger screen gets as many more as it has more pixels, at most 10^9 (DefaultPoints).
 inline constexpr std::int64_t kDefaultPoints = 10000000;
+std::int64_t DefaultPoints(int width, int height);
+
+// --size WxH for the view `s` read from `path`: a plane view keeps its plane width (ResizePlaneView);
+// an IFS view gets that width and height, as if typed on the setup screen, and is drawn on a screen
+// of that size, where the program's own placement for the type (SetIfsPlacement) places it. The
+// program plots attractors at fixed screen positions, so a larger screen would hold the same
+// points: for them --size is a ToolError.
+void ResizeView(ProgramState& s, const std::string& path, int width, int height, PictureOptions& o);
 
 // The size of the picture of `s`: the view's size for a plane view, the screen of its graphics
-// mode for the others (they draw at screen positions).
-void PictureSize(const ProgramState& s, int& width, int& height);
+// mode for the others (they draw at screen positions), or the screen of `o`.
+void PictureSize(const ProgramState& s, const PictureOptions& o, int& width, int& height);
 
 // Hands the picture of `s` to `row` one row at a time, top to bottom (row number, width colour
 // numbers). `progress` is told how many rows are done. Plane pictures keep only a band of rows.

@@ -12,15 +12,6 @@ namespace velomi::cli {
 
 namespace {
 
-const char* const kRenderUsage =
-    "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--threads N]\n"
-    "                     [--points N] [--seed N] [--quiet]\n"
-    "VIEW is a saved view (.fid) or a PNG written by velomi. Without --size the picture has the\n"
-    "view's own size and is the picture the program draws, colour number for colour number; with\n"
-    "--size it shows the same plane width (the left and top edges kept) at WxH pixels (each side\n"
-    "up to 32766). Attractor and IFS views draw --points points (default 10000000) from the random\n"
-    "numbers of --seed (default 1) on the screen of their graphics mode.\n";
-
 struct RenderArgs {
   std::string view, output;
   std::optional<std::pair<int, int>> size;
@@ -52,58 +43,53 @@ RenderArgs ParseRenderArgs(int argc, char** argv, bool& help) {
     } else if (arg == "--seed") {
       a.picture.seed = static_cast<std::uint64_t>(ParseWhole(arg, args.Value(arg), 0, INT64_MAX));
     } else if (arg == "--rgb" || arg == "--quiet") {
-      if (args.HasInline()) throw ToolError{arg + " takes no value"};
+      if (args.HasInline()) throw Fail(CliMessage::kTakesNoValue, {arg});
       (arg == "--rgb" ? a.rgb : a.quiet) = true;
     } else if (!arg.empty() && arg[0] == '-') {
-      throw ToolError{"unknown option \"" + arg + "\""};
+      throw Fail(CliMessage::kUnknownOption, {arg});
     } else if (a.view.empty()) {
       a.view = arg;
     } else {
-      throw ToolError{"one VIEW only (\"" + a.view + "\" and \"" + arg + "\")"};
+      throw Fail(CliMessage::kOneViewOnly, {a.view, arg});
     }
   }
-  if (a.view.empty()) throw ToolError{"which VIEW? (a .fid file or a PNG written by velomi)"};
-  if (a.output.empty()) throw ToolError{"-o OUT.png is missing"};
+  if (a.view.empty()) throw Fail(CliMessage::kWhichView);
+  if (a.output.empty()) throw Fail(CliMessage::kPngOutputMissing);
   return a;
 }
 
 }  // namespace
 
 int RunRender(int argc, char** argv) {
-  return RunTool("render", [&]() {
+  return RunTool("render", argc, argv, [&]() {
     bool help = false;
     RenderArgs a = ParseRenderArgs(argc, argv, help);
     if (help) {
-      std::fputs(kRenderUsage, stdout);
+      std::fputs(Say(CliMessage::kRenderUsage).c_str(), stdout);
       return 0;
     }
     LoadedView view = ReadView(a.view);
     ProgramState& s = view.state;
     const Renderer kind = KindOf(s.fractalType).renderer;
-    if (a.size) {
-      if (kind != Renderer::kEscapeTime && kind != Renderer::kNewton)
-        throw ToolError{"\"" + a.view + "\": --size is for escape-time and Newton views; attractor and IFS views " +
-                        "are drawn on the screen of their graphics mode"};
-      ResizePlaneView(s, a.size->first, a.size->second);
-    }
+    if (a.size) ResizeView(s, a.view, a.size->first, a.size->second, a.picture);
     std::string paletteName, note;
     const PaletteStore colours = ChooseColours(view, a.palette, paletteName, note);
     SetPaletteName(s, paletteName);
     if (!note.empty() && !a.quiet) std::fprintf(stderr, "velomi render: %s\n", note.c_str());
 
     int width = 0, height = 0;
-    PictureSize(s, width, height);
+    PictureSize(s, a.picture, width, height);
     OutputFile out(a.output);
     PngWriter png;
     const auto table = EightBitColours(colours);
     if (!png.Open(out.TempPath(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                   a.rgb ? PngWriter::Format::kRgb : PngWriter::Format::kIndexed, table.data(), ViewPngTexts(s)))
-      throw ToolError{"\"" + a.output + "\": cannot be written", 1};
+      throw Fail(CliMessage::kCannotBeWritten, {"\"" + a.output + "\""}, 1);
     // Plane pictures count pixels; point pictures the points drawn, all told when the picture is done.
     const bool plane = kind == Renderer::kEscapeTime || kind == Renderer::kNewton;
-    const std::int64_t points = a.picture.points > 0 ? a.picture.points : kDefaultPoints;
+    const std::int64_t points = a.picture.points > 0 ? a.picture.points : DefaultPoints(width, height);
     const std::int64_t total = plane ? static_cast<std::int64_t>(width) * height : points;
-    Progress progress("render", plane ? "px" : "points", total, a.quiet);
+    Progress progress("render", plane ? CliMessage::kUnitPixels : CliMessage::kUnitPoints, total, a.quiet);
     std::vector<std::uint8_t> rgbRow(a.rgb ? static_cast<std::size_t>(width) * 3 : 0);
     bool written = true;
     DrawPicture(
@@ -118,7 +104,8 @@ int RunRender(int argc, char** argv) {
           written = png.WriteRow(row);
         },
         [&](int rows) { progress.Advance(plane ? static_cast<std::int64_t>(rows) * width : total); });
-    if (!png.Finish() || !written || !out.Commit()) throw ToolError{"\"" + a.output + "\": cannot be written", 1};
+    if (!png.Finish() || !written || !out.Commit())
+      throw Fail(CliMessage::kCannotBeWritten, {"\"" + a.output + "\""}, 1);
     progress.Finish(a.output + ", " + std::to_string(width) + " x " + std::to_string(height));
     return 0;
   });

@@ -12,12 +12,6 @@ namespace velomi::cli {
 
 namespace {
 
-const char* const kViewUsage =
-    "Usage: velomi view FILE.png [-o N.fid]\n"
-    "Writes the view FILE.png carries as a saved view: to N.fid, or without -o under the number a\n"
-    "save would take in the current folder (after the counter of velomi.mem, past the numbers\n"
-    "taken). An existing file is never replaced. The counter is left as it is.\n";
-
 // The name a save would take in the current folder: the number after the save counter of
 // velomi.mem (0 when there is none), stepping past numbers whose file exists (letter case ignored).
 std::string NextFreeName() {
@@ -43,42 +37,42 @@ std::string NextFreeName() {
     const std::string name = std::to_string(n) + ".fid";
     if (std::find(taken.begin(), taken.end(), name) == taken.end()) return name;
   }
-  throw ToolError{"no free number for a saved view is left in this folder"};
+  throw Fail(CliMessage::kNoFreeNumber);
 }
 
 }  // namespace
 
 int RunViewTool(int argc, char** argv) {
-  return RunTool("view", [&]() {
+  return RunTool("view", argc, argv, [&]() {
     ArgReader args(argc, argv);
     std::string arg, input, output;
     while (args.Next(arg)) {
       if (arg == "--help" || arg == "-h") {
-        std::fputs(kViewUsage, stdout);
+        std::fputs(Say(CliMessage::kViewUsage).c_str(), stdout);
         return 0;
       } else if (arg == "-o" || arg == "--output") {
         output = args.Value(arg);
       } else if (!arg.empty() && arg[0] == '-') {
-        throw ToolError{"unknown option \"" + arg + "\""};
+        throw Fail(CliMessage::kUnknownOption, {arg});
       } else if (input.empty()) {
         input = arg;
       } else {
-        throw ToolError{"one FILE only (\"" + input + "\" and \"" + arg + "\")"};
+        throw Fail(CliMessage::kOneFileOnly, {input, arg});
       }
     }
-    if (input.empty()) throw ToolError{"which FILE? (a PNG written by velomi)"};
+    if (input.empty()) throw Fail(CliMessage::kWhichFile);
     const std::vector<std::string> lines = ReadViewLines(input);
     if (output.empty()) output = NextFreeName();
     std::error_code ec;
-    if (std::filesystem::exists(output, ec)) throw ToolError{"\"" + output + "\": exists already (never replaced)"};
+    if (std::filesystem::exists(output, ec)) throw Fail(CliMessage::kExistsNeverReplaced, {"\"" + output + "\""});
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     OutputFile out(output);
     std::FILE* f = std::fopen(out.TempPath().c_str(), "wb");
     bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f) ok = (std::fclose(f) == 0) && ok;
-    if (!ok) throw ToolError{"\"" + output + "\": cannot be written", 1};
-    if (!out.Commit(false)) throw ToolError{"\"" + output + "\": exists already or cannot be written"};
+    if (!ok) throw Fail(CliMessage::kCannotBeWritten, {"\"" + output + "\""}, 1);
+    if (!out.Commit(false)) throw Fail(CliMessage::kExistsOrCannotWrite, {"\"" + output + "\""});
     std::printf("%s\n", output.c_str());
     return 0;
   });

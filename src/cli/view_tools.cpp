@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -30,6 +31,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+Language gToolLanguage = Language::kSwedish;
+
+}  // namespace
+
+void SetToolLanguage(Language language) { gToolLanguage = language; }
+Language ToolLanguage() { return gToolLanguage; }
+std::string Say(CliMessage message, const std::vector<std::string>& args) {
+  return CliText(gToolLanguage, message, args);
+}
+ToolError Fail(CliMessage message, const std::vector<std::string>& args, int code) {
+  return ToolError{Say(message, args), code};
+}
+
+namespace {
+
 // The most of a .fid file that is read: 13 lines of a few dozen characters need far less.
 constexpr std::size_t kViewFileLimit = 64 * 1024;
 
@@ -39,11 +55,11 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 bool ReadSome(const std::string& path, std::size_t limit, std::string& out, std::string& why) {
   std::error_code ec;
   if (!fs::exists(path, ec)) {
-    why = "no such file";
+    why = Say(CliMessage::kNoSuchFile);
     return false;
   }
   if (fs::is_directory(path, ec)) {
-    why = "it is a folder, not a file";
+    why = Say(CliMessage::kFolderNotFile);
     return false;
   }
   std::ifstream in(path, std::ios::binary);
@@ -54,7 +70,7 @@ bool ReadSome(const std::string& path, std::size_t limit, std::string& out, std:
   out.resize(limit + 1);
   in.read(out.data(), static_cast<std::streamsize>(limit + 1));
   if (in.bad()) {
-    why = "it cannot be read";
+    why = Say(CliMessage::kCannotBeRead);
     return false;
   }
   out.resize(static_cast<std::size_t>(in.gcount()));
@@ -155,22 +171,22 @@ struct ViewText {
 
 ViewText ReadViewText(const std::string& path) {
   std::string bytes, why;
-  if (!ReadSome(path, kViewFileLimit, bytes, why)) throw ToolError{Quoted(path) + ": " + why};
+  if (!ReadSome(path, kViewFileLimit, bytes, why)) throw Fail(CliMessage::kFileProblem, {Quoted(path), why});
   ViewText v;
   if (IsPng(bytes)) {
     const PngRead png = ReadPngView(path);
-    if (!png.error.empty()) throw ToolError{Quoted(path) + ": not a readable PNG (" + png.error + ")"};
-    if (!png.viewText)
-      throw ToolError{Quoted(path) + ": this PNG carries no view (no " + std::string(kViewChunkKey) + " text chunk)"};
-    if (auto problem = ParseViewChunk(*png.viewText, v.lines)) throw ToolError{Quoted(path) + ": " + *problem};
+    if (!png.error.empty()) throw Fail(CliMessage::kNotAReadablePng, {Quoted(path), png.error});
+    if (!png.viewText) throw Fail(CliMessage::kPngCarriesNoView, {Quoted(path), kViewChunkKey});
+    if (auto problem = ParseViewChunk(*png.viewText, v.lines))
+      throw Fail(CliMessage::kFileProblem, {Quoted(path), ViewProblemText(ToolLanguage(), *problem)});
     v.pngColours = png.colours;
     return v;
   }
   if (bytes.size() > kViewFileLimit)
-    throw ToolError{Quoted(path) + ": too large for a saved view (more than " + std::to_string(kViewFileLimit) +
-                    " bytes)"};
+    throw Fail(CliMessage::kTooLargeForView, {Quoted(path), std::to_string(kViewFileLimit)});
   v.lines = SplitLines(bytes);
-  if (auto problem = CheckViewLines(v.lines)) throw ToolError{Quoted(path) + ": not a saved view: " + *problem};
+  if (auto problem = CheckViewLines(v.lines))
+    throw Fail(CliMessage::kNotASavedView, {Quoted(path), ViewProblemText(ToolLanguage(), *problem)});
   return v;
 }
 
@@ -220,10 +236,9 @@ PaletteStore ChooseColours(const LoadedView& view, const std::optional<std::stri
   std::string bytes, why;
   if (paletteOption) {
     if (!ReadSome(*paletteOption, kPaletteFileSize, bytes, why))
-      throw ToolError{"the palette " + Quoted(*paletteOption) + ": " + why};
+      throw Fail(CliMessage::kThePalette, {Quoted(*paletteOption), why});
     if (bytes.size() < kPaletteFileSize)
-      throw ToolError{"the palette " + Quoted(*paletteOption) + ": " + std::to_string(bytes.size()) +
-                      " bytes, a palette file has 768"};
+      throw Fail(CliMessage::kThePaletteShort, {Quoted(*paletteOption), std::to_string(bytes.size())});
     name = fs::path(*paletteOption).filename().string();
     return PaletteFromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + kPaletteFileSize));
   }
@@ -250,10 +265,10 @@ PaletteStore ChooseColours(const LoadedView& view, const std::optional<std::stri
   if (found && ReadSome(found->string(), kPaletteFileSize, bytes, why) && bytes.size() >= kPaletteFileSize)
     return PaletteFromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + kPaletteFileSize));
   if (view.pngColours) {
-    note = "the palette " + Quoted(name) + " is not beside the view: the PNG's own colours are used";
+    note = Say(CliMessage::kPngColoursUsed, {Quoted(name)});
     return *view.pngColours;
   }
-  note = "the palette " + Quoted(name) + " is not beside the view: the graphics mode's start colours are used";
+  note = Say(CliMessage::kStartColoursUsed, {Quoted(name)});
   PaletteStore p;
   const auto& dac = GraphicsSurface::DefaultDac();
   for (std::size_t i = 0; i < 256; ++i) {
@@ -279,28 +294,24 @@ long long ParseWhole(const std::string& option, const std::string& text, long lo
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high)
-    throw ToolError{option + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                    ", not \"" + text + "\""};
+    throw Fail(CliMessage::kNeedsWholeNumber, {option, std::to_string(low), std::to_string(high), text});
   return value;
 }
 
 void ParseSize(const std::string& option, const std::string& text, int& width, int& height) {
   const auto x = text.find_first_of("xX");
   const std::string limit = std::to_string(kLargestSide);
-  if (x == std::string::npos)
-    throw ToolError{option + " needs WIDTHxHEIGHT (each 1 to " + limit + "), not \"" + text + "\""};
-  auto side = [&](const std::string& part, const char* which) {
+  if (x == std::string::npos) throw Fail(CliMessage::kSizeNeedsForm, {option, limit, text});
+  auto side = [&](const std::string& part, CliMessage outOfRange) {
     long long v = 0;
     const char* end = part.data() + part.size();
     auto [ptr, ec] = std::from_chars(part.data(), end, v);
-    if (part.empty() || ec != std::errc() || ptr != end)
-      throw ToolError{option + " needs WIDTHxHEIGHT (each 1 to " + limit + "), not \"" + text + "\""};
-    if (v < 1 || v > kLargestSide)
-      throw ToolError{option + ": the " + which + " " + part + " is not from 1 to " + limit};
+    if (part.empty() || ec != std::errc() || ptr != end) throw Fail(CliMessage::kSizeNeedsForm, {option, limit, text});
+    if (v < 1 || v > kLargestSide) throw Fail(outOfRange, {option, part, limit});
     return static_cast<int>(v);
   };
-  width = side(text.substr(0, x), "width");
-  height = side(text.substr(x + 1), "height");
+  width = side(text.substr(0, x), CliMessage::kSizeWidthOutOfRange);
+  height = side(text.substr(x + 1), CliMessage::kSizeHeightOutOfRange);
 }
 
 void ResizePlaneView(ProgramState& s, int width, int height) {
@@ -328,14 +339,14 @@ extern "C" void RemoveTempAndExit(int signal) {
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   const fs::path p(path);
-  if (p.filename().empty() || path.back() == '/') throw ToolError{Quoted(path) + ": names a folder, not a file"};
+  if (p.filename().empty() || path.back() == '/') throw Fail(CliMessage::kNamesAFolder, {Quoted(path)});
   const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
   std::error_code ec;
   if (!fs::is_directory(folder, ec))
-    throw ToolError{Quoted(path) + ": the folder " + Quoted(folder.string()) + " does not exist"};
-  if (fs::is_directory(p, ec)) throw ToolError{Quoted(path) + ": is a folder"};
+    throw Fail(CliMessage::kOutputFolderMissing, {Quoted(path), Quoted(folder.string())});
+  if (fs::is_directory(p, ec)) throw Fail(CliMessage::kOutputIsAFolder, {Quoted(path)});
   std::string pattern = (folder / ("." + p.filename().string() + ".XXXXXX")).string();
-  if (pattern.size() >= sizeof gTempPath) throw ToolError{Quoted(path) + ": the name is too long"};
+  if (pattern.size() >= sizeof gTempPath) throw Fail(CliMessage::kNameTooLong, {Quoted(path)});
   // The interrupts wait until the temporary file is made and its removal is set up.
   sigset_t interrupts, previous;
   sigemptyset(&interrupts);
@@ -355,8 +366,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, RemoveTempAndExit);
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (fd < 0)
-    throw ToolError{Quoted(path) + ": cannot write in " + Quoted(folder.string()) + ": " + std::strerror(error)};
+  if (fd < 0) throw Fail(CliMessage::kCannotMakeFileIn, {Quoted(path), Quoted(folder.string()), std::strerror(error)});
 }
 
 OutputFile::~OutputFile() {
@@ -382,9 +392,9 @@ bool OutputFile::Commit(bool replace) {
 
 // ---- progress --------------------------------------------------------------------------------
 
-Progress::Progress(std::string tool, std::string unit, std::int64_t total, bool quiet)
+Progress::Progress(std::string tool, CliMessage unit, std::int64_t total, bool quiet)
     : tool_(std::move(tool)),
-      unit_(std::move(unit)),
+      unit_(Say(unit)),
       total_(total),
       quiet_(quiet),
       terminal_(::isatty(STDERR_FILENO) == 1),
@@ -424,8 +434,8 @@ void Progress::Advance(std::int64_t done) {
   const int filled = static_cast<int>(fraction * kBar);
   std::string bar(static_cast<std::size_t>(filled), '#');
   bar.resize(kBar, '.');
-  std::fprintf(stderr, "\r[%s] %3d%%  %s  %s left ", bar.c_str(), static_cast<int>(fraction * 100),
-               Rate(rate, unit_).c_str(), Clock(left).c_str());
+  std::fprintf(stderr, "\r[%s] %3d%%  %s  %s ", bar.c_str(), static_cast<int>(fraction * 100),
+               Rate(rate, unit_).c_str(), Say(CliMessage::kProgressLeft, {Clock(left)}).c_str());
   std::fflush(stderr);
 }
 
@@ -433,29 +443,43 @@ void Progress::Finish(const std::string& what) {
   if (quiet_) return;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   const double rate = seconds > 0 ? static_cast<double>(total_) / seconds : 0;
-  std::fprintf(stderr, "%svelomi %s: %s in %.1f s (%s)\n", terminal_ ? "\r\033[K" : "", tool_.c_str(), what.c_str(),
-               seconds, Rate(rate, unit_).c_str());
+  char secondsText[32];
+  std::snprintf(secondsText, sizeof secondsText, "%.1f", seconds);
+  std::fprintf(stderr, "%s%s\n", terminal_ ? "\r\033[K" : "",
+               Say(CliMessage::kProgressDone, {tool_, what, secondsText, Rate(rate, unit_)}).c_str());
 }
 
 // ---- arguments -------------------------------------------------------------------------------
 
 bool ArgReader::Next(std::string& arg) {
-  inline_.reset();
-  if (i_ >= argc_) return false;
-  arg = argv_[i_++];
-  if (arg.rfind("--", 0) == 0) {
-    const auto eq = arg.find('=');
-    if (eq != std::string::npos) {
-      inline_ = arg.substr(eq + 1);
-      arg.resize(eq);
+  for (;;) {
+    inline_.reset();
+    if (i_ >= argc_) {
+      const char* env = std::getenv("VELOMI_LANG");
+      if (!language_ && env && *env && !LanguageByName(env))
+        throw Fail(CliMessage::kNeedsLanguage, {"VELOMI_LANG", env});
+      return false;
     }
+    arg = argv_[i_++];
+    if (arg.rfind("--", 0) == 0) {
+      const auto eq = arg.find('=');
+      if (eq != std::string::npos) {
+        inline_ = arg.substr(eq + 1);
+        arg.resize(eq);
+      }
+    }
+    if (arg != "--lang") return true;
+    // The language was taken from the arguments before they are read (CommandLineLanguage).
+    if (language_) throw Fail(CliMessage::kGivenTwice, {arg});
+    const std::string value = Value(arg);
+    if (!LanguageByName(value)) throw Fail(CliMessage::kNeedsLanguage, {arg, value});
+    language_ = true;
   }
-  return true;
 }
 
 std::string ArgReader::Value(const std::string& option) {
   if (inline_) return *inline_;
-  if (i_ >= argc_) throw ToolError{option + " needs a value"};
+  if (i_ >= argc_) throw Fail(CliMessage::kNeedsValue, {option});
   return argv_[i_++];
 }
 
@@ -465,7 +489,8 @@ std::string ArgReader::Value(const std::string& option) {
 
 namespace velomi::cli {
 
-int RunTool(const char* name, const std::function<int()>& body) {
+int RunTool(const char* name, int argc, char** argv, const std::function<int()>& body) {
+  SetToolLanguage(CommandLineLanguage(argc, argv, std::getenv("VELOMI_LANG")));
   try {
     return body();
   } catch (const ToolError& e) {

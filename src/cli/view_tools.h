@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/messages.h"
 #include "core/program_state.h"
+#include "storage/view_record.h"
 
 namespace velomi::cli {
 
@@ -22,8 +24,13 @@ struct ToolError {
   int code = 2;
 };
 
-// The largest picture side the tools accept (the scan reaches column width + 1 in 16 bits).
-inline constexpr int kLargestSide = 32766;
+// The language of the tools' messages, set once from the command line (--lang, else VELOMI_LANG,
+// else Swedish) by RunTool.
+void SetToolLanguage(Language language);
+Language ToolLanguage();
+// A message in the tools' language, and a ToolError that says it.
+std::string Say(CliMessage message, const std::vector<std::string>& args = {});
+ToolError Fail(CliMessage message, const std::vector<std::string>& args = {}, int code = 2);
 
 struct LoadedView {
   // The view as the program draws it after loading it: the fields of the file, the parameter
@@ -85,7 +92,7 @@ class OutputFile {
 // line at the end; nothing when quiet.
 class Progress {
  public:
-  Progress(std::string tool, std::string unit, std::int64_t total, bool quiet);
+  Progress(std::string tool, CliMessage unit, std::int64_t total, bool quiet);
   void Advance(std::int64_t done);  // `done` of the total are finished
   void Finish(const std::string& what);
 
@@ -100,6 +107,8 @@ class Progress {
 long long ParseWhole(const std::string& option, const std::string& text, long long low, long long high);
 
 // Command-line scanning for the tools: "--name VALUE", "--name=VALUE", "-o VALUE" and flags.
+// "--lang sv|en" is read here and never handed on; at the end of the arguments a VELOMI_LANG that
+// names no language is a ToolError unless --lang was given.
 class ArgReader {
  public:
   ArgReader(int argc, char** argv) : argc_(argc), argv_(argv) {}
@@ -115,6 +124,7 @@ class ArgReader {
   char** argv_;
   int i_ = 1;
   std::optional<std::string> inline_;
+  bool language_ = false;
 };
 
 }  // namespace velomi::cli

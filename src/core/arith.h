@@ -57,11 +57,20 @@ inline long double ToLongDouble(Ext v) { return v; }
 
 using Ext = SoftExt;
 
+namespace arith_detail {
+// The value of a decimal constant, fixed at compile time as a constant of its own (clang 14 leaves a
+// consteval literal operator inside a template uncalled, so the operator only reads this).
+template <char... Text>
+struct ExtConstant {
+  static constexpr char kText[] = {Text..., '\0'};
+  static constexpr Ext kValue = ext_decimal::Parse(kText, kText + sizeof...(Text));
+};
+}  // namespace arith_detail
+
 // An extended constant: the decimal text rounded to 64 bits at compile time.
-consteval Ext operator""_x(const char* text) {
-  const char* end = text;
-  while (*end != '\0') ++end;
-  return ext_decimal::Parse(text, end);
+template <char... Text>
+constexpr Ext operator""_x() {
+  return arith_detail::ExtConstant<Text...>::kValue;
 }
 
 VELOMI_SOFT_HOT constexpr Ext X(double v) { return SoftExt(v); }

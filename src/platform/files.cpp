@@ -56,6 +56,12 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
 bool AddFile(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
   return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+#elif defined(__EMSCRIPTEN__)
+  // No hard links in the browser's file systems; the page has one thread, so nothing can add `to`
+  // between the test and the rename.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
 #else
   return ::link(from.c_str(), to.c_str()) == 0;
 #endif
@@ -97,9 +103,12 @@ std::vector<std::string> ListFolder(bool regularOnly = true) {
 }
 
 std::atomic<std::uint64_t> bytesRead{0};
+void (*gChangeObserver)() = nullptr;
 
-// The test-only file log (see files.h); the variable is read once, at the first change.
+// The change observer and the test-only file log (see files.h); the variable is read once, at the
+// first change.
 void LogChange(const char* what, const std::string& name) {
+  if (gChangeObserver != nullptr) gChangeObserver();
   static const char* const path = std::getenv("VELOMI_FILE_LOG");
   if (!path || !*path) return;
   if (std::FILE* f = std::fopen(path, "a")) {
@@ -109,6 +118,8 @@ void LogChange(const char* what, const std::string& name) {
 }
 
 }  // namespace
+
+void SetChangeObserver(void (*observer)()) { gChangeObserver = observer; }
 
 Faults& InjectedFaults() {
   static Faults faults;

@@ -71,6 +71,10 @@ bool WriteNew(std::string_view name, const std::vector<std::uint8_t>& bytes);
 bool RewriteSmall(std::string_view name, const std::vector<std::uint8_t>& bytes);
 bool Remove(std::string_view name);
 
+// Called after each file that WriteAtomic or WriteNew puts in place and each file that Remove
+// deletes (null: nothing is called). A front end that keeps the folder elsewhere saves it then.
+void SetChangeObserver(void (*observer)());
+
 // Test-only file log: when the environment variable VELOMI_FILE_LOG names a file, every file that
 // WriteAtomic, WriteNew or RewriteSmall puts in place and every file that Remove deletes is noted
 // there, one line each, "write NAME" or "remove NAME" (the name on disk). Used by long test runs to

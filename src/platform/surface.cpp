@@ -31,6 +31,13 @@ void GraphicsSurface::Initialise(int mode) {
   ++dacVersion_;
 }
 
+void GraphicsSurface::SetSize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  ++pixelVersion_;
+}
+
 void GraphicsSurface::Close() {
   open_ = false;
   mode_ = -1;

@@ -23,6 +23,9 @@ class GraphicsSurface {
   // Starts a mode: cleared to colour 0, drawing colour 255, left/top text alignment, the
   // standard VGA default colours in the registers. Unknown modes start mode 2.
   void Initialise(int mode);
+  // A screen of any size, for pictures drawn off screen by the picture tools: cleared, the mode,
+  // the drawing settings and the colour registers kept.
+  void SetSize(int width, int height);
   void Close();
   bool IsOpen() const { return open_; }
   int Mode() const { return mode_; }

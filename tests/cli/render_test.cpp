@@ -315,5 +315,66 @@ TEST(RenderTool, AttractorAndIfsViewsAreDeterministicPointClouds) {
     ASSERT_TRUE(v == 0 || v == 30 || v == 50 || v == 70 || v == 90) << int(v);
 }
 
+// An IFS view at another size is drawn on a screen of that size with the placement the program
+// computes for it: at the sizes of the graphics modes exactly the program's picture of the kind with
+// that width and height typed on the setup screen, point for point (headless, N points: 2N - 1 empty
+// key tests after Space).
+TEST(RenderTool, IfsViewsAtANewSizeArePlacedByTheProgram) {
+  constexpr int kPoints = 30000;
+  // The saved code of each IFS kind and the chooser keys of its built-in cell.
+  for (const auto& [type, cell] : {std::pair<int, const char*>{107, "{down}{right}{right}"},
+                                   {108, "{down}{right}{right}{right}"},
+                                   {109, "{down}{down}"},
+                                   {110, "{down}{down}{right}"}}) {
+    const std::vector<std::string> view = Lines13("I", type, 0, 0, 0.01, 1, 1, 640, 480, "VELOMI.PAL", 0, 0, 69);
+    for (const auto& [width, height] : {std::pair{800, 600}, {1024, 768}, {320, 200}}) {
+      const std::string what = std::to_string(type) + " at " + std::to_string(width) + "x" + std::to_string(height);
+      UserFolder user;
+      user.Write("v.fid", DefinitionFile(view));
+      const ToolRun r = RunTool(user.work(), {"render", "v.fid", "-o", "r.png", "--size",
+                                              std::to_string(width) + "x" + std::to_string(height), "--points",
+                                              std::to_string(kPoints), "--seed", "3", "--quiet"});
+      ASSERT_EQ(r.code, 0) << what << r.err;
+      const Outcome o = user.Run(std::string("{enter}") + cell + "{enter}{down}{enter}" + std::to_string(width) +
+                                     "{enter}{down}{enter}" + std::to_string(height) + "{enter} ",
+                                 2 * kPoints - 1, 3);
+      ASSERT_EQ(o.code, 0) << what << o.err;
+      ASSERT_EQ(o.state["width"].number, width) << what;
+      const PngFile picture = test::ReadPng((user.work() / "r.png").string());
+      const PngFile screen = user.Picture();
+      ASSERT_TRUE(picture.ok && screen.ok) << what;
+      ASSERT_EQ(picture.width, static_cast<std::uint32_t>(width)) << what;
+      ASSERT_EQ(picture.height, static_cast<std::uint32_t>(height)) << what;
+      ASSERT_EQ(screen.width, picture.width) << what;
+      EXPECT_TRUE(picture.samples == screen.samples) << what;
+      // (The fern and the hawthorn leaf stand at fixed places, below the smallest screen's edge.)
+      if (width >= 640) {
+        EXPECT_GT(Painted(picture), 100u) << what;
+      }
+    }
+  }
+  // Any other size: the program's placement on that screen, the same picture for the same seed.
+  UserFolder user;
+  user.Write("t.fid", DefinitionFile(Lines13("T", 108, 0, 0, 0.01, 1, 1, 640, 480, "VELOMI.PAL", 0, 0, 69)));
+  std::vector<std::uint8_t> samples[3];
+  for (int k = 0; k < 3; ++k) {
+    const std::string seed = k < 2 ? "7" : "8";
+    ASSERT_EQ(RunTool(user.work(), {"render", "t.fid", "-o", "t.png", "--size", "1500x1100", "--points", "40000",
+                                    "--seed", seed, "--quiet"})
+                  .code,
+              0);
+    const PngFile png = test::ReadPng((user.work() / "t.png").string());
+    ASSERT_EQ(png.width, 1500u);
+    ASSERT_EQ(png.height, 1100u);
+    samples[k] = png.samples;
+  }
+  EXPECT_TRUE(samples[0] == samples[1]);
+  EXPECT_FALSE(samples[0] == samples[2]);
+  // The tree's trunk stands where the program puts it: column round(1499 * 0.4375) = 656.
+  std::size_t trunk = 0;
+  for (int y = 0; y < 1100; ++y) trunk += samples[0][static_cast<std::size_t>(y) * 1500 + 656] != 0;
+  EXPECT_GT(trunk, 50u);
+}
+
 }  // namespace
 }  // namespace velomi::e2e

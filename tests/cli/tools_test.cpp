@@ -10,6 +10,7 @@
 #include "cli/tool_support.h"
 #include "core/arith.h"
 #include "platform/png_writer.h"
+#include "support/run_program.h"
 
 namespace velomi::e2e {
 namespace {
@@ -209,6 +210,156 @@ TEST(PictureTools, MistakesGiveOneLineExitCodeTwoAndNoOutput) {
     EXPECT_EQ(r.err.rfind("velomi " + c.args[0] + ": ", 0), 0u) << command << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << command << "\n" << r.err;
     EXPECT_EQ(FileNames(user.work()), before) << command;  // nothing written, no temporary file left
+  }
+}
+
+// velomi TOOL ARGS... in `where` with `environment` ("NAME=VALUE"), the arguments exactly as given.
+ToolRun RunWithEnvironment(const fs::path& where, const std::vector<std::string>& args,
+                           std::vector<std::string> environment) {
+  environment.insert(environment.begin(), "--chdir=" + where.string());
+  std::vector<std::string> command = {test::TestBinary()};
+  command.insert(command.end(), args.begin(), args.end());
+  const test::RunResult r = test::RunCommand(where.parent_path(), command, environment);
+  return ToolRun{r.code, r.out, r.err};
+}
+
+// Without --lang (and VELOMI_LANG) the tools speak Swedish; VELOMI_LANG chooses, --lang overrides it.
+TEST(ToolMessages, SwedishByDefaultAndInTheLanguageChosen) {
+  UserFolder user;
+  user.Write("j.fid", DefinitionFile(kJulia));
+  std::vector<std::string> letters = kJulia;
+  letters[2] = "-2.5x";
+  user.Write("letters.fid", DefinitionFile(letters));
+  std::vector<std::string> haley = kJulia;
+  haley[1] = "3";
+  user.Write("h.fid", DefinitionFile(haley));
+  std::string twelve;
+  for (std::size_t i = 0; i < 12; ++i) twelve += kJulia[i] + "\n";
+  WriteTinyPng(user.work() / "twelve.png", {{"velomi.view", twelve}});
+  const std::vector<std::string> before = FileNames(user.work());
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> environment;
+    std::string err;
+  } cases[] = {
+      {{"render", "nope.fid", "-o", "o.png"}, {}, "velomi render: \"nope.fid\": filen finns inte\n"},
+      {{"render", "letters.fid", "-o", "o.png"},
+       {},
+       "velomi render: \"letters.fid\": ingen sparad vy: rad 3 (v\xC3\xA4nsterkant) \xC3\xA4r inget tal: \"-2.5x\"\n"},
+      {{"render", "twelve.png", "-o", "o.png"},
+       {},
+       "velomi render: \"twelve.png\": vyblocket har 12 rader, inte de 13 som en vy har\n"},
+      {{"render", "j.fid", "-o", "o.png", "--size", "100x32767"},
+       {},
+       "velomi render: --size: h\xC3\xB6jden 32767 \xC3\xA4r inte fr\xC3\xA5n 1 till 32766\n"},
+      {{"render", "j.fid", "-o", "no/such/o.png"},
+       {},
+       "velomi render: \"no/such/o.png\": mappen \"no/such\" finns inte\n"},
+      {{"render", "h.fid", "-o", "o.png", "--size", "800x600"},
+       {},
+       "velomi render: \"h.fid\": --size g\xC3\xA4ller inte attraktorvyer: programmet ritar deras punkter p\xC3\xA5 "
+       "fasta "
+       "platser p\xC3\xA5 sk\xC3\xA4rmen, s\xC3\xA5 en st\xC3\xB6rre bild skulle visa samma punkter\n"},
+      {{"cycle", "j.fid", "-o", "o.gif", "--speed", "10"},
+       {},
+       "velomi cycle: --speed beh\xC3\xB6ver ett heltal fr\xC3\xA5n 0 till 9, inte \"10\"\n"},
+      {{"cycle", "j.fid"}, {}, "velomi cycle: -o UT.gif saknas\n"},
+      {{"view", "j.fid", "-o", "j.fid"}, {}, "velomi view: \"j.fid\": finns redan (ers\xC3\xA4tts aldrig)\n"},
+      {{"info"}, {}, "velomi info: vilken VY? (en .fid-fil eller en PNG som velomi har skrivit)\n"},
+      {{"info", "j.fid", "--frobnicate"}, {}, "velomi info: ok\xC3\xA4nd flagga \"--frobnicate\"\n"},
+      // The language chosen.
+      {{"info"}, {"VELOMI_LANG=en"}, "velomi info: which VIEW? (a .fid file or a PNG written by velomi)\n"},
+      {{"render", "nope.fid", "-o", "o.png", "--lang", "en"},
+       {"VELOMI_LANG=sv"},
+       "velomi render: \"nope.fid\": no such file\n"},
+      {{"render", "nope.fid", "-o", "o.png", "--lang=sv"},
+       {"VELOMI_LANG=en"},
+       "velomi render: \"nope.fid\": filen finns inte\n"},
+      {{"cycle", "--lang", "en", "j.fid"}, {}, "velomi cycle: -o OUT.gif is missing\n"},
+      {{"info", "j.fid"}, {"VELOMI_LANG=xx"}, "velomi info: VELOMI_LANG ska vara sv eller en, inte \"xx\"\n"},
+      {{"info", "j.fid", "--lang", "de"}, {}, "velomi info: --lang ska vara sv eller en, inte \"de\"\n"},
+      {{"view", "j.fid", "--lang", "en", "--lang", "sv"}, {}, "velomi view: --lang is given twice\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = RunWithEnvironment(user.work(), c.args, c.environment);
+    std::string command;
+    for (const std::string& a : c.args) command += a + " ";
+    EXPECT_EQ(r.code, 2) << command;
+    EXPECT_EQ(r.out, "") << command;
+    EXPECT_EQ(r.err, c.err) << command;
+    EXPECT_EQ(FileNames(user.work()), before) << command;
+  }
+  // A valid --lang makes a malformed VELOMI_LANG no matter.
+  const ToolRun r = RunWithEnvironment(user.work(), {"info", "j.fid", "--lang", "en"}, {"VELOMI_LANG=xx"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Title:           Julia 1\n", 0), 0u) << r.out;
+}
+
+TEST(ToolMessages, UsageInfoAndProgressInSwedish) {
+  UserFolder user;
+  user.Write("j.fid", DefinitionFile(kJulia));
+  ToolRun r = RunWithEnvironment(user.work(), {"info", "j.fid"}, {});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // The labels in a column as wide as the longest Swedish label.
+  for (const char* text :
+       {"Titel:                 Julia 1\n", "Typ:                   102 (Julia, en sparad eller \xC3\xA4ndrad vy)\n",
+        "Storlek:               160 x 120 bildpunkter\n", "Mittpunkt:             0.046875 - 0.046875i\n",
+        "Steg:                  0.03125 per bildpunkt\n", "F\xC3\xB6rstoring:            1 g\xC3\xA5nger startvyn\n",
+        "Max antal iterationer: 69\n", "Utanf\xC3\xB6r m\xC3\xA4ngden:       1 (antalet iterationer)\n",
+        "Palett:                FIRE.PAL\n"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  for (const char* tool : {"render", "cycle", "view", "info"}) {
+    r = RunWithEnvironment(user.work(), {tool, "--help"}, {});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.rfind(std::string("Anv\xC3\xA4ndning: velomi ") + tool + " ", 0), 0u) << r.out;
+    r = RunWithEnvironment(user.work(), {tool, "--help"}, {"VELOMI_LANG=en"});
+    EXPECT_EQ(r.out.rfind(std::string("Usage: velomi ") + tool + " ", 0), 0u) << r.out;
+  }
+  // The line at the end (standard error is no terminal here).
+  r = RunWithEnvironment(user.work(), {"render", "j.fid", "-o", "o.png", "--size", "40x30", "--threads", "2"}, {});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("velomi render: o.png, 40 x 30 p\xC3\xA5 ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("px/s)\n"), std::string::npos) << r.err;
+  r = RunWithEnvironment(user.work(), {"cycle", "j.fid", "-o", "o.gif", "--size", "8x6", "--frames", "3"}, {});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("velomi cycle: o.gif, 3 bildrutor, 8 x 6 p\xC3\xA5 ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("bildrutor/s)\n"), std::string::npos) << r.err;
+}
+
+// Only the words change with the language: every output is the same bytes.
+TEST(ToolMessages, TheOutputsAreTheSameInBothLanguages) {
+  UserFolder user;
+  user.Write("j.fid", DefinitionFile(kJulia));
+  std::vector<std::string> tree = kJulia;
+  tree[1] = "108";
+  user.Write("t.fid", DefinitionFile(tree));
+  std::vector<std::string> haley = kJulia;
+  haley[1] = "3";
+  user.Write("h.fid", DefinitionFile(haley));
+  const std::vector<std::vector<std::string>> runs = {
+      {"render", "j.fid", "-o", "OUT", "--size", "64x48", "--quiet"},
+      {"render", "j.fid", "-o", "OUT", "--rgb", "--quiet"},
+      {"render", "t.fid", "-o", "OUT", "--size", "500x300", "--points", "20000", "--seed", "4", "--quiet"},
+      {"render", "h.fid", "-o", "OUT", "--points", "20000", "--quiet"},
+      {"cycle", "j.fid", "-o", "OUT", "--size", "32x24", "--frames", "4", "--quiet"},
+      {"view", "r-sv.png", "-o", "OUT"},
+  };
+  // The view tool reads a PNG the first run writes.
+  ASSERT_EQ(RunTool(user.work(), {"render", "j.fid", "-o", "r-sv.png", "--quiet"}).code, 0);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::vector<std::string>& run = runs[i];
+    std::string bytes[2];
+    for (int k = 0; k < 2; ++k) {
+      std::vector<std::string> args = run;
+      const std::string out = "out-" + std::to_string(i) + (k == 0 ? "-sv" : "-en");
+      std::replace(args.begin(), args.end(), std::string("OUT"), out);
+      args.insert(args.end(), {"--lang", k == 0 ? "sv" : "en"});
+      const ToolRun r = RunTool(user.work(), args);
+      ASSERT_EQ(r.code, 0) << run[0] << " " << run[1] << r.err;
+      bytes[k] = user.Read(out);
+      ASSERT_FALSE(bytes[k].empty());
+    }
+    EXPECT_EQ(bytes[0], bytes[1]) << run[0] << " " << run[1];
   }
 }
 

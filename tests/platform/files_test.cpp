@@ -265,6 +265,30 @@ TEST_F(Files, WriteNewNeverReplacesAFile) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"1.FID", "2.fid"}));
 }
 
+int gChanges = 0;
+void CountChange() { ++gChanges; }
+
+// The observer (the web page saves its folder then) hears of each file put in place or removed,
+// and of nothing that failed.
+TEST_F(Files, TheChangeObserverHearsOfEachChangeMade) {
+  gChanges = 0;
+  SetChangeObserver(&CountChange);
+  EXPECT_TRUE(WriteAtomic("velomi.mem", B("1")));
+  EXPECT_TRUE(WriteNew("1.fid", B("one")));
+  EXPECT_EQ(gChanges, 2);
+  EXPECT_FALSE(WriteNew("1.FID", B("again")));
+  EXPECT_FALSE(Remove("missing.fid"));
+  InjectedFaults().failRename = true;
+  EXPECT_FALSE(WriteAtomic("velomi.mem", B("2")));
+  InjectedFaults() = {};
+  EXPECT_EQ(gChanges, 2);
+  EXPECT_TRUE(Remove("1.fid"));
+  EXPECT_EQ(gChanges, 3);
+  SetChangeObserver(nullptr);
+  EXPECT_TRUE(WriteAtomic("velomi.mem", B("3")));
+  EXPECT_EQ(gChanges, 3);
+}
+
 TEST_F(Files, FaultsLeaveTheOldFileAndNoTemporary) {
   bool Faults::*switches[] = {&Faults::failCreate, &Faults::failWrite, &Faults::failRename, &Faults::failClose};
   for (const bool unnamed : {true, false}) {

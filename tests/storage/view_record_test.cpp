@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/messages.h"
 #include "core/startup.h"
 #include "storage/definition_file.h"
 
@@ -14,7 +15,7 @@ const char* const kView =
     "Julia 1\n102\n-2.50000000000000000\n1.875000000000000000\n0.031250000000000000\n1\n1\n160\n120\n"
     "FIRE.PAL\n-0.70000000000000000\n0.270150000000000000\n69\n";
 
-std::optional<std::string> Parse(const std::string& text) {
+std::optional<ViewProblem> Parse(const std::string& text) {
   std::vector<std::string> lines;
   return ParseViewChunk(text, lines);
 }
@@ -65,7 +66,8 @@ TEST(ViewChunk, RefusesWhatIsNotAViewSayingWhy) {
   for (const auto& c : cases) {
     const auto problem = Parse(c.text);
     ASSERT_TRUE(problem.has_value()) << c.says;
-    EXPECT_NE(problem->find(c.says), std::string::npos) << *problem;
+    const std::string said = cli::ViewProblemText(Language::kEnglish, *problem);
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
   }
   // The lines are read as the file reader reads them: cut to 20 characters.
   EXPECT_EQ(Parse(WithLine(3, "-2.50000000000000000junk")), std::nullopt);

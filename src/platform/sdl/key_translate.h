@@ -1,4 +1,5 @@
-// The PC keyboard as the program reads it, from SDL key and text events.
+// The PC keyboard as the program reads it, from SDL key and text events (the codes themselves are
+// in platform/pc_keyboard.h).
 #pragma once
 
 #include <SDL.h>
@@ -6,15 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/pc_keyboard.h"
+
 namespace velomi::sdl {
 
-// The bytes one key press puts in the key queue: none, one character code, or 0 and a scan code.
-struct KeyBytes {
-  int count = 0;
-  std::uint8_t bytes[2] = {0, 0};
-
-  bool operator==(const KeyBytes&) const = default;
-};
+using velomi::KeyBytes;
 
 // The BIOS codes of a key press. Keys that type a printable character give nothing here: they
 // arrive as text input. Handles Enter, Backspace, Tab, Esc, Ctrl+letter, Alt+letter, the cursor

@@ -1,0 +1,66 @@
+# The web build: the program compiled to WebAssembly with Debian's emscripten, as a page in
+# build/web/. Included by CMakeLists.txt when configured with emcmake; uses no emscripten ports
+# (nothing is downloaded): the page draws into a canvas through the HTML5 API, ASYNCIFY lets the
+# program's waiting key reads and delays give the browser its turn, and the working folder is kept in
+# IndexedDB. The PNG writer and the SDL window are not part of it.
+#
+# Outputs: velomi.js, velomi.wasm, velomi.data (the shipped files) and the page (web/) copied beside
+# them.
+
+if(NOT VELOMI_PORTABLE_EXT)
+  message(STATUS "web build: the software extended type (WebAssembly has no x87)")
+endif()
+add_compile_definitions(VELOMI_PORTABLE_EXT=1)
+# The software extended type's operations inlined into the pixel loops (about 1.5 times faster in
+# the browser; the same arithmetic).
+add_compile_options(-fexceptions -mllvm -inline-threshold=2000)
+
+set(VELOMI_WEB_LIB_SOURCES ${VELOMI_LIB_SOURCES})
+# Not in the page: the PNG writer, and the picture tools' row renderer (used by src/cli/ only; it needs
+# std::atomic_ref, which this libc++ lacks).
+list(FILTER VELOMI_WEB_LIB_SOURCES EXCLUDE REGEX ".*/src/(platform/screenshot|platform/png_writer|engines/plane_rows)\\.cpp$")
+file(GLOB VELOMI_WEB_FRONT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
+file(GLOB VELOMI_WEB_MAIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
+
+add_library(velomi_core STATIC ${VELOMI_WEB_LIB_SOURCES} ${VELOMI_WEB_FRONT_SOURCES} ${FONT_CPP})
+target_include_directories(velomi_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+
+set(VELOMI_WEB_OUT ${CMAKE_BINARY_DIR}/web CACHE PATH "Where the page is put together")
+add_executable(velomi_web ${VELOMI_WEB_MAIN_SOURCES})
+target_link_libraries(velomi_web PRIVATE velomi_core)
+set_target_properties(velomi_web PROPERTIES OUTPUT_NAME velomi SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${VELOMI_WEB_OUT})
+
+# The shipped files (palettes and the counter), packed into velomi.data and mounted at /shipped.
+file(GLOB VELOMI_WEB_SHIPPED CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.PAL ${CMAKE_SOURCE_DIR}/data/velomi.mem)
+set(VELOMI_WEB_PRELOAD "")
+foreach(f IN LISTS VELOMI_WEB_SHIPPED)
+  get_filename_component(name ${f} NAME)
+  list(APPEND VELOMI_WEB_PRELOAD "SHELL:--preload-file ${f}@/shipped/${name}")
+endforeach()
+
+target_link_options(velomi_web PRIVATE
+  -fexceptions
+  -sASYNCIFY=1
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sFORCE_FILESYSTEM=1
+  -sEXIT_RUNTIME=0
+  -sENVIRONMENT=web
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
+  -lidbfs.js
+  ${VELOMI_WEB_PRELOAD})
+set_property(TARGET velomi_web APPEND PROPERTY LINK_DEPENDS ${VELOMI_WEB_SHIPPED})
+
+# The page itself: copied beside the program.
+file(GLOB VELOMI_WEB_PAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js
+     ${CMAKE_SOURCE_DIR}/web/*.css)
+set(VELOMI_WEB_PAGE_OUT "")
+foreach(f IN LISTS VELOMI_WEB_PAGE)
+  get_filename_component(name ${f} NAME)
+  add_custom_command(OUTPUT ${VELOMI_WEB_OUT}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${f} ${VELOMI_WEB_OUT}/${name}
+    DEPENDS ${f})
+  list(APPEND VELOMI_WEB_PAGE_OUT ${VELOMI_WEB_OUT}/${name})
+endforeach()
+add_custom_target(velomi_web_page ALL DEPENDS ${VELOMI_WEB_PAGE_OUT})

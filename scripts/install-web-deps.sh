@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# What the web build and its tests need beyond scripts/install-deps.sh: Debian's emscripten (with
+# its clang, lld, binaryen and node) and chromium for the headless page tests. Installs only what is
+# missing; uses sudo when not run as root.
+set -euo pipefail
+missing=()
+command -v em++ >/dev/null 2>&1 || missing+=(emscripten)
+command -v chromium >/dev/null 2>&1 || missing+=(chromium)
+command -v python3 >/dev/null 2>&1 || missing+=(python3)
+[ ${#missing[@]} -eq 0 ] && exit 0
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo -n)
+echo "installing ${missing[*]}"
+"${as_root[@]}" sh -c 'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$@"' \
+  sh "${missing[@]}" </dev/null

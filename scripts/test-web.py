@@ -1,0 +1,559 @@
+#!/usr/bin/env python3
+"""The web page in headless chromium, checked against the golden corpus of the desktop program.
+
+Serves the built page (build/web/) on 127.0.0.1 at a free port and opens it in Debian's chromium
+(headless, a fresh profile per scenario, --virtual-time-budget, --dump-dom). Each scenario of the
+table replays a scenario of tests/golden/scenarios/ through the page address (#keys=...&seed=...)
+and compares what the page writes into its element `velomi-result` with the scenario's expected
+outputs: the exit code, every state dump and text dump, the SHA-256 of every screen's colour
+numbers (or rendered text screen) and colour registers, and the working folder's files after the
+last run. A scenario of several runs opens the page again in the same profile, so that the folder
+must have been kept in the browser's storage across the reload.
+
+Also checked: the view saved in the page, taken out of the page and put into a folder of the desktop
+program, loads and draws there as in the page, and its bytes equal the desktop program's own save;
+a faulty address gives one clear message; the page without a script (driven in real time over the
+DevTools protocol) shows the setup screen in a screenshot, refuses faulty uploads with one message
+each and keeps good ones, downloads a saved view as its bytes and the screen as a PNG, starts the
+picture on a Space key, and goes back and ends on q and q.
+
+Usage: test-web.py --web build/web --binary build/release/velomi [--only NAME ...] [--keep DIR]
+"""
+
+import argparse
+import base64
+import functools
+import hashlib
+import html
+import http.server
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from web_devtools import DevTools  # noqa: E402
+GOLDEN = os.path.join(ROOT, "tests", "golden", "scenarios")
+
+# The golden scenarios the page replays: every kind drawn, a zoom, a Julia pick, a save with a
+# reload of the page that loads the saved view, colour cycling, typed setup values, and the English
+# screens (lang=en).
+SCENARIOS = [
+    "kind-01-mandelbrot",
+    "kind-02-julia",
+    "kind-03-haley",
+    "kind-04-gingerbread",
+    "kind-05-dubbelhelix",
+    "kind-06-newton",
+    "kind-07-ormbunke",
+    "kind-08-trad",
+    "kind-09-drake",
+    "kind-10-hagtornslov",
+    "zoom",
+    "julia-pick",
+    "save-and-reload",
+    "rotation",
+    "setup-typed-values",
+    "palette-load",
+    "en-kind-01-mandelbrot",
+    "en-save-and-reload",
+]
+
+VIRTUAL_TIME_BUDGET_MS = 100_000_000  # virtual time: the page's timers, never the wall clock
+CHROMIUM_TIMEOUT_S = 600
+
+
+class Failure(Exception):
+    pass
+
+
+# ---- the golden corpus ----
+
+
+def read_scenario(name):
+    """The runs of a scenario: [{"args": [...], "keys": "..."}], as tests/support/golden.h reads them."""
+    folder = os.path.join(GOLDEN, name)
+    runs = [{"args": [], "keys": ""}]
+    start = "data"
+    with open(os.path.join(folder, "scenario.txt"), encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            field, _, value = line.partition(":")
+            value = value.strip()
+            if field == "args":
+                runs[-1]["args"] += value.split()
+            elif field == "keys":
+                runs[-1]["keys"] += value
+            elif field == "then":
+                runs.append({"args": [], "keys": ""})
+            elif field == "start":
+                start = value
+    if start != "data" or os.path.isdir(os.path.join(folder, "files")):
+        raise Failure(f"{name}: the page starts only from the shipped files")
+    return runs
+
+
+def page_address(base, run):
+    """The page address of a run: its keys, and --seed (1 unless given) and --patience."""
+    fields = {"keys": run["keys"], "seed": "1"}
+    args = run["args"]
+    for i, arg in enumerate(args):
+        if arg in ("--seed", "--patience", "--lang") and i + 1 < len(args):
+            fields[arg[2:]] = args[i + 1]
+        elif arg == "--threads":
+            pass  # the page draws on one thread; the outputs are the same
+        elif arg.startswith("--") and arg not in ("--seed", "--patience", "--lang"):
+            raise Failure(f"the page has no counterpart of {arg}")
+    return base + "#" + "&".join(f"{k}={urllib.parse.quote(v, safe='')}" for k, v in fields.items())
+
+
+def expected_outputs(name):
+    folder = os.path.join(GOLDEN, name, "expected")
+    with open(os.path.join(folder, "outputs.txt"), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    return folder, lines
+
+
+# ---- the browser ----
+
+
+class Server:
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def chromium(profile, *extra):
+    command = ["chromium", "--headless"]
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")
+    command += [
+        "--disable-gpu",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--no-first-run",
+        "--no-default-browser-check",
+        f"--user-data-dir={profile}",
+    ]
+    command += list(extra)
+    done = subprocess.run(command, capture_output=True, timeout=CHROMIUM_TIMEOUT_S)
+    if done.returncode != 0:
+        raise Failure(f"chromium exited with {done.returncode}: {done.stderr.decode(errors='replace')[-2000:]}")
+    return done.stdout.decode("utf-8")
+
+
+def open_page(profile, address):
+    """The page's result and message after it has run (virtual time)."""
+    dom = chromium(profile, f"--virtual-time-budget={VIRTUAL_TIME_BUDGET_MS}", "--dump-dom", address)
+    result = re.search(r'<pre id="velomi-result"[^>]*>(.*?)</pre>', dom, re.S)
+    message = re.search(r'<span id="velomi-message"[^>]*>(.*?)</span>', dom, re.S)
+    message_text = html.unescape(message.group(1)) if message else ""
+    if not result or not result.group(1):
+        raise Failure(f"the page wrote no result (its message: {message_text!r})")
+    return json.loads(html.unescape(result.group(1))), message_text
+
+
+# ---- comparisons ----
+
+
+def compare_run(name, out, run_result, expected_folder, lines, problems):
+    shots = run_result.get("shots", {})
+    for line in lines:
+        words = line.split()
+        if words[0] == "exit" and words[1] == out:
+            if int(words[2]) != run_result.get("exit"):
+                problems.append(f"{name} {out}: exit {run_result.get('exit')}, expected {words[2]}")
+        elif words[0] == "png" and words[1].startswith(out + "/"):
+            shot = words[1][len(out) + 1 : -len(".png")]
+            got = shots.get(shot)
+            if got is None:
+                problems.append(f"{name} {out}: no screen {shot}")
+                continue
+            summary = f"{got['kind']} {got['width']}x{got['height']} pixels {got['pixels']}"
+            if got["palette"]:
+                summary += f" palette {got['palette']}"
+            if summary != " ".join(words[2:]):
+                problems.append(f"{name} {out}: screen {shot}: {summary}, expected {' '.join(words[2:])}")
+    folder = os.path.join(expected_folder, out)
+    for file in sorted(os.listdir(folder)):
+        stem, ext = os.path.splitext(file)
+        if ext not in (".json", ".txt") or file in ("stdout.txt", "stderr.txt"):
+            continue
+        shot = {"state": "final", "text": "final"}.get(stem, stem)
+        field = "state" if ext == ".json" else "text"
+        got = shots.get(shot, {}).get(field)
+        with open(os.path.join(folder, file), encoding="utf-8") as f:
+            want = f.read()
+        if got != want:
+            problems.append(f"{name} {out}: {file} differs{first_difference(got, want)}")
+
+
+def first_difference(got, want):
+    if got is None:
+        return " (missing)"
+    for i, (a, b) in enumerate(zip(got, want)):
+        if a != b:
+            return f" at character {i}: {got[max(0, i - 30):i + 30]!r} against {want[max(0, i - 30):i + 30]!r}"
+    return f" in length: {len(got)} against {len(want)}"
+
+
+def compare_work(name, result, lines, problems):
+    want = {w[1]: w[2] for w in (line.split() for line in lines) if w[0] == "work"}
+    if result.get("work") != want:
+        problems.append(f"{name}: the folder holds {result.get('work')}, expected {want}")
+
+
+def run_scenario(name, base, scratch, problems, results):
+    runs = read_scenario(name)
+    expected_folder, lines = expected_outputs(name)
+    profile = os.path.join(scratch, "profile-" + name)
+    started = time.monotonic()
+    result, run_results = None, []
+    for n, run in enumerate(runs):
+        out = "out" if n == 0 else f"out{n + 1}"
+        result, message = open_page(profile, page_address(base, run))
+        if "error" in result:
+            problems.append(f"{name} {out}: the page says {result['error']!r}")
+            return
+        compare_run(name, out, result, expected_folder, lines, problems)
+        run_results.append(result)
+    compare_work(name, result, lines, problems)
+    results[name] = run_results
+    print(f"  {name}: {len(runs)} run(s), {time.monotonic() - started:.1f} s", flush=True)
+
+
+# ---- the saved view between the page and the desktop program ----
+
+
+def check_view_round_trip(binary, results, scratch, problems):
+    """The page's folder after the first run of save-and-reload (its saved view 1.fid and counter),
+    put into a folder of the desktop program: the desktop's second run there gives what the page's
+    second run gave. And the page saved the same bytes as the desktop program does."""
+    runs = results.get("save-and-reload")
+    if runs is None:
+        return
+    first, second = runs
+    with open(os.path.join(GOLDEN, "save-and-reload", "expected", "work", "1.fid"), "rb") as f:
+        desktop_view = f.read()
+    if base64.b64decode(first["files"]["1.fid"]) != desktop_view:
+        problems.append("the page's saved view 1.fid differs from the desktop program's")
+    folder = os.path.join(scratch, "desktop")
+    os.makedirs(folder)
+    for file, data in first["files"].items():
+        with open(os.path.join(folder, file), "wb") as f:
+            f.write(base64.b64decode(data))
+    run = read_scenario("save-and-reload")[1]
+    state = os.path.join(scratch, "desktop-state.json")
+    done = subprocess.run(
+        [binary, "--headless", "--dir", folder, "--seed", "1", "--keys", run["keys"], "--state-dump", state],
+        cwd=scratch,  # where the script's shots are written
+        capture_output=True,
+        timeout=300,
+    )
+    if done.returncode != 0:
+        problems.append(f"the desktop program in the page's folder exited {done.returncode}: {done.stderr!r}")
+        return
+    with open(state, encoding="utf-8") as f:
+        desktop_state = f.read()
+    page_state = second["shots"]["final"]["state"]
+    if page_state != desktop_state:
+        problems.append("the desktop program drew the page's view otherwise" + first_difference(page_state, desktop_state))
+    for file in os.listdir(folder):
+        with open(os.path.join(folder, file), "rb") as f:
+            if hashlib.sha256(f.read()).hexdigest() != second["work"].get(file):
+                problems.append(f"after the page's view was saved again, {file} differs between desktop and page")
+    if sorted(os.listdir(folder)) != sorted(second["work"]):
+        problems.append(f"the desktop folder holds {sorted(os.listdir(folder))}, the page's {sorted(second['work'])}")
+    print("  view round trip: the page's 1.fid equals the desktop's; loaded and saved again there as in the page")
+
+
+# ---- faulty addresses ----
+
+
+def check_faulty_addresses(base, scratch, problems):
+    cases = [
+        ("keys=%7Bnosuchkey%7D", "key script"),
+        ("keys=ab&colour=3", "unknown field"),
+        ("keys=%E0%A4%A", "percent-encoding"),
+        ("keys=a&seed=-1", "seed"),
+        ("keys=a&lang=fi", "sv or en"),
+    ]
+    for i, (fragment, words) in enumerate(cases):
+        result, message = open_page(os.path.join(scratch, f"profile-bad-{i}"), base + "#" + fragment)
+        if "error" not in result or words not in result["error"] or words not in message:
+            problems.append(f"#{fragment}: expected one message about {words!r}, got {result} / {message!r}")
+
+
+# ---- the page's screenshot ----
+
+
+def read_png(path):
+    """Width, height and rows of RGB(A) bytes of an 8-bit, non-interlaced PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure(f"{path} is not a PNG")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos : pos + 8])
+        body = data[pos + 8 : pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise Failure(f"{path}: a PNG this check does not read (depth {depth}, colour type {colour})")
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
+        for x in range(stride):
+            a = line[x - channels] if x >= channels else 0
+            b = previous[x]
+            c = previous[x - channels] if x >= channels else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, channels, rows
+
+
+def wait_for(tools, session, expression, what, seconds=60):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if tools.evaluate(session, expression):
+            return
+        time.sleep(0.05)
+    raise Failure(f"the page did not {what} within {seconds} s")
+
+
+def check_interactive(base, scratch, keep, problems):
+    """The page opened without a script (real time, driven over the DevTools protocol): a screenshot
+    shows the setup screen, blue with grey text at 4:3; then Space, pressed as a browser key, starts
+    the picture in graphics mode."""
+    tools = DevTools(os.path.join(scratch, "profile-interactive"))
+    try:
+        target, session = tools.open("about:blank")
+        tools.call("Emulation.setDeviceMetricsOverride",
+                   {"width": 800, "height": 660, "deviceScaleFactor": 1, "mobile": False}, session)
+        tools.call("Page.navigate", {"url": base}, session)
+        wait_for(tools, session, "document.getElementById('velomi-message').textContent.startsWith('Click')",
+                 "start the program")
+        wait_for(tools, session, "document.getElementById('velomi-screen').width === 640 && "
+                 "document.getElementById('velomi-screen').height === 400", "show the text screen")
+        time.sleep(0.3)
+        shot = os.path.join(keep or scratch, "web-setup.png")
+        with open(shot, "wb") as f:
+            f.write(base64.b64decode(tools.call("Page.captureScreenshot", {"format": "png"}, session)["data"]))
+        check_setup_screenshot(shot, problems)
+        ratio = tools.evaluate(session, "(function(){var r=document.getElementById('velomi-screen')"
+                                        ".getBoundingClientRect();return r.width/r.height;})()")
+        if abs(ratio - 4 / 3) > 0.01:
+            problems.append(f"the screen is shown at {ratio:.3f}:1, not 4:3")
+        check_uploads(tools, session, scratch, problems)
+        check_downloads(tools, session, scratch, problems)
+        press(tools, session, " ", "Space", 32)
+        wait_for(tools, session, "document.getElementById('velomi-screen').height === 480",
+                 "switch to graphics after a Space key", 30)
+        press(tools, session, "q", "KeyQ", 81)
+        wait_for(tools, session, "document.getElementById('velomi-screen').height === 400",
+                 "go back to the setup screen after q", 30)
+        press(tools, session, "q", "KeyQ", 81)
+        wait_for(tools, session, "document.getElementById('velomi-message').textContent.includes('has ended (0)')",
+                 "end after q on the setup screen", 30)
+        print("  interactive: setup screen shown; Space started the picture, q went back, q ended the program")
+    except Failure as e:
+        problems.append(f"interactive page: {e}")
+    finally:
+        tools.close()
+
+
+def press(tools, session, key, code, virtual_key):
+    """A key pressed and released, as the browser reports a real one."""
+    for kind in ("keyDown", "keyUp"):
+        tools.call("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code, "windowsVirtualKeyCode": virtual_key,
+                                              "text": key if kind == "keyDown" else ""}, session)
+
+
+def check_uploads(tools, session, scratch, problems):
+    """Files added through the page's file input: each faulty one refused with one message naming it,
+    nothing written; a good palette and view put into the folder."""
+    folder = os.path.join(scratch, "uploads")
+    os.makedirs(folder)
+    cases = [  # name, size, words of the message, kept
+        ("bad name.pal", 768, "the name must be", False),
+        ("SHORT.PAL", 767, "768 bytes", False),
+        ("VELOMI.pal", 768, "a file of that name already", False),
+        ("huge.fid", 5000, "1 to 4096 bytes", False),
+        ("notes.txt", 10, "end in .fid or .pal", False),
+        ("NEW.PAL", 768, "is in the folder now", True),
+        ("7.fid", 152, "is in the folder now", True),
+    ]
+    input_id = tools.call("Runtime.evaluate", {"expression": "document.getElementById('velomi-upload')"},
+                          session)["result"]["objectId"]
+    for name, size, words, kept in cases:
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(bytes(i % 64 for i in range(size)))
+        tools.evaluate(session, "document.getElementById('velomi-message').textContent = ''")
+        tools.call("DOM.setFileInputFiles", {"files": [path], "objectId": input_id}, session)
+        try:
+            wait_for(tools, session, "document.getElementById('velomi-message').textContent !== ''",
+                     f"answer the upload of {name}", 10)
+        except Failure as e:
+            problems.append(str(e))
+            continue
+        message = tools.evaluate(session, "document.getElementById('velomi-message').textContent")
+        listing = tools.evaluate(session, "FS.readdir('/idb/folder').join('/')").split("/")
+        if words not in message or (name in listing) != kept or (kept and f'"{name}"' not in message):
+            problems.append(f"upload of {name} ({size} bytes): message {message!r}, in the folder: {name in listing}")
+        if not kept and name.lower() not in message.lower():
+            problems.append(f"upload of {name}: the message {message!r} does not name the file")
+    print(f"  uploads: {len(cases)} files offered, the faulty ones refused with one message each")
+
+
+def check_downloads(tools, session, scratch, problems):
+    """The buttons' downloads: the saved view chosen (the uploaded 7.fid) as the same bytes, and the
+    screen as a PNG of the canvas (the text screen, 640 x 400)."""
+    folder = os.path.join(scratch, "downloads")
+    os.makedirs(folder)
+    tools.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+
+    def fetched(name):
+        path = os.path.join(folder, name)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if os.path.isfile(path) and not os.path.exists(path + ".crdownload"):
+                with open(path, "rb") as f:
+                    return f.read()
+            time.sleep(0.05)
+        raise Failure(f"no download {name}")
+
+    try:
+        tools.evaluate(session, "(function(){var v=document.getElementById('velomi-views');v.focus();"
+                                "v.value='7.fid';document.getElementById('velomi-download').click();})()")
+        got = fetched("7.fid")
+        want = bytes(i % 64 for i in range(152))
+        if got != want:
+            problems.append(f"the downloaded view 7.fid has other bytes than the folder's ({len(got)} bytes)")
+        tools.evaluate(session, "document.getElementById('velomi-png').click()")
+        shot = os.path.join(folder, "velomi.png")
+        fetched("velomi.png")
+        width, height, _, _ = read_png(shot)
+        if (width, height) != (640, 400):
+            problems.append(f"the screen's PNG is {width}x{height}, not the text screen's 640x400")
+        print("  downloads: the saved view as its bytes, the screen as a 640x400 PNG")
+    except Failure as e:
+        problems.append(f"downloads: {e}")
+
+
+def check_setup_screenshot(shot, problems):
+    """The setup screen's colours, each over a good part of the page: black ground, the red frame,
+    yellow text and the blue value fields."""
+    width, height, channels, rows = read_png(shot)
+    counts = {}
+    for row in rows[::2]:
+        for x in range(0, width * channels, channels * 2):
+            colour = tuple(row[x : x + 3])
+            counts[colour] = counts.get(colour, 0) + 1
+    total = sum(counts.values())
+    shares = {name: counts.get(rgb, 0) / total for name, rgb in
+              (("black", (0, 0, 0)), ("red", (170, 0, 0)), ("yellow", (255, 255, 85)), ("blue", (0, 0, 170)))}
+    low = {name: share for name, share in shares.items() if share < 0.02}
+    if low:
+        problems.append(f"the page's screenshot {shot} shows no setup screen (too little of {low})")
+    else:
+        print(f"  screenshot: {shot} ({width}x{height}): " + ", ".join(f"{n} {v:.0%}" for n, v in shares.items()))
+
+
+BASE = ""
+
+
+def main():
+    global BASE
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--web", default=os.path.join(ROOT, "build", "web"))
+    parser.add_argument("--binary", default=os.path.join(ROOT, "build", "release", "velomi"))
+    parser.add_argument("--only", nargs="*", help="only these scenarios (and no other checks)")
+    parser.add_argument("--keep", help="keep the page's screenshot in this folder (made when missing)")
+    args = parser.parse_args()
+    args.binary = os.path.abspath(args.binary)
+    for needed in (os.path.join(args.web, "index.html"), os.path.join(args.web, "velomi.wasm")):
+        if not os.path.isfile(needed):
+            sys.exit(f"test-web: {needed} is missing (make web)")
+    if shutil.which("chromium") is None:
+        sys.exit("test-web: chromium is missing (scripts/install-web-deps.sh)")
+
+    if args.keep:
+        os.makedirs(args.keep, exist_ok=True)
+    server = Server(args.web)
+    BASE = f"http://127.0.0.1:{server.port}/index.html"
+    scratch = tempfile.mkdtemp(prefix="velomi-web-test-")
+    problems, results = [], {}
+    started = time.monotonic()
+    try:
+        names = args.only if args.only else SCENARIOS
+        print(f"test-web: {len(names)} golden scenarios in the page at {BASE}", flush=True)
+        for name in names:
+            try:
+                run_scenario(name, BASE, scratch, problems, results)
+            except Failure as e:
+                problems.append(f"{name}: {e}")
+        if not args.only:
+            if not os.access(args.binary, os.X_OK):
+                problems.append(f"{args.binary} is missing (make build)")
+            else:
+                check_view_round_trip(args.binary, results, scratch, problems)
+            check_faulty_addresses(BASE, scratch, problems)
+            check_interactive(BASE, scratch, args.keep, problems)
+    finally:
+        server.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+    print(f"test-web: {time.monotonic() - started:.0f} s")
+    if problems:
+        print(f"test-web: {len(problems)} problem(s):")
+        for p in problems:
+            print("  " + p)
+        sys.exit(1)
+    print("test-web: all passed")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,204 @@
+// velomi in a web page: the program over the page's front end, in the working folder the page keeps
+// in the browser's storage.
+//
+// The page (web/velomi-page.js) mounts the folder and reads its own address before the program
+// starts. `lang=sv|en` chooses the language as --lang does. An address with `#keys=SCRIPT` (the
+// headless key-script grammar; `seed=N` and `patience=N` as the headless options) replays the script as --headless does
+// and then hands the state dump, the text dump and the screen's pixels and colour registers of every {shot:NAME} and of
+// the end to the page, which writes them into the element `velomi-result`. Without it, the keyboard drives the program.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/program_state.h"
+#include "core/startup.h"
+#include "core/state_dump.h"
+#include "engines/render_threads.h"
+#include "platform/exit.h"
+#include "platform/files.h"
+#include "platform/language.h"
+#include "platform/platform.h"
+#include "platform/screen_image.h"
+#include "platform/script.h"
+#include "platform/scripted_front_end.h"
+#include "platform/text_dump.h"
+#include "platform/web/web_front_end.h"
+
+namespace {
+
+// clang-format off
+EM_ASYNC_JS(int, velomi_open_folder, (), {
+  return await Module.velomiOpenFolder();
+});
+
+EM_ASYNC_JS(void, velomi_finish, (int code), {
+  await Module.velomiFinish(code);
+});
+
+EM_JS(void, velomi_saved, (), {
+  Module.velomiSaveFolder();
+});
+
+EM_JS(void, velomi_message, (const char* text), {
+  Module.velomiMessage(UTF8ToString(text));
+});
+
+EM_JS(void, velomi_record, (const char* name, const char* state, const char* text, const char* kind, int width,
+                            int height, const std::uint8_t* samples, int samplesSize, const std::uint8_t* palette), {
+  Module.velomiRecord(UTF8ToString(name), UTF8ToString(state), UTF8ToString(text), UTF8ToString(kind), width,
+                      height, HEAPU8.slice(samples, samples + samplesSize),
+                      palette ? HEAPU8.slice(palette, palette + 768) : null);
+});
+
+// A request field of the page's address, "" when it is not given.
+EM_JS(char*, velomi_request_field, (const char* name), {
+  var request = Module.velomiRequest || {};
+  var value = request[UTF8ToString(name)];
+  if (value === undefined || value === null) value = "";
+  var size = lengthBytesUTF8(value) + 1;
+  var buffer = _malloc(size);
+  stringToUTF8(value, buffer, size);
+  return buffer;
+});
+
+EM_JS(int, velomi_has_request_field, (const char* name), {
+  var request = Module.velomiRequest || {};
+  return request[UTF8ToString(name)] !== undefined ? 1 : 0;
+});
+
+EM_JS(void, velomi_replay_took, (double milliseconds), {
+  Module.velomiReplayMs = milliseconds;
+});
+// clang-format on
+
+std::string RequestField(const char* name) {
+  char* raw = velomi_request_field(name);
+  std::string value(raw);
+  std::free(raw);
+  return value;
+}
+
+bool HasRequestField(const char* name) { return velomi_has_request_field(name) != 0; }
+
+// A whole non-negative decimal number, or nothing.
+std::optional<std::int64_t> Count(const std::string& text) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::uint64_t ClockSeed() { return static_cast<std::uint64_t>(velomi::web::NowMs() * 1000.0); }
+
+int RunProgram(velomi::Platform& io, velomi::ProgramState& s) {
+  try {
+    velomi::StartUp(s, io);
+  } catch (const velomi::ProgramExit& e) {
+    return e.code;
+  }
+  return 0;  // StartUp never returns
+}
+
+// The screen as the headless screenshot holds it: the colour numbers and the colour registers in
+// graphics mode, the rendered text screen in text mode.
+void Record(const std::string& name, const velomi::ProgramState& s, const velomi::Platform& io) {
+  const std::string state = velomi::StateDumpJson(s, io);
+  const std::string text = velomi::TextDump(io.text);
+  if (io.InGraphics()) {
+    std::vector<std::uint8_t> palette(768);
+    for (std::size_t i = 0; i < 256; ++i) {
+      const velomi::DacEntry& e = io.gfx.Dac()[i];
+      palette[3 * i] = velomi::DacTo8Bit(e.red);
+      palette[3 * i + 1] = velomi::DacTo8Bit(e.green);
+      palette[3 * i + 2] = velomi::DacTo8Bit(e.blue);
+    }
+    const std::vector<std::uint8_t>& pixels = io.gfx.Pixels();
+    velomi_record(name.c_str(), state.c_str(), text.c_str(), "indexed", io.gfx.Width(), io.gfx.Height(), pixels.data(),
+                  static_cast<int>(pixels.size()), palette.data());
+  } else {
+    const std::vector<std::uint8_t> rgb = velomi::RenderTextScreen(io.text);
+    velomi_record(name.c_str(), state.c_str(), text.c_str(), "rgb", velomi::TextConsole::kColumns * 8,
+                  velomi::TextConsole::kRows * 16, rgb.data(), static_cast<int>(rgb.size()), nullptr);
+  }
+}
+
+void SaveFolder() { velomi_saved(); }
+
+int ReplayScript(const std::string& scriptText, velomi::Language language) {
+  std::vector<velomi::ScriptItem> script;
+  try {
+    script = velomi::ParseScript(scriptText);
+  } catch (const velomi::ScriptError& e) {
+    velomi_message((std::string("the key script in the address: ") + e.what()).c_str());
+    return 2;
+  }
+  std::int64_t patience = velomi::ScriptedFrontEnd::kDefaultPatience;
+  if (HasRequestField("patience")) {
+    const std::optional<std::int64_t> n = Count(RequestField("patience"));
+    if (!n) {
+      velomi_message("patience in the address must be a whole number of key tests");
+      return 2;
+    }
+    patience = *n;
+  }
+  std::uint64_t seed = ClockSeed();
+  if (HasRequestField("seed")) {
+    const std::optional<std::int64_t> n = Count(RequestField("seed"));
+    if (!n) {
+      velomi_message("seed in the address must be a whole non-negative number");
+      return 2;
+    }
+    seed = static_cast<std::uint64_t>(*n);
+  }
+
+  velomi::ScriptedFrontEnd replay(std::move(script), patience);
+  velomi::web::ShownFrontEnd shown(replay);
+  velomi::Platform io(shown, seed);
+  io.SetLanguage(language);
+  velomi::ProgramState s;
+  replay.onShot = [&](const std::string& name) { Record(name, s, io); };
+  const double start = velomi::web::NowMs();
+  const int code = RunProgram(io, s);
+  velomi_replay_took(velomi::web::NowMs() - start);
+  shown.PresentNow();
+  Record("final", s, io);
+  return code;
+}
+
+}  // namespace
+
+int main() {
+  velomi::SetRenderThreads(1);
+  if (velomi_open_folder() != 0) return 1;
+  velomi::files::SetChangeObserver(&SaveFolder);
+  if (HasRequestField("error")) return 2;  // the page has said what is wrong with its address
+  velomi::Language language = velomi::Language::kSwedish;
+  if (HasRequestField("lang")) {
+    const std::optional<velomi::Language> chosen = velomi::LanguageByName(RequestField("lang"));
+    if (!chosen) {
+      velomi_message("lang in the address must be sv or en");
+      velomi_finish(2);
+      return 2;
+    }
+    language = *chosen;
+  }
+  int code = 0;
+  if (HasRequestField("keys")) {
+    code = ReplayScript(RequestField("keys"), language);
+  } else {
+    velomi::web::WebFrontEnd frontEnd;
+    velomi::Platform io(frontEnd, ClockSeed());
+    io.SetLanguage(language);
+    velomi::ProgramState s;
+    code = RunProgram(io, s);
+  }
+  velomi_finish(code);
+  return code;
+}

@@ -1,0 +1,292 @@
+// The page around the program (velomi.js, velomi.wasm): the canvas, the working folder in the
+// browser's storage (IndexedDB, seeded once from the shipped files), the buttons to download a
+// saved view or the screen and to add a .fid or .pal to the folder, and the address's key script.
+'use strict';
+
+var Module = (function () {
+  var STORE = '/idb';               // kept in IndexedDB
+  var FOLDER = STORE + '/folder';   // the program's working folder
+  var SEEDED = STORE + '/seeded';   // made once the shipped files are in the folder
+  var SHIPPED = '/shipped';         // the shipped files, packed with the program
+  var FIELDS = ['keys', 'seed', 'patience', 'lang'];
+  var MAX_VIEW_BYTES = 4096;        // a saved view is a few short lines
+  var PALETTE_BYTES = 768;
+
+  var canvas = document.getElementById('velomi-screen');
+  var context = canvas.getContext('2d');
+  var messageElement = document.getElementById('velomi-message');
+  var resultElement = document.getElementById('velomi-result');
+
+  function message(text, isError) {
+    messageElement.textContent = text;
+    messageElement.classList.toggle('velomi-error', !!isError);
+  }
+
+  // The address: #keys=SCRIPT&seed=N&patience=N&lang=sv|en, each value percent-encoded (a "+" stays a "+").
+  function parseRequest(hash) {
+    var request = {};
+    if (!hash || hash === '#') return request;
+    var parts = hash.slice(1).split('&');
+    for (var i = 0; i < parts.length; ++i) {
+      if (parts[i] === '') continue;
+      var eq = parts[i].indexOf('=');
+      var name = eq < 0 ? parts[i] : parts[i].slice(0, eq);
+      var raw = eq < 0 ? '' : parts[i].slice(eq + 1);
+      if (FIELDS.indexOf(name) < 0) {
+        request.error = 'the address has an unknown field "' + name + '" (known: ' + FIELDS.join(', ') + ')';
+        return request;
+      }
+      try {
+        request[name] = decodeURIComponent(raw);
+      } catch (e) {
+        request.error = 'the field "' + name + '" of the address is not valid percent-encoding';
+        return request;
+      }
+    }
+    return request;
+  }
+
+  var request = parseRequest(window.location.hash);
+  var replaying = request.keys !== undefined || request.error !== undefined;
+  window.addEventListener('hashchange', function () { window.location.reload(); });
+
+  // ---- the working folder ----
+
+  var syncing = null;      // the running save, a promise
+  var syncAgain = false;   // a change came while it ran
+
+  function syncfs(populate) {
+    return new Promise(function (resolve, reject) {
+      FS.syncfs(populate, function (error) { if (error) reject(error); else resolve(); });
+    });
+  }
+
+  function exists(path) {
+    try { FS.stat(path); return true; } catch (e) { return false; }
+  }
+
+  function saveFolder() {
+    if (!storageOk) return Promise.resolve();
+    if (syncing) { syncAgain = true; return syncing; }
+    syncing = syncfs(false).catch(function (e) {
+      message('Could not save the folder in the browser\'s storage: ' + e, true);
+    }).then(function () {
+      syncing = null;
+      if (syncAgain) { syncAgain = false; return saveFolder(); }
+    });
+    return syncing;
+  }
+
+  async function savedFolder() {
+    while (syncing) await syncing;
+  }
+
+  var storageOk = true;
+
+  async function openFolder() {
+    FS.mkdir(STORE);
+    try {
+      FS.mount(IDBFS, {}, STORE);
+      await syncfs(true);
+    } catch (e) {
+      storageOk = false;
+      message('The browser\'s storage cannot be used (' + e + '): files last until the page is closed.', true);
+    }
+    if (!exists(FOLDER)) FS.mkdir(FOLDER);
+    if (!exists(SEEDED)) {
+      // The shipped files, once; a file already in the folder is never replaced.
+      var taken = FS.readdir(FOLDER).map(function (n) { return n.toLowerCase(); });
+      FS.readdir(SHIPPED).forEach(function (name) {
+        if (name === '.' || name === '..' || taken.indexOf(name.toLowerCase()) >= 0) return;
+        FS.writeFile(FOLDER + '/' + name, FS.readFile(SHIPPED + '/' + name));
+      });
+      FS.writeFile(SEEDED, '1');
+      await saveFolder();
+    }
+    FS.chdir(FOLDER);
+    refreshViews();
+    if (request.error) {
+      failReplay(request.error);
+    } else if (storageOk) {
+      message(replaying ? 'Replaying the key script of the address…' : 'Click the screen, then use the keyboard.');
+    }
+    return 0;
+  }
+
+  function folderNames() {
+    return FS.readdir(FOLDER).filter(function (n) {
+      return n !== '.' && n !== '..' && FS.isFile(FS.stat(FOLDER + '/' + n).mode);
+    }).sort();
+  }
+
+  // ---- downloads ----
+
+  function download(blob, name) {
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+  }
+
+  var views = document.getElementById('velomi-views');
+  function refreshViews() {
+    var chosen = views.value;
+    views.textContent = '';
+    folderNames().filter(function (n) { return /\.fid$/i.test(n); }).forEach(function (n) {
+      var option = document.createElement('option');
+      option.value = option.textContent = n;
+      views.appendChild(option);
+    });
+    if (chosen) views.value = chosen;
+    if (!views.options.length) {
+      var none = document.createElement('option');
+      none.value = '';
+      none.textContent = '(no saved views)';
+      views.appendChild(none);
+    }
+  }
+  views.addEventListener('focus', refreshViews);
+  views.addEventListener('mousedown', refreshViews);
+
+  function backToScreen(button) { button.blur(); canvas.focus(); }
+
+  document.getElementById('velomi-download').addEventListener('click', function (event) {
+    backToScreen(event.currentTarget);
+    var name = views.value;
+    if (!name || !exists(FOLDER + '/' + name)) { message('No saved view chosen.', true); return; }
+    download(new Blob([FS.readFile(FOLDER + '/' + name)], { type: 'application/octet-stream' }), name);
+  });
+
+  document.getElementById('velomi-png').addEventListener('click', function (event) {
+    backToScreen(event.currentTarget);
+    canvas.toBlob(function (blob) {
+      if (blob) download(blob, 'velomi.png');
+      else message('The browser could not make a PNG of the screen.', true);
+    }, 'image/png');
+  });
+
+  // ---- uploads: outside input, checked before anything is written ----
+
+  function checkUpload(name, size) {
+    if (!/^[A-Za-z0-9_\-]{1,32}\.(fid|pal)$/i.test(name))
+      return '"' + name + '" cannot be added: the name must be letters, digits, "_" or "-" and end in .fid or .pal';
+    var lower = name.toLowerCase();
+    if (folderNames().some(function (n) { return n.toLowerCase() === lower; }))
+      return '"' + name + '" cannot be added: the folder has a file of that name already';
+    if (/\.pal$/i.test(name) && size !== PALETTE_BYTES)
+      return '"' + name + '" cannot be added: a palette has ' + PALETTE_BYTES + ' bytes, this file ' + size;
+    if (/\.fid$/i.test(name) && (size === 0 || size > MAX_VIEW_BYTES))
+      return '"' + name + '" cannot be added: a saved view has 1 to ' + MAX_VIEW_BYTES + ' bytes, this file ' + size;
+    return '';
+  }
+
+  async function addFiles(fileList) {
+    for (var i = 0; i < fileList.length; ++i) {
+      var file = fileList[i];
+      var problem = checkUpload(file.name, file.size);
+      if (problem) { message(problem, true); continue; }
+      var bytes = new Uint8Array(await file.arrayBuffer());
+      if (bytes.length !== file.size) { message('"' + file.name + '" could not be read whole', true); continue; }
+      FS.writeFile(FOLDER + '/' + file.name, bytes);
+      await saveFolder();
+      refreshViews();
+      message('"' + file.name + '" is in the folder now.');
+    }
+  }
+
+  var upload = document.getElementById('velomi-upload');
+  upload.addEventListener('change', function () {
+    addFiles(upload.files).finally(function () { upload.value = ''; canvas.focus(); });
+  });
+  var drop = document.getElementById('velomi-drop');
+  drop.addEventListener('dragover', function (e) { e.preventDefault(); drop.classList.add('velomi-over'); });
+  drop.addEventListener('dragleave', function () { drop.classList.remove('velomi-over'); });
+  drop.addEventListener('drop', function (e) {
+    e.preventDefault();
+    drop.classList.remove('velomi-over');
+    addFiles(e.dataTransfer.files);
+  });
+
+  // ---- the replay's results ----
+
+  var records = [];
+
+  async function sha256(bytes) {
+    if (!(window.crypto && crypto.subtle)) return 'unavailable (the page is not in a secure context)';
+    var digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+    return Array.prototype.map.call(digest, function (b) { return ('0' + b.toString(16)).slice(-2); }).join('');
+  }
+
+  function base64(bytes) {
+    var s = '';
+    for (var i = 0; i < bytes.length; ++i) s += String.fromCharCode(bytes[i]);
+    return btoa(s);
+  }
+
+  function publish(result) {
+    resultElement.textContent = JSON.stringify(result);
+    resultElement.setAttribute('data-done', '1');
+  }
+
+  function failReplay(text) {
+    message(text, true);
+    publish({ error: text });
+  }
+
+  async function finish(code) {
+    await savedFolder();
+    refreshViews();
+    if (!replaying) {
+      message('The program has ended (' + code + '). Reload the page to start it again.');
+      return;
+    }
+    if (code === 2 && records.length === 0) return;  // the message says what is wrong
+    var shots = {};
+    for (var i = 0; i < records.length; ++i) {
+      var r = records[i];
+      shots[r.name] = {
+        state: r.state, text: r.text, kind: r.kind, width: r.width, height: r.height,
+        pixels: await sha256(r.samples), palette: r.palette ? await sha256(r.palette) : null
+      };
+    }
+    var work = {};
+    var files = {};  // the small files (views, counter, palettes) themselves
+    var names = folderNames();
+    for (var j = 0; j < names.length; ++j) {
+      var bytes = FS.readFile(FOLDER + '/' + names[j]);
+      work[names[j]] = await sha256(bytes);
+      if (bytes.length <= MAX_VIEW_BYTES) files[names[j]] = base64(bytes);
+    }
+    publish({ exit: code, replayMs: Module.velomiReplayMs, shots: shots, work: work, files: files });
+    message('Replay done (exit ' + code + ', ' + Math.round(Module.velomiReplayMs) + ' ms).');
+  }
+
+  return {
+    canvas: canvas,
+    velomiRequest: request,
+    velomiOpenFolder: openFolder,
+    velomiSaveFolder: function () { saveFolder(); },
+    velomiFinish: finish,
+    velomiMessage: function (text) { failReplay(text); },
+    velomiRecord: function (name, state, text, kind, width, height, samples, palette) {
+      records.push({ name: name, state: state, text: text, kind: kind, width: width, height: height,
+                     samples: samples, palette: palette });
+    },
+    velomiPresent: function (pointer, width, height) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4),
+                                         width, height), 0, 0);
+    },
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.error(text); },
+    onAbort: function (what) { message('The program stopped: ' + what, true); }
+  };
+})();
+
+document.getElementById('velomi-screen').focus();
