@@ -233,12 +233,54 @@ __attribute__((target("fma"))) bool FmaStep(double& zRe, double& zIm, double cRe
   return soft_quadratic::Step<true>(zRe, zIm, cRe, cIm, t1, t2);
 }
 
+// The four-lane vector form, with fused multiply-add and 256-bit vectors, as the lanes run it.
+__attribute__((target("avx2,fma"))) unsigned FmaStep4(double* zRe, double* zIm, const double* cRe, const double* cIm) {
+  return soft_quadratic::vec::Step4<true>(zRe, zIm, cRe, cIm);
+}
+
+// Four steps gathered for the vector form: the inputs, and where the single step applied its results.
+struct Four {
+  double zRe[4], zIm[4], cRe[4], cIm[4];
+  double wantRe[4], wantIm[4];
+  unsigned used = 0;
+  int n = 0;
+};
+
+// The vector form (with and, where the processor has it, without fused multiply-add) against the
+// single lanes' step: the same lanes apply, with the same results.
+void CheckFour(Tally& t, const Four& f, bool hasAvx2Fma) {
+  for (int form = 0; form < (hasAvx2Fma ? 2 : 1); ++form) {
+    double re[4], im[4];
+    std::memcpy(re, f.zRe, sizeof re);
+    std::memcpy(im, f.zIm, sizeof im);
+    const unsigned used =
+        form == 0 ? soft_quadratic::vec::Step4<false>(re, im, f.cRe, f.cIm) : FmaStep4(re, im, f.cRe, f.cIm);
+    bool same = used == f.used;
+    for (int l = 0; l < 4; ++l) {
+      if ((f.used >> l & 1) != 0) same = same && Bits(re[l]) == Bits(f.wantRe[l]) && Bits(im[l]) == Bits(f.wantIm[l]);
+    }
+    if (same) continue;
+    t.wrongSteps.fetch_add(1);
+    std::lock_guard<std::mutex> lock(t.printing);
+    if (t.printed++ < 20) {
+      std::printf("MISMATCH vector step (form %d): lanes %x, single %x\n", form, used, f.used);
+      for (int l = 0; l < 4; ++l) {
+        std::printf("  z=(%a, %a) c=(%a, %a): vector %a %a, single %a %a\n", f.zRe[l], f.zIm[l], f.cRe[l], f.cIm[l],
+                    re[l], im[l], f.wantRe[l], f.wantIm[l]);
+      }
+    }
+  }
+}
+
 // The lanes' step in double arithmetic (with and, where the processor has it, without fused
-// multiply-add) against the same step by the software type's operations.
+// multiply-add) against the same step by the software type's operations; every four steps go
+// through the four-lane vector form as well.
 void Steps(Tally& t, std::uint64_t seed, std::uint64_t count) {
   Rng r{seed ^ 0xA5A5A5A5ULL};
   std::uint64_t fast = 0;
   const bool hasFma = __builtin_cpu_supports("fma") != 0;
+  const bool hasAvx2Fma = hasFma && __builtin_cpu_supports("avx2");
+  Four four;
   double zRe = 0.1, zIm = 0.2, cRe = -0.7, cIm = 0.2;
   for (std::uint64_t i = 0; i < count; ++i) {
     if (r.Below(16) != 0 && std::fabs(zRe) < 2 && std::fabs(zIm) < 2) {
@@ -271,6 +313,18 @@ void Steps(Tally& t, std::uint64_t seed, std::uint64_t count) {
     const double g1 = (x * x - y * y).ToDouble();
     const double gr = (SoftExt(g1) + SoftExt(cRe)).ToDouble();
     const double gi = (SoftExt(g2) + SoftExt(cIm)).ToDouble();
+    const int slot = four.n++;
+    four.zRe[slot] = zRe;
+    four.zIm[slot] = zIm;
+    four.cRe[slot] = cRe;
+    four.cIm[slot] = cIm;
+    four.wantRe[slot] = fr;
+    four.wantIm[slot] = fi;
+    four.used |= (used ? 1u : 0u) << slot;
+    if (four.n == 4) {
+      CheckFour(t, four, hasAvx2Fma);
+      four = Four{};
+    }
     if (used) {
       ++fast;
       if (Bits(f1) != Bits(g1) || Bits(f2) != Bits(g2) || Bits(fr) != Bits(gr) || Bits(fi) != Bits(gi)) {
@@ -543,7 +597,9 @@ int main(int argc, char** argv) {
   std::printf("%-12s %14" PRIu64 " texts, %" PRIu64 " mismatches\n", "parse", t.texts.load(), t.wrongTexts.load());
   std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s), %" PRIu64 " mismatches\n", "lane step",
               t.steps.load(), t.fastSteps.load(),
-              __builtin_cpu_supports("fma") ? "with and without fused multiply-add" : "without fused multiply-add",
+              __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2")
+                  ? "single and four-lane forms, with and without fused multiply-add"
+                  : "single and four-lane forms, without fused multiply-add",
               t.wrongSteps.load());
   std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " on unpacked values), %" PRIu64 " mismatches\n", "newton step",
               t.newton.load(), t.fastNewton.load(), t.wrongNewton.load());

@@ -66,9 +66,13 @@ VELOMI_SOFT_HOT inline void QuadraticStep(double& zRe, double& zIm, const double
 
 enum class Shape : std::uint8_t { kQuadratic, kHelix };
 
+// The software type's quadratic lanes: two groups of four.
+[[maybe_unused]] constexpr int kSoftLanes = 8;
+
 // The lanes of one batch. Each lane holds one pixel's working fields; a lane without a pixel
 // iterates zeros, which never does harm. kFma: the software type's step with fused multiply-add
-// (then Run must be inlined into a function compiled for a processor that has it).
+// (then Run must be inlined into a function compiled for a processor that has it). On the
+// software type the quadratic lanes go four at a time through the vector form of the step.
 template <int L, Shape S, bool kFma = false>
 class Lanes {
  public:
@@ -80,29 +84,54 @@ class Lanes {
     const i16 maxIter = v_.maxIter;
     while (live_ > 0) {
       unsigned done = 0;
-      for (int l = 0; l < L; ++l) {
-        double a, b;
-        if constexpr (S == Shape::kQuadratic) {
-          prevRe_[l] = zRe_[l];
-          prevIm_[l] = zIm_[l];
-          QuadraticStep<kFma>(zRe_[l], zIm_[l], cRe_[l], cIm_[l], t1_[l], t2_[l]);
-          a = zRe_[l];
-          b = zIm_[l];
-        } else {
-          const double x = zRe_[l], y = zIm_[l];
-          const double pr = Store((1.0_x - X(x)) * X(x) - X(y) * X(y));
-          const double pi = Store((1.0_x - X(x)) * X(y) + X(y) * X(x));
-          prevRe_[l] = pr;
-          prevIm_[l] = pi;
-          a = Store(X(pr) * X(cRe_[l]) - X(pi) * X(cIm_[l]));
-          b = Store(X(pi) * X(cRe_[l]) + X(cIm_[l]) * X(pr));
+#if !VELOMI_NATIVE_EXT
+      if constexpr (S == Shape::kQuadratic && L % 4 == 0) {
+        // Four lanes at a time on vectors; a lane where the vector form does not apply takes
+        // the single lane's step from its iterate, kept in prev.
+        for (int g = 0; g < L; g += 4) {
+          for (int l = g; l < g + 4; ++l) {
+            prevRe_[l] = zRe_[l];
+            prevIm_[l] = zIm_[l];
+          }
+          unsigned other = ~soft_quadratic::vec::Step4<kFma>(&zRe_[g], &zIm_[g], &cRe_[g], &cIm_[g]) & 0xF;
+          while (other != 0) {
+            const int l = g + __builtin_ctz(other);
+            other &= other - 1;
+            zRe_[l] = prevRe_[l];
+            zIm_[l] = prevIm_[l];
+            QuadraticStep<kFma>(zRe_[l], zIm_[l], cRe_[l], cIm_[l], t1_[l], t2_[l]);
+          }
         }
-        zRe_[l] = a;
-        zIm_[l] = b;
-        const i16 n = Low16(n_[l] + 1);
-        n_[l] = n;
-        done |= static_cast<unsigned>((n == maxIter) | Escaped(a, b)) << l;
-      }
+        for (int l = 0; l < L; ++l) {
+          const i16 n = Low16(n_[l] + 1);
+          n_[l] = n;
+          done |= static_cast<unsigned>((n == maxIter) | Escaped(zRe_[l], zIm_[l])) << l;
+        }
+      } else
+#endif
+        for (int l = 0; l < L; ++l) {
+          double a, b;
+          if constexpr (S == Shape::kQuadratic) {
+            prevRe_[l] = zRe_[l];
+            prevIm_[l] = zIm_[l];
+            QuadraticStep<kFma>(zRe_[l], zIm_[l], cRe_[l], cIm_[l], t1_[l], t2_[l]);
+            a = zRe_[l];
+            b = zIm_[l];
+          } else {
+            const double x = zRe_[l], y = zIm_[l];
+            const double pr = Store((1.0_x - X(x)) * X(x) - X(y) * X(y));
+            const double pi = Store((1.0_x - X(x)) * X(y) + X(y) * X(x));
+            prevRe_[l] = pr;
+            prevIm_[l] = pi;
+            a = Store(X(pr) * X(cRe_[l]) - X(pi) * X(cIm_[l]));
+            b = Store(X(pi) * X(cRe_[l]) + X(cIm_[l]) * X(pr));
+          }
+          zRe_[l] = a;
+          zIm_[l] = b;
+          const i16 n = Low16(n_[l] + 1);
+          n_[l] = n;
+          done |= static_cast<unsigned>((n == maxIter) | Escaped(a, b)) << l;
+        }
       if (done == 0) continue;
       while (done != 0) {
         const int l = __builtin_ctz(done);
@@ -184,14 +213,16 @@ class Lanes {
 };
 
 #if !VELOMI_NATIVE_EXT && defined(__x86_64__) && !defined(__FMA__)
-// The software type's quadratic lanes with fused multiply-add, on processors that have it.
+// The software type's quadratic lanes with fused multiply-add and 256-bit integer vectors, on
+// processors that have both.
 template <int L>
-__attribute__((target("fma"))) bool RunQuadraticFma(const EscapeView& v, const ScanPoint* points, std::size_t count,
-                                                    EscapePixel* out, const std::atomic<bool>* cancel) {
+__attribute__((target("avx2,fma"))) bool RunQuadraticFma(const EscapeView& v, const ScanPoint* points,
+                                                         std::size_t count, EscapePixel* out,
+                                                         const std::atomic<bool>* cancel) {
   return Lanes<L, Shape::kQuadratic, true>(v, points, count, out).Run(cancel);
 }
-inline bool HasFma() {
-  static const bool has = __builtin_cpu_supports("fma") != 0;
+inline bool HasAvx2Fma() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   return has;
 }
 #endif
@@ -201,13 +232,19 @@ bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, E
               const std::atomic<bool>* cancel) {
   const EscapeShape shape = KindOf(v.fractalType).shape;
   if (shape == EscapeShape::kMandelbrot || shape == EscapeShape::kJulia) {
-#if !VELOMI_NATIVE_EXT && defined(__x86_64__) && !defined(__FMA__)
-    if (HasFma()) return RunQuadraticFma<L>(v, points, count, out, cancel);
-#elif !VELOMI_NATIVE_EXT
+#if !VELOMI_NATIVE_EXT
+    // The software type's lanes go four at a time on vectors, in eight lanes whatever L is (each
+    // lane's results are the single pixel's anyway).
+#if defined(__x86_64__) && !defined(__FMA__)
+    if (HasAvx2Fma()) return RunQuadraticFma<kSoftLanes>(v, points, count, out, cancel);
+#else
     if constexpr (soft_quadratic::kFmaBuilt)
-      return Lanes<L, Shape::kQuadratic, true>(v, points, count, out).Run(cancel);
+      return Lanes<kSoftLanes, Shape::kQuadratic, true>(v, points, count, out).Run(cancel);
 #endif
+    return Lanes<kSoftLanes, Shape::kQuadratic>(v, points, count, out).Run(cancel);
+#else
     return Lanes<L, Shape::kQuadratic>(v, points, count, out).Run(cancel);
+#endif
   }
   if (shape == EscapeShape::kDoubleHelix) return Lanes<L, Shape::kHelix>(v, points, count, out).Run(cancel);
   // Nothing is iterated for other types.
