@@ -66,15 +66,18 @@ VELOMI_SOFT_HOT inline void QuadraticStep(double& zRe, double& zIm, const double
 
 enum class Shape : std::uint8_t { kQuadratic, kHelix };
 
-// The software type's quadratic lanes: two groups of four.
-[[maybe_unused]] constexpr int kSoftLanes = 8;
+// The software type's quadratic lanes on vectors: two groups of four.
+[[maybe_unused]] constexpr int kVectorLanes = 8;
 
 // The lanes of one batch. Each lane holds one pixel's working fields; a lane without a pixel
 // iterates zeros, which never does harm. kFma: the software type's step with fused multiply-add
-// (then Run must be inlined into a function compiled for a processor that has it). On the
-// software type the quadratic lanes go four at a time through the vector form of the step.
-template <int L, Shape S, bool kFma = false>
+// (then Run must be inlined into a function compiled for a processor that has it); kVectors: its
+// quadratic lanes four at a time through the vector form of the step (faster only where the
+// processor has 256-bit integer vectors; without them the 64-bit comparisons are slow).
+template <int L, Shape S, bool kFma = false, bool kVectors = false>
 class Lanes {
+  static_assert(!kVectors || (S == Shape::kQuadratic && L % 4 == 0));
+
  public:
   Lanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out)
       : v_(v), points_(points), count_(count), out_(out) {}
@@ -85,7 +88,7 @@ class Lanes {
     while (live_ > 0) {
       unsigned done = 0;
 #if !VELOMI_NATIVE_EXT
-      if constexpr (S == Shape::kQuadratic && L % 4 == 0) {
+      if constexpr (kVectors) {
         // Four lanes at a time on vectors; a lane where the vector form does not apply takes
         // the single lane's step from its iterate, kept in prev.
         for (int g = 0; g < L; g += 4) {
@@ -215,11 +218,10 @@ class Lanes {
 #if !VELOMI_NATIVE_EXT && defined(__x86_64__) && !defined(__FMA__)
 // The software type's quadratic lanes with fused multiply-add and 256-bit integer vectors, on
 // processors that have both.
-template <int L>
-__attribute__((target("avx2,fma"))) bool RunQuadraticFma(const EscapeView& v, const ScanPoint* points,
-                                                         std::size_t count, EscapePixel* out,
-                                                         const std::atomic<bool>* cancel) {
-  return Lanes<L, Shape::kQuadratic, true>(v, points, count, out).Run(cancel);
+__attribute__((target("avx2,fma"))) bool RunQuadraticAvx2Fma(const EscapeView& v, const ScanPoint* points,
+                                                             std::size_t count, EscapePixel* out,
+                                                             const std::atomic<bool>* cancel) {
+  return Lanes<kVectorLanes, Shape::kQuadratic, true, true>(v, points, count, out).Run(cancel);
 }
 inline bool HasAvx2Fma() {
   static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -232,19 +234,14 @@ bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, E
               const std::atomic<bool>* cancel) {
   const EscapeShape shape = KindOf(v.fractalType).shape;
   if (shape == EscapeShape::kMandelbrot || shape == EscapeShape::kJulia) {
-#if !VELOMI_NATIVE_EXT
-    // The software type's lanes go four at a time on vectors, in eight lanes whatever L is (each
-    // lane's results are the single pixel's anyway).
-#if defined(__x86_64__) && !defined(__FMA__)
-    if (HasAvx2Fma()) return RunQuadraticFma<kSoftLanes>(v, points, count, out, cancel);
-#else
+#if !VELOMI_NATIVE_EXT && defined(__x86_64__) && !defined(__FMA__)
+    // On vectors, in eight lanes whatever L is (each lane's results are the single pixel's anyway).
+    if (HasAvx2Fma()) return RunQuadraticAvx2Fma(v, points, count, out, cancel);
+#elif !VELOMI_NATIVE_EXT
     if constexpr (soft_quadratic::kFmaBuilt)
-      return Lanes<kSoftLanes, Shape::kQuadratic, true>(v, points, count, out).Run(cancel);
+      return Lanes<L, Shape::kQuadratic, true>(v, points, count, out).Run(cancel);
 #endif
-    return Lanes<kSoftLanes, Shape::kQuadratic>(v, points, count, out).Run(cancel);
-#else
     return Lanes<L, Shape::kQuadratic>(v, points, count, out).Run(cancel);
-#endif
   }
   if (shape == EscapeShape::kDoubleHelix) return Lanes<L, Shape::kHelix>(v, points, count, out).Run(cancel);
   // Nothing is iterated for other types.
