@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libgif-dev libsdl2-dev console-data
   clang clang-format xvfb xauth xdotool
+  imagemagick                           # the window test under Xvfb captures the window with import
   desktop-file-utils appstream man-db   # the install tests validate the desktop entry, metainfo and manual page
   dpkg-dev file                         # make deb: CPack reads the shared-library dependencies with them
 )

@@ -397,7 +397,7 @@ std::string List(const std::vector<std::string>& names, const char* listAnd) {
 }
 
 // The faults of a key script, in the order of ScriptFault; {0} is the token.
-using FaultTexts = std::array<const char*, 9>;
+using FaultTexts = std::array<const char*, 10>;
 constexpr FaultTexts kScriptFaultsEnglish = {
     "not valid UTF-8",
     "a character outside code page 437",
@@ -408,6 +408,7 @@ constexpr FaultTexts kScriptFaultsEnglish = {
     "a malformed shot name",
     "an unknown token {{0}}",
     "{poll:N} with no key after it",
+    "a malformed gesture {{0}} (X,Y; X1,Y1,X2,Y2; or N@X,Y with N from -100 to 100, not 0)",
 };
 constexpr FaultTexts kScriptFaultsSwedish = {
     "inte giltig UTF-8",
@@ -419,6 +420,7 @@ constexpr FaultTexts kScriptFaultsSwedish = {
     "ett felaktigt namn i {shot:NAMN}",
     "ett okänt ord {{0}}",
     "{poll:N} utan någon tangent efter",
+    "en felaktig gest {{0}} (X,Y; X1,Y1,X2,Y2; eller N@X,Y med N från -100 till 100, inte 0)",
 };
 
 }  // namespace

@@ -37,6 +37,9 @@ struct Options {
   std::optional<std::uint64_t> seed;
   std::optional<std::int64_t> patience;
   std::optional<Language> lang;
+  bool noMouse = false;
+  bool noStatus = false;
+  std::optional<std::string> statusDump;
 };
 
 // A command-line mistake: the message is printed after "velomi: " in the language of the run, and

@@ -10,9 +10,11 @@ namespace {
 const char* const kUsageEnglish =
     "Usage:\n"
     "  velomi [--user-folder | --dir DIR] [--lang sv|en] [--threads N] [--scale N] [--fullscreen]\n"
+    "         [--no-mouse] [--no-status] [--state-dump F.json]\n"
     "  velomi --headless [--user-folder | --dir DIR] [--lang sv|en]\n"
     "         (--keys SCRIPT | --keys-file FILE) [--screenshot F.png] [--text-dump F.txt]\n"
-    "         [--state-dump F.json] [--seed N] [--patience N] [--threads N]\n"
+    "         [--state-dump F.json] [--seed N] [--patience N] [--threads N] [--no-mouse]\n"
+    "         [--status-dump F.txt]\n"
     "  velomi palette import FILE.map|FILE.gpl -o NAME.PAL [--force]\n"
     "  velomi palette export NAME.PAL -o FILE.map|FILE.gpl [--force]\n"
     "  velomi palette show NAME.PAL -o STRIP.png [--force]\n"
@@ -35,11 +37,17 @@ const char* const kUsageEnglish =
     "  --headless         replay a key script without a window\n"
     "  --keys SCRIPT      the key script: characters are keys; {enter} {esc} {bs} {tab} {space},\n"
     "                     {up} {down} {left} {right} {home} {end} {pgup} {pgdn} {ins} {del},\n"
-    "                     {f1}..{f12}, {shift+KEY}, {code:N}, {poll:N}, {shot:NAME}; {{ is {\n"
+    "                     {f1}..{f12}, {shift+KEY}, {code:N}, {poll:N}, {shot:NAME}; {{ is {;\n"
+    "                     gestures (screen pixels): {click:X,Y} {rclick:X,Y} {dclick:X,Y}\n"
+    "                     {move:X,Y} {drag:X1,Y1,X2,Y2} {wheel:N@X,Y} {ctrl+s} {alt+left}\n"
+    "                     {alt+right}\n"
     "  --keys-file FILE   read the key script from FILE\n"
     "  --screenshot F     write the screen at the end as a PNG\n"
     "  --text-dump F      write the text screen at the end as text\n"
-    "  --state-dump F     write the program state at the end as JSON\n"
+    "  --state-dump F     write the program state at the end as JSON (also in the window)\n"
+    "  --no-mouse         the mouse does nothing (keys only)\n"
+    "  --no-status        no status strip under the window's picture\n"
+    "  --status-dump F    write the status line at the end (and NAME.status at {shot:NAME})\n"
     "  --seed N           seed of the random numbers (default: from the clock)\n"
     "  --patience N       key-pressed tests that see no key before the next key arrives\n"
     "                     (default 1000000)\n"
@@ -67,9 +75,11 @@ const char* const kUsageEnglish =
 const char* const kUsageSwedish =
     "Användning:\n"
     "  velomi [--user-folder | --dir MAPP] [--lang sv|en] [--threads N] [--scale N] [--fullscreen]\n"
+    "         [--no-mouse] [--no-status] [--state-dump F.json]\n"
     "  velomi --headless [--user-folder | --dir MAPP] [--lang sv|en]\n"
     "         (--keys SKRIPT | --keys-file FIL) [--screenshot F.png] [--text-dump F.txt]\n"
-    "         [--state-dump F.json] [--seed N] [--patience N] [--threads N]\n"
+    "         [--state-dump F.json] [--seed N] [--patience N] [--threads N] [--no-mouse]\n"
+    "         [--status-dump F.txt]\n"
     "  velomi palette import FIL.map|FIL.gpl -o NAMN.PAL [--force]\n"
     "  velomi palette export NAMN.PAL -o FIL.map|FIL.gpl [--force]\n"
     "  velomi palette show NAMN.PAL -o REMSA.png [--force]\n"
@@ -92,11 +102,17 @@ const char* const kUsageSwedish =
     "  --headless         spela upp ett tangentskript utan fönster\n"
     "  --keys SKRIPT      tangentskriptet: tecknen är tangenter; {enter} {esc} {bs} {tab} {space},\n"
     "                     {up} {down} {left} {right} {home} {end} {pgup} {pgdn} {ins} {del},\n"
-    "                     {f1}..{f12}, {shift+KEY}, {code:N}, {poll:N}, {shot:NAMN}; {{ är {\n"
+    "                     {f1}..{f12}, {shift+KEY}, {code:N}, {poll:N}, {shot:NAMN}; {{ är {;\n"
+    "                     gester (skärmens bildpunkter): {click:X,Y} {rclick:X,Y} {dclick:X,Y}\n"
+    "                     {move:X,Y} {drag:X1,Y1,X2,Y2} {wheel:N@X,Y} {ctrl+s} {alt+left}\n"
+    "                     {alt+right}\n"
     "  --keys-file FIL    läs tangentskriptet ur FIL\n"
     "  --screenshot F     skriv skärmen vid slutet som PNG\n"
     "  --text-dump F      skriv textskärmen vid slutet som text\n"
-    "  --state-dump F     skriv programmets tillstånd vid slutet som JSON\n"
+    "  --state-dump F     skriv programmets tillstånd vid slutet som JSON (även i fönstret)\n"
+    "  --no-mouse         musen gör ingenting (bara tangenter)\n"
+    "  --no-status        ingen statusrad under fönstrets bild\n"
+    "  --status-dump F    skriv statusraden vid slutet (och NAMN.status vid {shot:NAMN})\n"
     "  --seed N           slumptalens frö (förval: från klockan)\n"
     "  --patience N       tester av tangentbordet utan tangent innan nästa tangent kommer\n"
     "                     (förval 1000000)\n"
@@ -153,12 +169,16 @@ constexpr OptionSpec kTable[] = {
      [](Options& o, Value, Value v) { o.screenshot = v; }},
     {"--text-dump", "", true, S::Headless, [](const Options& o) { return o.textDump.has_value(); },
      [](Options& o, Value, Value v) { o.textDump = v; }},
-    {"--state-dump", "", true, S::Headless, [](const Options& o) { return o.stateDump.has_value(); },
+    {"--state-dump", "", true, S::Any, [](const Options& o) { return o.stateDump.has_value(); },
      [](Options& o, Value, Value v) { o.stateDump = v; }},
     {"--seed", "", true, S::Headless, [](const Options& o) { return o.seed.has_value(); },
      [](Options& o, Value arg, Value v) { o.seed = ParseNumber<std::uint64_t>(arg, v, 0, UINT64_MAX); }},
     {"--patience", "", true, S::Headless, [](const Options& o) { return o.patience.has_value(); },
      [](Options& o, Value arg, Value v) { o.patience = ParseNumber<std::int64_t>(arg, v, 0, INT64_C(1000000000000)); }},
+    {"--no-mouse", "", false, S::Any, nullptr, [](Options& o, Value, Value) { o.noMouse = true; }},
+    {"--no-status", "", false, S::Any, nullptr, [](Options& o, Value, Value) { o.noStatus = true; }},
+    {"--status-dump", "", true, S::Headless, [](const Options& o) { return o.statusDump.has_value(); },
+     [](Options& o, Value, Value v) { o.statusDump = v; }},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "cli/options.h"
 #include "core/program_state.h"
+#include "host/gesture_host.h"
 #include "platform/platform.h"
 
 namespace velomi::cli {
@@ -18,6 +19,10 @@ int RunWindow(const Options& o);
 // Works in --dir or the user folder (made when missing) and applies --threads. Returns 0, or the
 // exit code after a message when the folder cannot be used: 2 for --dir, 1 for the user folder.
 int EnterWorkFolder(const Options& o);
+// The host layer's options from the command line.
+host::HostOptions HostOptionsOf(const Options& o);
+// Writes the host's status line and a line end to `path`; false when it cannot.
+bool WriteStatusLine(host::GestureLayer& layer, const std::string& path);
 // A seed from the clock, for a run without --seed.
 std::uint64_t ClockSeed();
 

@@ -63,6 +63,20 @@ int EnterWorkFolder(const Options& o) {
   return 0;
 }
 
+host::HostOptions HostOptionsOf(const Options& o) {
+  host::HostOptions h;
+  h.mouse = !o.noMouse;
+  return h;
+}
+
+bool WriteStatusLine(host::GestureLayer& layer, const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const std::string line = layer.StatusLine() + "\n";
+  const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 std::uint64_t ClockSeed() {
   return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());

@@ -8,6 +8,7 @@
 #include "cli/messages.h"
 #include "cli/run.h"
 #include "core/state_dump.h"
+#include "host/gesture_host.h"
 #include "platform/screenshot.h"
 #include "platform/script.h"
 #include "platform/scripted_front_end.h"
@@ -52,13 +53,17 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   const std::optional<std::string> screenshot = o.screenshot ? std::optional(Absolute(*o.screenshot)) : std::nullopt;
   const std::optional<std::string> textDump = o.textDump ? std::optional(Absolute(*o.textDump)) : std::nullopt;
   const std::optional<std::string> stateDump = o.stateDump ? std::optional(Absolute(*o.stateDump)) : std::nullopt;
+  const std::optional<std::string> statusDump = o.statusDump ? std::optional(Absolute(*o.statusDump)) : std::nullopt;
 
   if (const int code = EnterWorkFolder(o); code != 0) return code;
 
   ScriptedFrontEnd frontEnd(std::move(script), o.patience.value_or(ScriptedFrontEnd::kDefaultPatience));
-  Platform io(frontEnd, o.seed.value_or(ClockSeed()));
-  io.SetLanguage(language);
+  host::GestureLayer layer(frontEnd, HostOptionsOf(o));
   ProgramState s;
+  layer.Observe(s);
+  layer.AllowLoad(s);
+  Platform io(layer, o.seed.value_or(ClockSeed()));
+  io.SetLanguage(language);
 
   bool outputsOk = true;
   auto write = [&](bool ok, const std::string& path) {
@@ -72,6 +77,7 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
     write(WriteScreenshot(io, base + ".png", ViewPngTexts(s)), base + ".png");
     write(WriteStateDump(s, io, base + ".json"), base + ".json");
     if (!io.InGraphics()) write(WriteTextDump(io.text, base + ".txt"), base + ".txt");
+    if (statusDump) write(WriteStatusLine(layer, base + ".status"), base + ".status");
   };
 
   int code = RunProgram(io, s);
@@ -79,6 +85,7 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   if (screenshot) write(WriteScreenshot(io, *screenshot, ViewPngTexts(s)), *screenshot);
   if (textDump) write(WriteTextDump(io.text, *textDump), *textDump);
   if (stateDump) write(WriteStateDump(s, io, *stateDump), *stateDump);
+  if (statusDump) write(WriteStatusLine(layer, *statusDump), *statusDump);
   if (!outputsOk && code == 0) code = 1;
   return code;
 }

@@ -1,9 +1,13 @@
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "cli/messages.h"
 #include "cli/run.h"
 #include "cli/user_folder.h"
+#include "core/state_dump.h"
 #include "storage/view_record.h"
 #if VELOMI_HAVE_SDL
 #include "platform/sdl_front_end.h"
@@ -14,23 +18,36 @@ namespace velomi::cli {
 int RunWindow(const Options& o) {
   const Language language = o.lang.value_or(Language::kSwedish);
 #if VELOMI_HAVE_SDL
+  const std::optional<std::string> stateDump =
+      o.stateDump ? std::optional(std::filesystem::absolute(*o.stateDump).string()) : std::nullopt;
   if (const int code = EnterWorkFolder(o); code != 0) return code;
-  // The window's status strip is to show this line; until it does, it goes to standard error.
-  if (!CurrentFolderHasPalette())
-    std::fprintf(stderr, "velomi: %s\n", ShippedPalettesHint(InstalledShippedFolder(), language).c_str());
+  // A folder without a palette: the strip says so, and standard error too.
+  std::string hint;
+  if (!CurrentFolderHasPalette()) hint = ShippedPalettesHint(InstalledShippedFolder(), language);
+  if (!hint.empty()) std::fprintf(stderr, "velomi: %s\n", hint.c_str());
   ProgramState s;
   WindowOptions options;
   options.screenshotTexts = [&s]() { return ViewPngTexts(s); };
   options.scale = o.scale.value_or(0);
   options.fullscreen = o.fullscreen;
+  options.statusStrip = !o.noStatus;
   std::unique_ptr<FrontEnd> frontEnd = MakeWindowFrontEnd(options);
   if (!frontEnd) {
     std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kNoWindow).c_str());
     return 1;
   }
-  Platform io(*frontEnd, ClockSeed());
+  host::GestureLayer layer(*frontEnd, HostOptionsOf(o));
+  if (!o.noStatus) layer.SetNotice(hint);
+  layer.Observe(s);
+  layer.AllowLoad(s);
+  Platform io(layer, ClockSeed());
   io.SetLanguage(language);
-  return RunProgram(io, s);
+  const int code = RunProgram(io, s);
+  if (stateDump && !WriteStateDump(s, io, *stateDump)) {
+    std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kCannotWrite, {*stateDump}).c_str());
+    return code == 0 ? 1 : code;
+  }
+  return code;
 #else
   std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kNoWindowInBuild).c_str());
   return 1;

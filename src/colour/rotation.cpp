@@ -36,7 +36,9 @@ void RotatePalette(ProgramState& s, Platform& io) {
   s.zoomAccepted = 0;
   i16 rotationDelay = kStartRotationDelay;
   PaletteStore& p = s.palette;
+  const ActivityScope here(io, Activity::kRotation);
   do {
+    io.activities.Value(rotationDelay);
     RotateColoursOnce(p);
     for (int i = 0; i <= 255; ++i) SetColourRegister(io, static_cast<u8>(i), p.red[i], p.green[i], p.blue[i]);
     io.Delay(Low16(2 * rotationDelay));

@@ -104,6 +104,7 @@ const ToolTable& ProgramTools() {
 }
 
 void DrawCurrentPicture(ProgramState& s, Platform& io, const ToolTable& tools) {
+  const ActivityScope here(io, Activity::kDrawing);
   switch (KindOf(s.fractalType).renderer) {
     case Renderer::kEscapeTime: DrawEscapeTime(s, io, tools); break;
     case Renderer::kAttractor: RenderAttractor(s, io, tools); break;
@@ -114,6 +115,7 @@ void DrawCurrentPicture(ProgramState& s, Platform& io, const ToolTable& tools) {
 }
 
 void RunViewLoop(ProgramState& s, Platform& io, const ToolTable& tools) {
+  const ActivityScope here(io, Activity::kViewKeys);
   for (;;) {
     DrawCurrentPicture(s, io, tools);
     if (s.quitToSetup) {  // the renderer ran the setup screen: draw the new settings at once

@@ -7,6 +7,7 @@
 namespace velomi {
 
 class Platform;
+class GestureHost;
 
 class FrontEnd {
  public:
@@ -24,6 +25,9 @@ class FrontEnd {
   virtual void WaitForRetrace() = 0;
   // The screen mode changed (text <-> graphics, or another graphics mode).
   virtual void ModeChanged() {}
+  // A host layer above this front end (src/host/): it translates the gestures this front end
+  // reports and gives the status line it shows. Null: none (gestures are dropped).
+  virtual void SetHost(GestureHost* host) { (void)host; }
 };
 
 }  // namespace velomi

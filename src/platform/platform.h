@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "platform/activity.h"
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/front_end.h"
@@ -51,11 +52,26 @@ class Platform {
   Language language() const { return language_; }
   void SetLanguage(Language language) { language_ = language; }
 
+  // Where the program is (platform/activity.h): marked by the program, read only by a host layer.
+  ActivityStack activities;
+
  private:
   FrontEnd& frontEnd_;
   std::mt19937_64 rng_;
   std::uint64_t stopSoundCount_ = 0;
   Language language_ = Language::kSwedish;
+};
+
+// Marks an activity for the life of the object.
+class ActivityScope {
+ public:
+  ActivityScope(Platform& io, Activity a) : io_(io) { io_.activities.Push(a); }
+  ~ActivityScope() { io_.activities.Pop(); }
+  ActivityScope(const ActivityScope&) = delete;
+  ActivityScope& operator=(const ActivityScope&) = delete;
+
+ private:
+  Platform& io_;
 };
 
 }  // namespace velomi

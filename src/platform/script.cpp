@@ -49,6 +49,7 @@ std::string FaultText(ScriptFault fault, const std::string& token) {
     case ScriptFault::kMalformedShot: return "a malformed shot name";
     case ScriptFault::kUnknownToken: return "an unknown token {" + token + "}";
     case ScriptFault::kPollWithoutKey: return "{poll:N} with no key after it";
+    case ScriptFault::kMalformedGesture: return "a malformed gesture {" + token + "}";
   }
   return {};
 }
@@ -91,6 +92,81 @@ bool KeyOf(const std::u32string& name, std::vector<std::uint8_t>& bytes) {
   auto it = NamedKeys().find(ascii);
   if (it == NamedKeys().end()) return false;
   bytes = it->second;
+  return true;
+}
+
+// A whole number with an optional sign, at most `max` in size.
+bool ParseSigned(std::string_view text, std::int64_t max, std::int64_t& out) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  std::int64_t v = 0;
+  if (!ParseNumber(std::string(text), max, v)) return false;
+  out = negative ? -v : v;
+  return true;
+}
+
+// "A,B,..." as exactly `count` signed numbers.
+bool ParseCoordinates(std::string_view text, std::size_t count, std::vector<std::int64_t>& out) {
+  constexpr std::int64_t kMostCoordinate = 100000;
+  out.clear();
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    std::int64_t v = 0;
+    if (!ParseSigned(text.substr(0, comma), kMostCoordinate, v)) return false;
+    out.push_back(v);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return out.size() == count;
+}
+
+// A gesture token ("click:3,4", "ctrl+s", ...); false when the token is none. Throws for a
+// gesture token whose values are malformed.
+bool ParseGesture(const std::string& token, std::size_t position, Gesture& g) {
+  using K = Gesture::Kind;
+  if (token == "ctrl+s" || token == "alt+left" || token == "alt+right") {
+    g.kind = token == "ctrl+s" ? K::kSave : token == "alt+left" ? K::kBack : K::kForward;
+    return true;
+  }
+  const std::size_t colon = token.find(':');
+  if (colon == std::string::npos) return false;
+  const std::string name = token.substr(0, colon);
+  const std::string_view value = std::string_view(token).substr(colon + 1);
+  std::vector<std::int64_t> v;
+  const auto point = [&](K kind) {
+    if (!ParseCoordinates(value, 2, v)) Fail(ScriptFault::kMalformedGesture, position, token);
+    g.kind = kind;
+    g.x = static_cast<int>(v[0]);
+    g.y = static_cast<int>(v[1]);
+  };
+  if (name == "click") {
+    point(K::kClick);
+  } else if (name == "rclick") {
+    point(K::kRightClick);
+  } else if (name == "dclick") {
+    point(K::kDoubleClick);
+  } else if (name == "move") {
+    point(K::kMove);
+  } else if (name == "drag") {
+    if (!ParseCoordinates(value, 4, v)) Fail(ScriptFault::kMalformedGesture, position, token);
+    g.kind = K::kDrag;
+    g.x = static_cast<int>(v[0]);
+    g.y = static_cast<int>(v[1]);
+    g.x2 = static_cast<int>(v[2]);
+    g.y2 = static_cast<int>(v[3]);
+  } else if (name == "wheel") {
+    const std::size_t at = value.find('@');
+    std::int64_t n = 0;
+    if (at == std::string_view::npos || !ParseSigned(value.substr(0, at), 100, n) || n == 0 ||
+        !ParseCoordinates(value.substr(at + 1), 2, v))
+      Fail(ScriptFault::kMalformedGesture, position, token);
+    g.kind = K::kWheel;
+    g.amount = static_cast<int>(n);
+    g.x = static_cast<int>(v[0]);
+    g.y = static_cast<int>(v[1]);
+  } else {
+    return false;
+  }
   return true;
 }
 
@@ -140,7 +216,15 @@ std::vector<ScriptItem> ParseScript(std::string_view text) {
     }
     std::vector<std::uint8_t> bytes;
     std::int64_t number = 0;
-    if (token.rfind(U"shift+", 0) == 0) {
+    Gesture gesture;
+    if (asciiOnly && ParseGesture(ascii, i, gesture)) {
+      ScriptItem item;
+      item.kind = ScriptItem::Kind::kGesture;
+      item.gesture = gesture;
+      item.polls = pendingPolls;
+      pendingPolls = -1;
+      items.push_back(std::move(item));
+    } else if (token.rfind(U"shift+", 0) == 0) {
       if (!KeyOf(token.substr(6), bytes)) Fail(ScriptFault::kUnknownShiftKey, i);
       addKey(bytes, true);
     } else if (asciiOnly && ascii.rfind("code:", 0) == 0) {

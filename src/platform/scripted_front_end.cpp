@@ -1,6 +1,7 @@
 #include "platform/scripted_front_end.h"
 
 #include "platform/exit.h"
+#include "platform/gesture.h"
 
 namespace velomi {
 
@@ -29,29 +30,55 @@ void ScriptedFrontEnd::Deliver() {
   missedTests_ = 0;
 }
 
+void ScriptedFrontEnd::Expand() {
+  const Gesture g = queue_.front().gesture;
+  queue_.pop_front();
+  if (host_ == nullptr) return;
+  const std::vector<GestureKey> keys = host_->Translate(g);
+  for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
+    ScriptItem item;
+    item.bytes = k->bytes;
+    item.shift = k->shift;
+    item.polls = k + 1 == keys.rend() ? 0 : -1;  // the first key is there at once
+    queue_.push_front(std::move(item));
+  }
+}
+
 bool ScriptedFrontEnd::KeyPressed() {
   ++keyPressedTests_;
   if (!pending_.empty() || available_) return true;
-  // The head of the script may be a shot: it is taken when the key after it is due.
-  std::int64_t due = patience_;
-  for (const auto& item : queue_) {
-    if (item.kind == ScriptItem::Kind::kKey) {
-      if (item.polls >= 0) due = item.polls;
-      break;
+  for (;;) {
+    // The head of the script may be a shot: it is taken when the key after it is due.
+    std::int64_t due = patience_;
+    for (const auto& item : queue_) {
+      if (item.kind != ScriptItem::Kind::kShot) {
+        if (item.polls >= 0) due = item.polls;
+        break;
+      }
     }
+    if (missedTests_ < due) {
+      ++missedTests_;
+      return false;
+    }
+    Waiting();
+    if (queue_.front().kind == ScriptItem::Kind::kGesture) {
+      Expand();  // a gesture of no keys lets the next item come as it would have come
+      continue;
+    }
+    available_ = true;
+    return true;
   }
-  if (missedTests_ < due) {
-    ++missedTests_;
-    return false;
-  }
-  Waiting();
-  available_ = true;
-  return true;
 }
 
 std::uint8_t ScriptedFrontEnd::ReadKey() {
   if (pending_.empty()) {
-    if (!available_) Waiting();
+    if (!available_) {
+      Waiting();
+      while (queue_.front().kind == ScriptItem::Kind::kGesture) {
+        Expand();
+        Waiting();
+      }
+    }
     Deliver();
   }
   std::uint8_t b = pending_.front();

@@ -3,7 +3,8 @@
 // A key becomes available when the program blocks in ReadKey, or once it has tested KeyPressed
 // `patience` times in a row without getting one ({poll:N} sets that count for one key). When the
 // script is used up and the program waits again, the run ends (ProgramExit with code 0). Delays and
-// retrace waits take no real time.
+// retrace waits take no real time. A gesture's turn comes as a key's would; the host layer (if
+// any) then turns it into keys, of which the first is available at once and the rest as typed.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,7 @@ class ScriptedFrontEnd : public FrontEnd {
   bool ShiftHeld() override { return shift_; }
   void Delay(int milliseconds) override { delayTotal_ += milliseconds > 0 ? milliseconds : 0; }
   void WaitForRetrace() override { ++retraces_; }
+  void SetHost(GestureHost* host) override { host_ = host; }
 
   // Called with the name of each {shot:NAME} when it is taken.
   std::function<void(const std::string&)> onShot;
@@ -45,6 +47,8 @@ class ScriptedFrontEnd : public FrontEnd {
   // nothing is left.
   void Waiting();
   void Deliver();
+  // Replaces the gesture at the head by the keys the host makes of it (none without a host).
+  void Expand();
 
   std::deque<ScriptItem> queue_;
   std::deque<std::uint8_t> pending_;  // bytes of the delivered key not yet read
@@ -56,6 +60,7 @@ class ScriptedFrontEnd : public FrontEnd {
   std::uint64_t keyPressedTests_ = 0;
   std::uint64_t delayTotal_ = 0;
   std::uint64_t retraces_ = 0;
+  GestureHost* host_ = nullptr;
 };
 
 }  // namespace velomi

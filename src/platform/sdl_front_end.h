@@ -15,6 +15,7 @@ struct WindowOptions {
   bool fullscreen = false;
   // The text chunks of a PrintScreen picture (the view it shows); none when empty.
   std::function<std::vector<PngText>()> screenshotTexts;
+  bool statusStrip = false;  // a line of the host's status under the picture
 };
 
 // Opens the window; returns nothing (and prints why) when no window can be opened.

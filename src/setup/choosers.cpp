@@ -94,6 +94,18 @@ void DrawPaletteCell(const ProgramState& s, Platform& io, int c, int r, int back
   WriteAt(io, PaletteBarFirst(c), ScreenRow(r), s.paletteList[c][r].name.str(), kYellow, background, 13);
 }
 
+bool CellAt(int column, int row, int (*first)(int), int (*last)(int), int& c, int& r) {
+  if (row < ScreenRow(0) || row > ScreenRow(kGridRows - 1)) return false;
+  for (int k = 0; k < kGridColumns; ++k) {
+    if (column >= first(k) && column <= last(k)) {
+      c = k;
+      r = row - ScreenRow(0);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool IsSavedEntry(int c, int r) { return r >= 3 || (r == 2 && c >= 2); }
 
 std::string DiskName(const CatalogueEntry& entry) {
@@ -149,7 +161,18 @@ std::string ShownTitle(const ProgramState& s, const Platform& io, int column, in
   return stored;
 }
 
+bool FractalChooserCellAt(int column, int row, int& c, int& r) {
+  return CellAt(column, row, FractalBarFirst, FractalBarLast, c, r);
+}
+
+bool PaletteChooserCellAt(int column, int row, int& c, int& r) {
+  return CellAt(column, row, PaletteBarFirst, PaletteBarLast, c, r);
+}
+
+void StepChooserCursor(const ProgramState& s, std::uint8_t key, i16& c, i16& r) { MoveCursor(s, key, c, r); }
+
 void ChooseFractal(ProgramState& s, Platform& io) {
+  const ActivityScope here(io, Activity::kFractalChooser);
   const int listed = std::clamp(s.firstFreeRow * kGridColumns + s.firstFreeColumn, 0, kGridColumns * kGridRows);
   OpeningAnimation(io, 77, 15, 5);
   Panel(io, 2, 78, listed > 10 * kGridColumns);
@@ -186,6 +209,7 @@ void ChooseFractal(ProgramState& s, Platform& io) {
 }
 
 void ChoosePalette(ProgramState& s, Platform& io) {
+  const ActivityScope here(io, Activity::kPaletteChooser);
   OpeningAnimation(io, 52, 10, 10);
   std::vector<std::string> found = files::FindFiles("*.pal");
   const int listed = static_cast<int>(std::min<std::size_t>(found.size(), kGridColumns * kGridRows));

@@ -27,7 +27,22 @@ bool StartsEntry(std::uint8_t key) { return key == '-' || key == '.' || (key >= 
 
 }  // namespace
 
+bool IfsEditorCellAt(int column, int row, int& c, int& r) {
+  for (int k = 0; k < kShownRows; ++k) {
+    if (row != CellRow(k)) continue;
+    for (int j = 0; j < kIfsColumns; ++j) {
+      if (column >= CellFirst(j) && column <= CellLast(j)) {
+        c = j;
+        r = k;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 void EditIfsCode(ProgramState& s, Platform& io) {
+  const ActivityScope here(io, Activity::kIfsEditor);
   LoadEditorIfsPreset(s, s.fractalType);
   ClearBox(io, 3, 4, 78, 24, kBlack);
   WriteAt(io, 3, 24, Text(io).editorFooter, kDarkGrey, kBlack);

@@ -11,5 +11,8 @@ namespace velomi {
 
 // Shows and edits transforms 0..4 of the IFS table.
 void EditIfsCode(ProgramState& s, Platform& io);
+// The editor cell (column c, transform r) under a text-screen cell (column, row, from 1); false
+// when there is none there.
+bool IfsEditorCellAt(int column, int row, int& c, int& r);
 
 }  // namespace velomi

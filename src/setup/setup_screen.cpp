@@ -211,7 +211,18 @@ void TypedEntry(ProgramState& s, Platform& io, int field, std::uint8_t key) {
 
 }  // namespace
 
+bool SetupFieldAt(const ProgramState& s, int column, int row, int& field, bool& onValue) {
+  for (int f = 0; f <= s.lastField; ++f) {
+    if (row != FieldRow(f) || column < kLabelColumn || column > kValueLast) continue;
+    field = f;
+    onValue = column >= kValueFirst;
+    return true;
+  }
+  return false;
+}
+
 i16 RunSetupScreen(ProgramState& s, Platform& io) {
+  const ActivityScope here(io, Activity::kSetup);
   // Each pass of the outer loop is one start of the screen; choosers and the editor end in a new
   // start here rather than in a nested call.
   for (;;) {

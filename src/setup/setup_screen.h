@@ -32,4 +32,8 @@ constexpr int FieldRow(int field) { return 6 + 2 * field; }
 // a changed number of pixels from it.
 i16 RunSetupScreen(ProgramState& s, Platform& io);
 
+// The field under a text-screen cell (column, row, from 1) of the setup screen: its index, and
+// whether the cell is in its value window; false when no field of 0..lastField is there.
+bool SetupFieldAt(const ProgramState& s, int column, int row, int& field, bool& onValue);
+
 }  // namespace velomi

@@ -41,10 +41,11 @@ class Cross {
 int ScreenPosition(Ext v) { return std::clamp(Nearest32(v), -kFarOff, kFarOff); }
 
 // The point's place on the screen, by the mapping of the Mandelbrot picture.
-void DrawCrossAt(const ProgramState& s, GraphicsSurface& gfx, Cross& cross, double re, double im) {
+void DrawCrossAt(const ProgramState& s, Platform& io, Cross& cross, double re, double im) {
   const int x = ScreenPosition((X(re) - X(s.left)) / X(s.step) - static_cast<Ext>(s.offsetX));
   const int y = ScreenPosition((X(s.top) - X(im)) / X(s.step) - static_cast<Ext>(s.offsetY));
-  cross.Draw(gfx, x, y);
+  cross.Draw(io.gfx, x, y);
+  io.activities.Mark(x, y, x, y);
 }
 
 // The Julia set of c over a fixed window, in four interlaced passes, in the preview frame.
@@ -98,6 +99,7 @@ void MovePoint(std::uint8_t key, Ext step, bool shift, double& re, double& im) {
 }  // namespace
 
 void PickJuliaConstant(ProgramState& s, Platform& io) {
+  const ActivityScope here(io, Activity::kJuliaPicker);
   GraphicsSurface& gfx = io.gfx;
   const int maxX = gfx.MaxX(), maxY = gfx.MaxY();
 
@@ -114,7 +116,7 @@ void PickJuliaConstant(ProgramState& s, Platform& io) {
   gfx.Bar(maxX - 99, maxY - 92, maxX - 1, maxY - 71);
 
   Cross cross;
-  DrawCrossAt(s, gfx, cross, re, im);
+  DrawCrossAt(s, io, cross, re, im);
 
   for (;;) {
     gfx.SetFillStyle(0);
@@ -126,7 +128,7 @@ void PickJuliaConstant(ProgramState& s, Platform& io) {
     cross.Remove(gfx);
     const bool shift = key::IsArrow(s.lastKey) && io.ShiftHeld();
     MovePoint(s.lastKey, X(s.step), shift, re, im);
-    DrawCrossAt(s, gfx, cross, re, im);
+    DrawCrossAt(s, io, cross, re, im);
     DrawPreview(gfx, re, im);
   }
 

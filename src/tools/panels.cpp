@@ -84,6 +84,7 @@ CornerImaginary CornerImaginaryParts(const ProgramState& s) {
 }
 
 void ShowInfoPanel(ProgramState& s, Platform& io) {
+  const ActivityScope here(io, Activity::kInfoPanel);
   GraphicsSurface& gfx = io.gfx;
   gfx.SetTextJustify(TextJustify::kLeft);
   SavedArea saved = Save(gfx, kInfoPanel);
@@ -120,6 +121,7 @@ void ShowInfoPanel(ProgramState& s, Platform& io) {
 }
 
 void ShowHelpPanel(ProgramState& s, Platform& io) {
+  const ActivityScope here(io, Activity::kHelpPanel);
   GraphicsSurface& gfx = io.gfx;
   SavedArea saved = Save(gfx, kHelpPanel);
   DrawBox(gfx, kHelpPanel);
@@ -132,6 +134,7 @@ void ShowHelpPanel(ProgramState& s, Platform& io) {
 }
 
 void EnterName(ProgramState& s, Platform& io) {
+  const ActivityScope here(io, Activity::kNameBox);
   GraphicsSurface& gfx = io.gfx;
   gfx.SetTextJustify(TextJustify::kLeft);
   SavedArea saved = Save(gfx, kNameBox);
@@ -162,6 +165,7 @@ void EnterName(ProgramState& s, Platform& io) {
 }
 
 void ShowMessageBox(ProgramState& s, Platform& io, std::string_view message) {
+  const ActivityScope here(io, Activity::kMessage);
   GraphicsSurface& gfx = io.gfx;
   gfx.SetTextJustify(TextJustify::kLeft);
   SavedArea saved = Save(gfx, kNameBox);

@@ -180,6 +180,7 @@ i16 PlaneVerticalInset(i16 inset, i16 width, i16 height) {
 i16 IfsVerticalInset(i16 inset, i16 width, i16 height) { return VerticalInsetFor(inset, X(IfsAspect(width, height))); }
 
 void ChoosePlaneZoom(ProgramState& s, Platform& io) {
+  const ActivityScope here(io, Activity::kPlaneZoom);
   s.zoomAccepted = 0;
   const Real48 aspect = PlaneAspect(s.width, s.height);
   Box box;
@@ -188,6 +189,7 @@ void ChoosePlaneZoom(ProgramState& s, Platform& io) {
     io.gfx.SetColor(150);
     const Frame drawn = PlaneFrame(s, box);
     kept.Keep(io.gfx, drawn);
+    io.activities.Mark(drawn.left, drawn.top, drawn.right, drawn.bottom);
     DrawFrame(io.gfx, drawn);
     ReadBoxKey(s, io);
     if (ApplyKey(box, s.lastKey, s.width, io)) AcceptPlane(s, box);
@@ -198,6 +200,7 @@ void ChoosePlaneZoom(ProgramState& s, Platform& io) {
 }
 
 void ChooseIfsZoom(ProgramState& s, Platform& io) {
+  const ActivityScope here(io, Activity::kIfsZoom);
   s.zoomAccepted = 0;
   io.gfx.SetColor(15);
   const double aspect = IfsAspect(s.width, s.height);
@@ -208,6 +211,7 @@ void ChooseIfsZoom(ProgramState& s, Platform& io) {
   for (;;) {
     const Frame drawn = IfsFrame(s, box, maxX, maxY);
     kept.Keep(io.gfx, drawn);
+    io.activities.Mark(drawn.left, drawn.top, drawn.right, drawn.bottom);
     DrawFrame(io.gfx, drawn);
     ReadBoxKey(s, io);
     if (ApplyKey(box, s.lastKey, s.width, io)) AcceptIfs(s, box, boxWidth);

@@ -23,6 +23,13 @@ std::string Describe(const std::vector<ScriptItem>& items) {
       out += "shot:" + item.shot;
       continue;
     }
+    if (item.kind == ScriptItem::Kind::kGesture) {
+      const Gesture& g = item.gesture;
+      if (item.polls >= 0) out += "p" + std::to_string(item.polls) + " ";
+      out += "g" + std::to_string(static_cast<int>(g.kind)) + "(" + std::to_string(g.x) + "," + std::to_string(g.y) +
+             "," + std::to_string(g.x2) + "," + std::to_string(g.y2) + "," + std::to_string(g.amount) + ")";
+      continue;
+    }
     if (item.polls >= 0) out += "p" + std::to_string(item.polls) + " ";
     if (item.shift) out += "S";
     for (std::size_t i = 0; i < item.bytes.size(); ++i) out += (i ? " " : "") + std::to_string(item.bytes[i]);
@@ -54,6 +61,13 @@ TEST(Script, ParsesEveryToken) {
       {"{shot:m}", "shot:m"},
       {"{shot:run-1_b}q", "shot:run-1_b | 113"},
       {"a\nb\r\nc", "97 | 98 | 99"},
+      // Gestures, by kind: click 0, right click 1, double click 2, move 3, drag 4, wheel 5, save 6,
+      // back 7, forward 8.
+      {"{click:3,4}{rclick:-5,0}{dclick:0,-7}{move:100000,2}",
+       "g0(3,4,0,0,0) | g1(-5,0,0,0,0) | g2(0,-7,0,0,0) | g3(100000,2,0,0,0)"},
+      {"{poll:9}{drag:1,2,-3,400}{wheel:-3@5,6}{wheel:100@0,0}",
+       "p9 g4(1,2,-3,400,0) | g5(5,6,0,0,-3) | g5(0,0,0,0,100)"},
+      {"{ctrl+s}{alt+left}{alt+right}", "g6(0,0,0,0,0) | g7(0,0,0,0,0) | g8(0,0,0,0,0)"},
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -88,6 +102,20 @@ TEST(Script, RejectsMalformedScripts) {
       "{\xC3\xA4\xC3\xA4}",
       "{poll:9999999999}a",  // beyond the largest count, and beyond a 32-bit long
       "{poll:2000000001}a",
+      "{click:}",
+      "{click:1}",
+      "{click:1,2,3}",
+      "{click:1,x}",
+      "{click:100001,0}",
+      "{rclick:1,,2}",
+      "{drag:1,2,3}",
+      "{drag:1,2,3,4,5}",
+      "{wheel:0@1,1}",
+      "{wheel:101@1,1}",
+      "{wheel:3}",
+      "{wheel:@1,1}",
+      "{move:--1,2}",
+      "{ctrl+x}",
   };
   for (const char* script : bad) EXPECT_THROW(ParseScript(script), ScriptError) << script;
   try {
@@ -95,6 +123,12 @@ TEST(Script, RejectsMalformedScripts) {
     FAIL();
   } catch (const ScriptError& e) {
     EXPECT_NE(std::string(e.what()).find("character 3"), std::string::npos) << e.what();
+  }
+  try {
+    ParseScript("a{drag:1,2}");
+    FAIL();
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), "key script: a malformed gesture {drag:1,2} at character 2");
   }
 }
 

@@ -5,8 +5,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "platform/gesture.h"
 #include "platform/pc_keyboard.h"
 
 namespace velomi::sdl {
@@ -25,5 +27,8 @@ std::string TranslateText(const char* utf8);
 // Keys the window handles itself and never passes to the program.
 enum class WindowCommand { kNone, kScreenshot, kToggleFullscreen };
 WindowCommand CommandOf(SDL_Keycode key, std::uint16_t modifiers);
+
+// Keys a host layer takes as gestures (Ctrl+S, Alt+Left, Alt+Right); nothing for the others.
+std::optional<Gesture::Kind> HostKeyOf(SDL_Keycode key, std::uint16_t modifiers);
 
 }  // namespace velomi::sdl

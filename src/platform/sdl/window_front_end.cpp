@@ -1,11 +1,14 @@
 #include "platform/sdl/window_front_end.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
+#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/screenshot.h"
 
@@ -24,6 +27,11 @@ constexpr auto kPumpPeriod = 3ms;
 // shown when the program next waits, a long one shows its progress.
 constexpr int kBusyRatio = 40;
 constexpr auto kBusyFirstPresent = 100ms;
+
+// The strip holds this many characters across the picture's width.
+constexpr int kStripColumns = 100;
+// A press that moves this far (window pixels) is a drag, not a click.
+constexpr int kDragDistance = 3;
 
 constexpr int kTextWidth = TextConsole::kColumns * 8;
 constexpr int kTextHeight = TextConsole::kRows * 16;
@@ -46,6 +54,8 @@ SDL_Rect PictureArea(int width, int height) {
   const int h = static_cast<int>(static_cast<long>(width) * 3 / 4);
   return {0, (height - h) / 2, width, h};
 }
+
+int StripHeight(int windowHeight) { return windowHeight > 0 ? windowHeight / 31 : 0; }
 
 void InitialWindowSize(int scale, int usableWidth, int usableHeight, int& width, int& height) {
   int n = std::clamp(scale, 0, 16);
@@ -95,6 +105,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
   InitialWindowSize(options.scale, usable.w, usable.h, width, height);
+  if (options.statusStrip) height += height / 30;  // the strip adds its own height
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow(WindowTitle(false, 0, 0).c_str(), SDL_WINDOWPOS_CENTERED,
@@ -114,12 +125,13 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
     return nullptr;
   }
   SDL_StartTextInput();
-  std::unique_ptr<WindowFrontEnd> frontEnd(new WindowFrontEnd(window, renderer));
+  std::unique_ptr<WindowFrontEnd> frontEnd(new WindowFrontEnd(window, renderer, options.statusStrip));
   frontEnd->screenshotTexts_ = options.screenshotTexts;
   return frontEnd;
 }
 
-WindowFrontEnd::WindowFrontEnd(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+WindowFrontEnd::WindowFrontEnd(SDL_Window* window, SDL_Renderer* renderer, bool strip)
+    : window_(window), renderer_(renderer), strip_(strip) {
   start_ = Clock::now();
   lastCheck_ = lastPump_ = blinkStart_ = start_;
   lastPresent_ = start_ - 1s;
@@ -129,6 +141,7 @@ WindowFrontEnd::WindowFrontEnd(SDL_Window* window, SDL_Renderer* renderer) : win
 WindowFrontEnd::~WindowFrontEnd() {
   SDL_StopTextInput();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (stripTexture_ != nullptr) SDL_DestroyTexture(stripTexture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -182,7 +195,8 @@ std::uint8_t WindowFrontEnd::ReadKey() {
         busySince_ = Clock::now();
         busyOverhead_ = {};
       }
-      const KeyBytes key = keys_.front();
+      const KeyBytes key = keys_.front().key;
+      readShift_ = keys_.front().shift;
       keys_.pop_front();
       if (key.count == 2) pendingScan_ = key.bytes[1];
       return key.bytes[0];
@@ -197,18 +211,126 @@ std::uint8_t WindowFrontEnd::ReadKey() {
 
 bool WindowFrontEnd::ShiftHeld() {
   Pump();
+  if (readShift_ >= 0) return readShift_ != 0;
   return ((SDL_GetModState() | modifiers_) & KMOD_SHIFT) != 0;
 }
 
-void WindowFrontEnd::PushKey(const KeyBytes& key) {
-  if (key.count == 0 || keys_.size() >= kKeyQueueKeys) return;  // a full buffer drops the key
-  keys_.push_back(key);
+void WindowFrontEnd::PushKey(const KeyBytes& key, int shift) {
+  if (key.count == 0) return;
+  // A full buffer drops a typed key; the keys of one gesture go in whole.
+  if (shift < 0 && keys_.size() >= kKeyQueueKeys) return;
+  keys_.push_back({key, shift});
+}
+
+bool WindowFrontEnd::ScreenPoint(int windowX, int windowY, int& x, int& y) const {
+  if (io_ == nullptr) return false;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const SDL_Rect area = PictureArea(width, height - (strip_ ? StripHeight(height) : 0));
+  if (area.w <= 0 || area.h <= 0) return false;
+  const bool graphics = io_->gfx.IsOpen();
+  const int screenWidth = graphics ? io_->gfx.Width() : kTextWidth;
+  const int screenHeight = graphics ? io_->gfx.Height() : kTextHeight;
+  // Outside the picture the point runs on beyond the screen's edge (a drag may leave it).
+  x = static_cast<int>(std::floor(static_cast<double>(windowX - area.x) * screenWidth / area.w));
+  y = static_cast<int>(std::floor(static_cast<double>(windowY - area.y) * screenHeight / area.h));
+  return true;
+}
+
+void WindowFrontEnd::Report(const Gesture& g) {
+  // While keys wait, the program has not caught up with the last gesture: what it shows is not
+  // what this gesture was aimed at.
+  if (host_ == nullptr || !keys_.empty() || pendingScan_ >= 0) return;
+  for (const GestureKey& k : host_->Translate(g)) {
+    KeyBytes bytes;
+    bytes.count = static_cast<int>(std::min<std::size_t>(k.bytes.size(), 2));
+    for (int i = 0; i < bytes.count; ++i) bytes.bytes[i] = k.bytes[static_cast<std::size_t>(i)];
+    PushKey(bytes, k.shift ? 1 : 0);
+  }
+}
+
+void WindowFrontEnd::HandleMouse(const SDL_Event& event) {
+  int x = 0, y = 0;
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button != SDL_BUTTON_LEFT || !ScreenPoint(event.button.x, event.button.y, x, y)) return;
+      pressed_ = true;
+      dragging_ = false;
+      pressX_ = x;
+      pressY_ = y;
+      pressWindowX_ = event.button.x;
+      pressWindowY_ = event.button.y;
+      return;
+    case SDL_MOUSEBUTTONUP: {
+      if (!ScreenPoint(event.button.x, event.button.y, x, y)) return;
+      Gesture g;
+      g.x = x;
+      g.y = y;
+      switch (event.button.button) {
+        case SDL_BUTTON_LEFT:
+          if (!pressed_) return;
+          pressed_ = false;
+          if (dragging_) {
+            g.kind = Gesture::Kind::kDrag;
+            g.x = pressX_;
+            g.y = pressY_;
+            g.x2 = x;
+            g.y2 = y;
+          } else {
+            g.kind = event.button.clicks >= 2 ? Gesture::Kind::kDoubleClick : Gesture::Kind::kClick;
+          }
+          break;
+        case SDL_BUTTON_RIGHT: g.kind = Gesture::Kind::kRightClick; break;
+        case SDL_BUTTON_X1: g.kind = Gesture::Kind::kBack; break;
+        case SDL_BUTTON_X2: g.kind = Gesture::Kind::kForward; break;
+        default: return;
+      }
+      moveWaiting_ = false;
+      Report(g);
+      return;
+    }
+    case SDL_MOUSEMOTION:
+      if (pressed_) {
+        if (std::abs(event.motion.x - pressWindowX_) >= kDragDistance ||
+            std::abs(event.motion.y - pressWindowY_) >= kDragDistance)
+          dragging_ = true;
+        return;
+      }
+      if (!ScreenPoint(event.motion.x, event.motion.y, x, y)) return;
+      moveWaiting_ = true;
+      moveX_ = x;
+      moveY_ = y;
+      return;
+    case SDL_MOUSEWHEEL: {
+      int wx = 0, wy = 0;
+      SDL_GetMouseState(&wx, &wy);
+      const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      if (notches == 0 || !ScreenPoint(wx, wy, x, y)) return;
+      Gesture g;
+      g.kind = Gesture::Kind::kWheel;
+      g.x = x;
+      g.y = y;
+      g.amount = notches;
+      Report(g);
+      return;
+    }
+    default: return;
+  }
 }
 
 void WindowFrontEnd::Pump() {
   lastPump_ = Clock::now();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Handle(event);
+  // Pointer moves are taken one at a time: the next when the keys of the last one have been read.
+  if (moveWaiting_ && keys_.empty() && pendingScan_ < 0) {
+    moveWaiting_ = false;
+    Gesture g;
+    g.kind = Gesture::Kind::kMove;
+    g.x = moveX_;
+    g.y = moveY_;
+    Report(g);
+  }
 }
 
 void WindowFrontEnd::Handle(const SDL_Event& event) {
@@ -219,6 +341,17 @@ void WindowFrontEnd::Handle(const SDL_Event& event) {
       const std::uint16_t mod = event.key.keysym.mod;
       modifiers_ = mod;
       dropNextText_ = false;
+      if (host_ != nullptr) {
+        if (const auto kind = HostKeyOf(key, mod)) {
+          if (event.key.repeat == 0) {
+            Gesture g;
+            g.kind = *kind;
+            Report(g);
+          }
+          dropNextText_ = true;
+          return;
+        }
+      }
       switch (CommandOf(key, mod)) {
         case WindowCommand::kScreenshot:
           if (event.key.repeat == 0) TakeScreenshot();
@@ -235,12 +368,16 @@ void WindowFrontEnd::Handle(const SDL_Event& event) {
       return;
     }
     case SDL_KEYUP: modifiers_ = event.key.keysym.mod; return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL: HandleMouse(event); return;
     case SDL_TEXTINPUT: {
       if (dropNextText_) {
         dropNextText_ = false;
         return;
       }
-      for (char c : TranslateText(event.text.text)) PushKey({1, {static_cast<std::uint8_t>(c), 0}});
+      for (char c : TranslateText(event.text.text)) PushKey(KeyBytes{1, {static_cast<std::uint8_t>(c), 0}});
       return;
     }
     case SDL_WINDOWEVENT:
@@ -268,7 +405,11 @@ void WindowFrontEnd::TakeScreenshot() {
     std::error_code ec;
     if (std::filesystem::exists(name, ec) || ec) continue;
     const std::vector<PngText> texts = screenshotTexts_ ? screenshotTexts_() : std::vector<PngText>{};
-    if (!WriteScreenshot(*io_, name, texts)) std::fprintf(stderr, "velomi: could not write %s\n", name);
+    if (!WriteScreenshot(*io_, name, texts)) {
+      std::fprintf(stderr, "velomi: could not write %s\n", name);
+    } else if (host_ != nullptr) {
+      host_->FileWritten(name);
+    }
     ++nextScreenshot_;
     return;
   }
@@ -316,6 +457,7 @@ bool WindowFrontEnd::CursorVisible(Clock::time_point now) const {
 
 bool WindowFrontEnd::NeedsPresent(Clock::time_point now) {
   if (windowDirty_ || io_ == nullptr) return true;
+  if (strip_ && host_ != nullptr && host_->StatusLine() != shownStatus_) return true;
   if (io_->gfx.IsOpen()) {
     return !shownGraphics_ || io_->gfx.PixelVersion() != shownPixels_ || io_->gfx.DacVersion() != shownDac_;
   }
@@ -443,8 +585,40 @@ void WindowFrontEnd::Draw() {
   shownGraphics_ = graphics;
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const SDL_Rect area = PictureArea(width, height);
+  const int stripHeight = strip_ ? StripHeight(height) : 0;
+  const SDL_Rect area = PictureArea(width, height - stripHeight);
   if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, &area);
+  if (strip_) DrawStrip({area.x, area.y + area.h, area.w, stripHeight});
+}
+
+void WindowFrontEnd::DrawStrip(const SDL_Rect& strip) {
+  shownStatus_ = host_ != nullptr ? host_->StatusLine() : std::string();
+  if (strip.w <= 0 || strip.h <= 0) return;
+  constexpr int kWidth = kStripColumns * 8, kHeight = 16;
+  if (stripTexture_ == nullptr) {
+    stripTexture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+    if (stripTexture_ == nullptr) return;
+  }
+  // Light grey text on dark grey, in the text screen's font.
+  constexpr std::uint32_t kFore = 0xFFDDDDDD, kBack = 0xFF303030;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, kBack);
+  std::u32string chars;
+  if (!DecodeUtf8(shownStatus_, chars)) chars.clear();
+  int column = 0;
+  for (char32_t c : chars) {
+    if (column >= kStripColumns) break;
+    const auto code = UnicodeToCp437(c);
+    const std::uint8_t* glyph = &kFont8x16[(code ? *code : '?') * 16];
+    for (int line = 0; line < kHeight; ++line) {
+      std::uint32_t* out = &pixels[static_cast<std::size_t>(line * kWidth + column * 8)];
+      for (int bit = 0; bit < 8; ++bit)
+        if ((glyph[line] & (0x80 >> bit)) != 0) out[bit] = kFore;
+    }
+    ++column;
+  }
+  SDL_UpdateTexture(stripTexture_, nullptr, pixels.data(), kWidth * 4);
+  SDL_RenderCopy(renderer_, stripTexture_, nullptr, &strip);
 }
 
 std::vector<std::uint32_t> WindowFrontEnd::CaptureFrame(int& width, int& height) {

@@ -25,6 +25,9 @@ namespace velomi::sdl {
 
 // The 4:3 picture area, centred, in a window area of the given size.
 SDL_Rect PictureArea(int width, int height);
+// The height of the status strip at the foot of a window of the given height: 1/31 of it, so that
+// a 640 x 496 window holds a 640 x 480 picture over a 16-pixel strip.
+int StripHeight(int windowHeight);
 // The first window size: 640 N x 480 N for scale N, reduced to the largest whole N that fits the
 // usable display area (at least 1). Scale 0 takes that largest N. An unknown display area (0 x 0)
 // limits nothing; scale 0 then means 1.
@@ -54,6 +57,7 @@ class WindowFrontEnd final : public FrontEnd {
   void Delay(int milliseconds) override;
   void WaitForRetrace() override;
   void ModeChanged() override;
+  void SetHost(GestureHost* host) override { host_ = host; }
 
   // Draws the current screen and shows it at once.
   void PresentNow() { Present(); }
@@ -67,11 +71,16 @@ class WindowFrontEnd final : public FrontEnd {
   static constexpr std::chrono::milliseconds kBlinkHalfPeriod{250};
 
  private:
-  WindowFrontEnd(SDL_Window* window, SDL_Renderer* renderer);
+  WindowFrontEnd(SDL_Window* window, SDL_Renderer* renderer, bool strip);
 
   void Pump();
   void Handle(const SDL_Event& event);
-  void PushKey(const KeyBytes& key);
+  void PushKey(const KeyBytes& key, int shift = -1);
+  // Pointer events and host keys into gestures, and gestures into keys through the host.
+  void HandleMouse(const SDL_Event& event);
+  void Report(const Gesture& g);
+  bool ScreenPoint(int windowX, int windowY, int& x, int& y) const;
+  void DrawStrip(const SDL_Rect& strip);
   void TakeScreenshot();
   void ToggleFullscreen();
   // Waits until `deadline`, pumping events and presenting.
@@ -94,7 +103,22 @@ class WindowFrontEnd final : public FrontEnd {
   int textureWidth_ = 0, textureHeight_ = 0;
   Platform* io_ = nullptr;
 
-  std::deque<KeyBytes> keys_;
+  struct QueuedKey {
+    KeyBytes key;
+    int shift = -1;  // -1: as the keyboard has it; 0, 1: the Shift state the host gave the key
+  };
+  std::deque<QueuedKey> keys_;
+  int readShift_ = -1;  // the Shift state of the key last read
+  GestureHost* host_ = nullptr;
+  bool strip_ = false;
+  SDL_Texture* stripTexture_ = nullptr;
+  std::string shownStatus_;
+  // The pointer: a left press (in screen pixels) and whether it has moved since; a move waiting
+  // for the program to take the keys before it.
+  bool pressed_ = false, dragging_ = false;
+  int pressX_ = 0, pressY_ = 0, pressWindowX_ = 0, pressWindowY_ = 0;
+  bool moveWaiting_ = false;
+  int moveX_ = 0, moveY_ = 0;
   int pendingScan_ = -1;         // the scan code of an extended key whose 0 was read
   std::uint16_t modifiers_ = 0;  // as of the last key event
   bool dropNextText_ = false;    // the text of a key taken as a Ctrl or Alt combination

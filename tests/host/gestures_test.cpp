@@ -1,0 +1,221 @@
+// The host layer's gestures: each one must do exactly what the keys written out by hand do (the
+// same state and the same screen), and a gesture that maps to no key must change nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli/run.h"
+#include "core/state_dump.h"
+#include "host/gesture_host.h"
+#include "platform/script.h"
+#include "platform/scripted_front_end.h"
+#include "support/harness.h"
+
+namespace velomi {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string state;
+  std::vector<std::uint8_t> pixels;
+  std::string dac;
+  std::string text;
+  std::string status;
+  std::vector<std::string> files;
+};
+
+// Runs the whole program over the host layer in a fresh folder with the shipped files.
+Outcome RunProgram(const std::string& script, long patience = ScriptedFrontEnd::kDefaultPatience,
+                   Language language = Language::kSwedish) {
+  test::TempFolder folder;
+  for (const auto& e : fs::directory_iterator(fs::path(VELOMI_SOURCE_DIR) / "data"))
+    if (e.path().extension() != ".py") fs::copy_file(e.path(), folder.path() / e.path().filename());
+  ScriptedFrontEnd frontEnd(ParseScript(script), patience);
+  host::GestureLayer layer(frontEnd, host::HostOptions{});
+  ProgramState s;
+  layer.Observe(s);
+  layer.AllowLoad(s);
+  Platform io(layer, 1);
+  io.SetLanguage(language);
+  Outcome out;
+  out.code = cli::RunProgram(io, s);
+  out.state = StateDumpJson(s, io);
+  if (io.InGraphics()) {
+    out.pixels = io.gfx.Pixels();
+    for (const auto& c : io.gfx.Dac())
+      out.dac += {static_cast<char>(c.red), static_cast<char>(c.green), static_cast<char>(c.blue)};
+  }
+  for (const auto& cell : io.text.Cells()) out.text += {static_cast<char>(cell.ch), static_cast<char>(cell.attr)};
+  out.status = layer.StatusLine();
+  for (const auto& e : fs::directory_iterator(folder.path())) out.files.push_back(e.path().filename().string());
+  std::sort(out.files.begin(), out.files.end());
+  return out;
+}
+
+std::string Times(const std::string& key, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += key;
+  return out;
+}
+
+struct Case {
+  const char* what;
+  std::string gestures;
+  std::string keys;  // what a user types for the same effect
+  long patience = ScriptedFrontEnd::kDefaultPatience;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+class GestureEquals : public ::testing::TestWithParam<Case> {};
+
+// Where two texts first differ, with a little of each around it ("" when they are equal).
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  const std::size_t from = i < 60 ? 0 : i - 60;
+  return "at " + std::to_string(i) + ":\n  " + a.substr(from, 120) + "\n  " + b.substr(from, 120);
+}
+
+TEST_P(GestureEquals, TheKeysWrittenOut) {
+  const Case& c = GetParam();
+  const Outcome a = RunProgram(c.gestures, c.patience);
+  const Outcome b = RunProgram(c.keys, c.patience);
+  EXPECT_EQ(a.code, b.code);
+  EXPECT_EQ(FirstDifference(a.state, b.state), "");
+  EXPECT_TRUE(a.pixels == b.pixels) << "the screens differ";
+  EXPECT_EQ(a.dac, b.dac);
+  EXPECT_TRUE(a.text == b.text) << "the text screens differ";
+  EXPECT_EQ(a.files, b.files);
+}
+
+// The default picture is 640 x 480 at offset (1, 1): the plane box with inset i and displacement
+// (dx, dy) has its frame at columns i + dx .. 641 - i + dx and rows vi + dy .. 481 - vi + dy, vi =
+// round(0.75 i). The fern's box (screen 640 x 480) has its frame at columns i + dx .. 640 - i + dx
+// and rows vi + dy .. 480 - vi + dy.
+const std::string kFern = "{enter}{down}{right}{right}{enter}{space}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, GestureEquals,
+    ::testing::Values(
+        // Plane box over the finished picture: accepted with Space, which draws the new region.
+        Case{"drag down and right", "{space}{drag:100,100,300,250}",
+             "{space}z" + Times("Z", 9) + "zzzz" + Times("{shift+left}", 10) + Times("{shift+up}", 5) +
+                 "{up}{up}{up}{up}{up}{space}"},
+        Case{"drag up and left, while drawing: accepted with Enter", "{space}{poll:20000}{drag:500,400,340,280}",
+             "{space}{poll:20000}z" + Times("Z", 10) + Times("{shift+right}", 8) + "{right}{right}{right}" +
+                 Times("{shift+down}", 8) + "{down}{down}{down}{enter}"},
+        Case{"a small box in the corner", "{space}{drag:1,1,63,47}",
+             "{space}z" + Times("Z", 12) + "z" + Times("{shift+left}", 24) + Times("{shift+up}", 18) + "{space}"},
+        // The IFS box while the fern draws.
+        Case{"fern: a centred box", kFern + "{poll:3000}{drag:200,150,440,330}",
+             kFern + "{poll:3000}z" + Times("Z", 8) + Times("z", 8) + "{enter}", 100000},
+        Case{"fern: a box to the top left", kFern + "{poll:3000}{drag:170,140,10,20}",
+             kFern + "{poll:3000}z" + Times("Z", 10) + Times("{shift+left}", 19) + "{left}{left}" +
+                 Times("{shift+up}", 13) + "{up}{up}{up}{up}{enter}",
+             100000},
+        // The wheel over an open box, and the right click.
+        Case{"wheel in", "{space}z{wheel:3@320,240}{enter}{space}", "{space}zzzz{enter}{space}"},
+        Case{"wheel out", "{space}zZZ{wheel:-5@320,240}{space}", "{space}zZZuuuuu{space}"},
+        Case{"wheel beside the box", "{space}zZZ{wheel:2@5,5}{space}", "{space}zZZ{space}"},
+        Case{"right click closes the box", "{space}zZ{rclick:1,1}", "{space}zZq"},
+        // The Julia picker: its cross starts at (319, 239).
+        Case{"Julia cross follows the pointer, click takes it", "{space}J{move:330,200}{shot:x}{click:330,200}",
+             "{space}J{shift+right}{right}{shift+up}{shift+up}{shift+up}{shift+up}{down}{shot:x}{space}"},
+        Case{"Julia: right click cancels", "{space}J{move:300,260}{rclick:5,5}",
+             "{space}J{shift+left}{shift+left}{right}{shift+down}{shift+down}{down}q"},
+        // The setup screen (text cells of 8 x 16 pixels): Höjd's label, Bredd's value, Fraktaltyp.
+        Case{"setup fields and the fractal chooser",
+             "{click:52,152}{wheel:3@460,120}{dclick:52,88}{click:172,136}{space}",
+             "{down}{down}{up}{right}{right}{right}{up}{enter}{down}{right}{enter}{space}"},
+        // Färgpalett's value opens the palette chooser; the double click lands on no palette there.
+        Case{"palette chooser cell", "{click:460,184}{dclick:460,184}{click:232,136}{space}",
+             "{down}{down}{down}{enter}{down}{right}{enter}{space}"},
+        Case{"IFS code editor cell",
+             "{enter}{down}{right}{right}{enter}{down}{down}{down}{down}{enter}{click:284,152}0.5{enter}",
+             "{enter}{down}{right}{right}{enter}{down}{down}{down}{down}{enter}{right}{right}{right}{down}{down}0.5{"
+             "enter}"},
+        // Gestures that would do something else than they show do nothing.
+        Case{"drag over the help panel", "{space}h{drag:100,100,300,250}q", "{space}hq"},
+        Case{"drag and wheel while the colours cycle",
+             "{space}c{poll:100}{wheel:3@100,100}{poll:100}{drag:10,10,200,200}{poll:2000}q", "{space}c{poll:2000}q"},
+        Case{"a click over the picture", "{space}{click:50,50}", "{space}"},
+        Case{"a drag of no size", "{space}{drag:100,100,100,100}", "{space}"},
+        Case{"a drag from beside the fern", kFern + "{poll:3000}{drag:-20,-20,100,100}", kFern, 100000}),
+    [](const auto& info) {
+      std::string name;
+      for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return name;
+    });
+
+TEST(Host, DragLeavingTheScreenZoomsToTheClosestBox) {
+  const Outcome a = RunProgram("{space}{drag:600,400,5000,-300}");
+  EXPECT_EQ(a.code, 0);
+  EXPECT_EQ(a.state.find("\"step\":0.0078125,"), std::string::npos) << "no zoom";
+  EXPECT_NE(a.state.find("\"lastKey\":32"), std::string::npos);
+}
+
+TEST(Host, AStormOfDragsWhileDrawingZoomsOnceEach) {
+  // Each drag is planned on the picture it lands on and zooms by the same box: inset 100.
+  std::string storm = "{space}", keys = "{space}";
+  for (int i = 0; i < 6; ++i) {
+    storm += "{poll:500}{drag:100,75,541,406}";
+    keys += "{poll:500}z" + Times("Z", 4) + Times("z", 4) + "{enter}";
+  }
+  const Outcome a = RunProgram(storm);
+  const Outcome b = RunProgram(keys);
+  EXPECT_EQ(a.code, 0);
+  EXPECT_EQ(FirstDifference(a.state, b.state), "");
+  EXPECT_TRUE(a.pixels == b.pixels);
+}
+
+TEST(Host, CtrlSSavesTheShownViewAndLeavesThePicture) {
+  const Outcome plain = RunProgram("{space}");
+  for (const std::string& when : {std::string("{space}{ctrl+s}"), std::string("{space}{poll:5000}{ctrl+s}")}) {
+    SCOPED_TRACE(when);
+    const Outcome saved = RunProgram(when + "Vy{enter}");
+    EXPECT_EQ(saved.code, 0);
+    EXPECT_TRUE(saved.pixels == plain.pixels) << "the picture is not the finished one";
+    EXPECT_NE(std::find(saved.files.begin(), saved.files.end(), "1.fid"), saved.files.end());
+    EXPECT_NE(saved.state.find("\"saveCounter\":1,"), std::string::npos);
+    EXPECT_NE(saved.status.find("Sparad vy 1.fid i "), std::string::npos) << saved.status;
+  }
+  // Not a savable type, or a tool open: nothing.
+  const Outcome fern = RunProgram(kFern + "{poll:3000}{ctrl+s}");
+  EXPECT_NE(fern.state.find("\"saveCounter\":0,"), std::string::npos);
+}
+
+TEST(Host, AltLeftAndRightGoThroughTheViews) {
+  const Outcome start = RunProgram("{space}");
+  const Outcome zoomed = RunProgram("{space}{drag:100,100,300,250}");
+  const Outcome back = RunProgram("{space}{drag:100,100,300,250}{alt+left}");
+  const Outcome forward = RunProgram("{space}{drag:100,100,300,250}{alt+left}{alt+right}");
+  const Outcome tooFar = RunProgram("{space}{alt+left}");
+  EXPECT_NE(back.state.find("\"left\":-2.5,\"top\":1.875,\"step\":0.0078125,"), std::string::npos);
+  EXPECT_TRUE(back.pixels == start.pixels);
+  EXPECT_NE(forward.state.find("\"left\":-1.71875,\"top\":1.09375,\"step\":0.00244140625,"), std::string::npos);
+  EXPECT_TRUE(forward.pixels == zoomed.pixels);
+  EXPECT_EQ(FirstDifference(tooFar.state, start.state), "");
+  EXPECT_EQ(back.files, start.files) << "the history writes nothing";
+}
+
+TEST(Host, StatusSaysWhereTheUserIs) {
+  EXPECT_NE(RunProgram("").status.find("Inställningar"), std::string::npos);
+  EXPECT_NE(RunProgram("{space}").status.find("Bilden är klar"), std::string::npos);
+  EXPECT_NE(RunProgram("{space}z").status.find("Zoomruta"), std::string::npos);
+  EXPECT_NE(RunProgram("{space}J").status.find("Juliaväljare"), std::string::npos);
+  EXPECT_NE(RunProgram("{space}c", 1000).status.find("Färgcykling, paus 180 ms"), std::string::npos);
+  EXPECT_NE(RunProgram("{space}{poll:1000}h").status.find("Hjälp"), std::string::npos);
+  EXPECT_NE(RunProgram("{space}{poll:1000}S").status.find("Namnruta"), std::string::npos);
+  const Outcome english =
+      RunProgram("{space}{ctrl+s}Vy{enter}", ScriptedFrontEnd::kDefaultPatience, Language::kEnglish);
+  EXPECT_EQ(english.status.rfind("Picture finished: drag: zoom", 0), 0u) << english.status;
+  EXPECT_NE(english.status.find("Saved view 1.fid in "), std::string::npos) << english.status;
+}
+
+}  // namespace
+}  // namespace velomi

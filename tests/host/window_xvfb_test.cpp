@@ -1,0 +1,193 @@
+// The window's host under a real X server (Xvfb), driven by xdotool as a user would: a mouse drag
+// zooms, the strip shows text, Ctrl+S during and after a picture writes the next saved view and
+// leaves the picture as the headless run draws it, Alt+Left goes back to the previous region.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "headless/png_read.h"
+#include "support/harness.h"
+#include "support/run_binary.h"
+
+namespace velomi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// A process started in the background, ended (and waited for) with the object.
+struct Child {
+  pid_t pid = -1;
+  explicit Child(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
+    pid = ::fork();
+    if (pid == 0) {
+      for (const std::string& e : environment) ::putenv(const_cast<char*>(e.c_str()));
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+  // The exit code, or -1 when it did not end within `limit`.
+  int Wait(std::chrono::milliseconds limit) {
+    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+  }
+  ~Child() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+class XvfbWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "Xvfb, xdotool or import missing";
+    display_ = ":" + std::to_string(200 + ::getpid() % 500);
+    xvfb_ = std::make_unique<Child>(
+        std::vector<std::string>{"Xvfb", display_, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    const fs::path socket = "/tmp/.X11-unix/X" + display_.substr(1);
+    for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
+  }
+
+  // Runs xdotool (or another X tool) on the test's display; its standard output.
+  std::string X(const std::string& command) {
+    const std::string line = "DISPLAY=" + display_ + " " + command + " 2>/dev/null";
+    std::string out;
+    if (std::FILE* p = ::popen(line.c_str(), "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+      ::pclose(p);
+    }
+    return out;
+  }
+
+  // The window's contents (ARGB rows), through ImageMagick's import.
+  test::PngFile Capture(const fs::path& file) {
+    X("import -window " + window_ + " png24:" + file.string());
+    return test::ReadPng(file.string());
+  }
+
+  std::string display_;
+  std::string window_;
+  std::unique_ptr<Child> xvfb_;
+};
+
+// The strip's rows of a capture hold text: pixels of its light text colour.
+int StripTextPixels(const test::PngFile& png) {
+  int n = 0;
+  for (std::uint32_t y = 480; y < png.height; ++y)
+    for (std::uint32_t x = 0; x < png.width; ++x) {
+      const std::uint8_t* p = &png.samples[(y * png.width + x) * 3];
+      if (p[0] == 0xDD && p[1] == 0xDD && p[2] == 0xDD) ++n;
+    }
+  return n;
+}
+
+std::string StripRows(const test::PngFile& png) {
+  const std::size_t row = static_cast<std::size_t>(png.width) * 3;
+  if (png.samples.size() < 480 * row) return {};
+  return std::string(png.samples.begin() + static_cast<std::ptrdiff_t>(480 * row), png.samples.end());
+}
+
+TEST_F(XvfbWindow, DragZoomsStripTalksCtrlSSavesAltLeftGoesBack) {
+  test::TempFolder folder;
+  for (const auto& e : fs::directory_iterator(fs::path(VELOMI_SOURCE_DIR) / "data"))
+    if (e.path().extension() != ".py") fs::copy_file(e.path(), folder.path() / e.path().filename());
+  Child velomi({test::TestBinary(), "--dir", folder.path().string(), "--scale", "1", "--threads", "2", "--state-dump",
+                (folder.path() / "state.json").string()},
+               {"DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"});  // X11 and D-Bus keep a little
+  for (int i = 0; i < 100 && window_.empty(); ++i) {
+    window_ = X("xdotool search --onlyvisible --name velomi");
+    if (const auto nl = window_.find('\n'); nl != std::string::npos) window_.resize(nl);
+    if (window_.empty()) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_FALSE(window_.empty()) << "no window";
+  X("xdotool windowfocus --sync " + window_);
+  std::this_thread::sleep_for(500ms);
+  const std::string geometry = X("xdotool getwindowgeometry " + window_);
+  EXPECT_NE(geometry.find("640x496"), std::string::npos) << geometry;  // the picture and a 16-pixel strip
+
+  const test::PngFile setup = Capture(folder.path() / "setup-window.png");
+  ASSERT_TRUE(setup.ok);
+  EXPECT_GT(StripTextPixels(setup), 200) << "no text in the strip";
+
+  // Space draws; a drag from (100, 100) to (300, 250) zooms (the box closest to it, accepted).
+  X("xdotool key space");
+  std::this_thread::sleep_for(3s);
+  const test::PngFile finished = Capture(folder.path() / "finished-window.png");
+  EXPECT_NE(StripRows(finished), StripRows(setup)) << "the strip says the same on the setup screen and after";
+  X("xdotool mousemove --window " + window_ + " 100 100 mousedown 1 mousemove --window " + window_ +
+    " 200 170 mousemove --window " + window_ + " 300 250 mouseup 1");
+  std::this_thread::sleep_for(3s);
+
+  // Ctrl+S once the picture is finished: 1.fid; then a redraw with w and Ctrl+S while it draws: 2.fid.
+  X("xdotool key ctrl+s");
+  std::this_thread::sleep_for(3s);
+  X("xdotool type Ett");
+  X("xdotool key Return");
+  std::this_thread::sleep_for(1s);
+  X("xdotool key Print");
+  std::this_thread::sleep_for(500ms);
+  X("xdotool key w");
+  std::this_thread::sleep_for(30ms);
+  X("xdotool key ctrl+s");
+  std::this_thread::sleep_for(2s);
+  X("xdotool type Tva");
+  X("xdotool key Return");
+  std::this_thread::sleep_for(3s);
+  X("xdotool key Print");
+  std::this_thread::sleep_for(500ms);
+
+  // Alt+Left: the start view again, drawn as after a load; then O and Q end the program.
+  X("xdotool key alt+Left");
+  std::this_thread::sleep_for(3s);
+  X("xdotool key o");
+  std::this_thread::sleep_for(500ms);
+  X("xdotool key q");
+  EXPECT_EQ(velomi.Wait(20s), 0);
+
+  const std::string one = test::ReadBytes(folder.path() / "1.fid");
+  const std::string two = test::ReadBytes(folder.path() / "2.fid");
+  // The zoomed view: left -1.71875, top 1.09375.
+  EXPECT_EQ(one.rfind("Ett\r\n101\r\n-1.71875000000000000\r\n1.09375000000000000", 0), 0u) << one;
+  EXPECT_EQ(two.rfind("Tva\r\n101\r\n-1.71875000000000000\r\n1.09375000000000000", 0), 0u) << two;
+  const std::string state = test::ReadBytes(folder.path() / "state.json");
+  EXPECT_NE(state.find("\"left\":-2.5,\"top\":1.875,\"step\":0.0078125,"), std::string::npos) << state.substr(0, 200);
+
+  // Both saves left the picture as the headless run draws the zoomed view.
+  const test::BinaryResult headless =
+      test::RunBinary(folder.path(), {"--headless", "--dir", folder.path().string(), "--keys",
+                                      "{space}{drag:100,100,300,250}", "--screenshot", "headless.png"});
+  ASSERT_EQ(headless.code, 0) << headless.err;
+  const test::PngFile expected = test::ReadPng((folder.path() / "headless.png").string());
+  for (const char* shot : {"velomi-0001.png", "velomi-0002.png"}) {
+    const test::PngFile got = test::ReadPng((folder.path() / shot).string());
+    ASSERT_TRUE(got.ok) << shot;
+    EXPECT_TRUE(got.samples == expected.samples) << shot << " is not the finished picture";
+  }
+}
+
+}  // namespace
+}  // namespace velomi
