@@ -47,9 +47,8 @@ VELOMI_SOFT_HOT inline Unpacked Mul(Unpacked a, Unpacked b) {
   const auto ph = static_cast<std::uint64_t>(p >> 64);
   const auto pl = static_cast<std::uint64_t>(p);
   const std::uint64_t top = ph >> 63;
-  const std::uint64_t shift = top ^ 1;  // without a branch: the top bit is as likely set as not
-  const std::uint64_t hi = (ph << shift) | ((pl >> 63) & shift);
-  const std::uint64_t lo = pl << shift;
+  const std::uint64_t hi = top != 0 ? ph : (ph << 1) | (pl >> 63);
+  const std::uint64_t lo = top != 0 ? pl : pl << 1;
   return Round(a.s ^ b.s, a.e + b.e + static_cast<int>(top), hi, lo);
 }
 
@@ -64,27 +63,19 @@ VELOMI_SOFT_HOT inline int Clz128(SoftU128 v) {  // v != 0
 // difference n below the larger one's, both shifted left by 63 places in 128 bits; up to n = 63 no
 // bit is lost, beyond it the lost bits leave a sticky low bit.
 VELOMI_SOFT_HOT inline bool Add(Unpacked a, Unpacked b, Unpacked& r) {
-  // Branch-free where the data decides: the lanes' chains interleave only without mispredictions.
-  const unsigned swap = static_cast<unsigned>(b.e > a.e) | (static_cast<unsigned>(b.e == a.e) & (b.m > a.m));
-  const std::uint64_t mask = 0 - static_cast<std::uint64_t>(swap);
-  const std::uint64_t hm = (b.m & mask) | (a.m & ~mask), lm = (a.m & mask) | (b.m & ~mask);
-  const int emask = -static_cast<int>(swap);
-  const int he = (b.e & emask) | (a.e & ~emask), le = (a.e & emask) | (b.e & ~emask);
-  const std::uint64_t hs = (b.s & mask) | (a.s & ~mask);
+  // The selects are left to the compiler (measured: its branches run faster here than masks).
+  const bool swap = b.e > a.e || (b.e == a.e && b.m > a.m);
+  const std::uint64_t hm = swap ? b.m : a.m, lm = swap ? a.m : b.m;
+  const int he = swap ? b.e : a.e, le = swap ? a.e : b.e;
+  const std::uint64_t hs = swap ? b.s : a.s;
   const SoftU128 big = SoftU128{hm} << 63;
   const int n = he - le;
   const int near = std::min(n, 63);
   const std::uint64_t exactHi = (lm >> 1) >> near, exactLo = lm << (63 - near);
   const int far = std::clamp(n - 63, 1, 64);
   const std::uint64_t sticky = (lm >> 1) >> (far - 1) | static_cast<std::uint64_t>((lm << (64 - far)) != 0);
-  const std::uint64_t isNear = 0 - static_cast<std::uint64_t>(n < 64);
-  const std::uint64_t isFar = 0 - static_cast<std::uint64_t>(n >= 64 && n < 128);
-  const std::uint64_t smallHi = exactHi & isNear;
-  const std::uint64_t smallLo = (exactLo & isNear) | (sticky & isFar) | static_cast<std::uint64_t>(n >= 128);
-  const SoftU128 small = (SoftU128{smallHi} << 64) | smallLo;
-  // big - small as big + (~small + 1), the complement chosen by a mask.
-  const SoftU128 flip = SoftU128{0} - static_cast<SoftU128>(a.s != b.s);
-  const SoftU128 sum = big + ((small ^ flip) - flip);
+  const SoftU128 small = n < 64 ? (SoftU128{exactHi} << 64) | exactLo : n < 128 ? SoftU128{sticky} : SoftU128{1};
+  const SoftU128 sum = a.s == b.s ? big + small : big - small;
   if (sum == 0) [[unlikely]]
     return false;
   const int lz = Clz128(sum);
