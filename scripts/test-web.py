@@ -45,8 +45,9 @@ from web_devtools import DevTools  # noqa: E402
 GOLDEN = os.path.join(ROOT, "tests", "golden", "scenarios")
 
 # The golden scenarios the page replays: every kind drawn, a zoom, a Julia pick, a save with a
-# reload of the page that loads the saved view, colour cycling, typed setup values, and the English
-# screens (lang=en).
+# reload of the page that loads the saved view, colour cycling, typed setup values, the English
+# screens (lang=en), and the host's gestures (drag, wheel, clicks, Ctrl+S, Alt+Left) with the status
+# line.
 SCENARIOS = [
     "kind-01-mandelbrot",
     "kind-02-julia",
@@ -66,6 +67,9 @@ SCENARIOS = [
     "palette-load",
     "en-kind-01-mandelbrot",
     "en-save-and-reload",
+    "gesture-zoom-drag",
+    "gesture-setup",
+    "gesture-ctrl-s",
 ]
 
 VIRTUAL_TIME_BUDGET_MS = 100_000_000  # virtual time: the page's timers, never the wall clock
@@ -113,6 +117,8 @@ def page_address(base, run):
             fields[arg[2:]] = args[i + 1]
         elif arg == "--threads":
             pass  # the page draws on one thread; the outputs are the same
+        elif arg == "--status-dump":
+            pass  # the page's result always holds the status line
         elif arg.startswith("--") and arg not in ("--seed", "--patience", "--lang"):
             raise Failure(f"the page has no counterpart of {arg}")
     return base + "#" + "&".join(f"{k}={urllib.parse.quote(v, safe='')}" for k, v in fields.items())
@@ -199,17 +205,31 @@ def compare_run(name, out, run_result, expected_folder, lines, problems):
             if summary != " ".join(words[2:]):
                 problems.append(f"{name} {out}: screen {shot}: {summary}, expected {' '.join(words[2:])}")
     folder = os.path.join(expected_folder, out)
+    status_dump = status_dump_name(read_scenario(name)[int(out[3:] or 1) - 1]["args"])
     for file in sorted(os.listdir(folder)):
         stem, ext = os.path.splitext(file)
-        if ext not in (".json", ".txt") or file in ("stdout.txt", "stderr.txt"):
+        if file == status_dump:
+            shot, field = "final", "status"
+        elif ext == ".status":
+            shot, field = stem, "status"
+        elif ext not in (".json", ".txt") or file in ("stdout.txt", "stderr.txt"):
             continue
-        shot = {"state": "final", "text": "final"}.get(stem, stem)
-        field = "state" if ext == ".json" else "text"
+        else:
+            shot = {"state": "final", "text": "final"}.get(stem, stem)
+            field = "state" if ext == ".json" else "text"
         got = shots.get(shot, {}).get(field)
         with open(os.path.join(folder, file), encoding="utf-8") as f:
             want = f.read()
         if got != want:
             problems.append(f"{name} {out}: {file} differs{first_difference(got, want)}")
+
+
+def status_dump_name(args):
+    """The file a run's --status-dump writes, or None."""
+    for i, arg in enumerate(args[:-1]):
+        if arg == "--status-dump":
+            return args[i + 1]
+    return None
 
 
 def first_difference(got, want):
