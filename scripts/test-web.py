@@ -321,6 +321,7 @@ def check_faulty_addresses(base, scratch, problems):
         ("keys=%E0%A4%A", "percent-encoding"),
         ("keys=a&seed=-1", "seed"),
         ("keys=a&lang=fi", "sv or en"),
+        ("keys=a&nomouse=1", "takes no value"),
     ]
     for i, (fragment, words) in enumerate(cases):
         result, message = open_page(os.path.join(scratch, f"profile-bad-{i}"), base + "#" + fragment)
@@ -387,9 +388,11 @@ def wait_for(tools, session, expression, what, seconds=60):
 def check_interactive(base, scratch, keep, problems):
     """The page opened without a script (real time, driven over the DevTools protocol): a screenshot
     shows the setup screen, blue with grey text at 4:3; then Space, pressed as a browser key, starts
-    the picture in graphics mode."""
+    the picture in graphics mode, and a drag of the mouse over the finished picture zooms into it as
+    the same drag replayed as a gesture token does, with the status strip as the window shows it."""
     tools = DevTools(os.path.join(scratch, "profile-interactive"))
     try:
+        zoomed = replayed_zoom(tools, base)
         target, session = tools.open("about:blank")
         tools.call("Emulation.setDeviceMetricsOverride",
                    {"width": 800, "height": 660, "deviceScaleFactor": 1, "mobile": False}, session)
@@ -412,6 +415,7 @@ def check_interactive(base, scratch, keep, problems):
         press(tools, session, " ", "Space", 32)
         wait_for(tools, session, "document.getElementById('velomi-screen').height === 480",
                  "switch to graphics after a Space key", 30)
+        check_mouse_zoom(tools, session, zoomed, problems)
         press(tools, session, "q", "KeyQ", 81)
         wait_for(tools, session, "document.getElementById('velomi-screen').height === 400",
                  "go back to the setup screen after q", 30)
@@ -423,6 +427,82 @@ def check_interactive(base, scratch, keep, problems):
         problems.append(f"interactive page: {e}")
     finally:
         tools.close()
+
+
+# The drag over the finished default picture: from and to, in the page's CSS pixels relative to the
+# canvas's top left corner (the canvas is shown at 4:3, larger than the screen's 640 x 480).
+MOUSE_DRAG = ((130, 120), (390, 310))
+CANVAS_DIGEST = """(function () {
+  var c = document.getElementById('velomi-screen');
+  var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data, h = 2166136261, g = 0;
+  for (var i = 0; i < d.length; ++i) { h = Math.imul(h ^ d[i], 16777619) >>> 0; g = (g * 31 + d[i]) >>> 0; }
+  return c.width + 'x' + c.height + ' ' + h + ' ' + g;
+})()"""
+STRIP = "document.getElementById('velomi-status').textContent"
+
+
+def canvas_rect(tools, session):
+    return tools.evaluate(session, "(function(){var r=document.getElementById('velomi-screen')"
+                                   ".getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()")
+
+
+def screen_point(rect, point):
+    """The screen's pixel under a CSS point of the canvas, as the page maps it (640 x 480 graphics)."""
+    left, top, width, height = rect
+    x, y = point
+    return int((x - left) / width * 640 // 1), int((y - top) / height * 480 // 1)
+
+
+def replayed_zoom(tools, base):
+    """The canvas and status line after the mouse drag of MOUSE_DRAG replayed as a gesture token."""
+    target, session = tools.open("about:blank")
+    tools.call("Emulation.setDeviceMetricsOverride",
+               {"width": 800, "height": 660, "deviceScaleFactor": 1, "mobile": False}, session)
+    tools.call("Page.navigate", {"url": base}, session)
+    wait_for(tools, session, "document.getElementById('velomi-message').textContent.startsWith('Click')",
+             "start the program for the mouse's drag")
+    rect = canvas_rect(tools, session)
+    points = [(round(rect[0] + x), round(rect[1] + y)) for x, y in MOUSE_DRAG]
+    (x1, y1), (x2, y2) = (screen_point(rect, p) for p in points)
+    keys = urllib.parse.quote(f"{{space}}{{drag:{x1},{y1},{x2},{y2}}}", safe="")
+    tools.call("Page.navigate", {"url": base + f"#keys={keys}&seed=1"}, session)
+    wait_for(tools, session, "document.getElementById('velomi-result').getAttribute('data-done') === '1'",
+             "replay the drag as a gesture token", 120)
+    result = json.loads(tools.evaluate(session, "document.getElementById('velomi-result').textContent"))
+    zoomed = {"canvas": tools.evaluate(session, CANVAS_DIGEST), "strip": tools.evaluate(session, STRIP),
+              "status": result["shots"]["final"]["status"], "points": points}
+    tools.call("Target.closeTarget", {"targetId": target})
+    return zoomed
+
+
+def check_mouse_zoom(tools, session, zoomed, problems):
+    """A drag of the mouse over the finished picture: the status strip says the picture is finished
+    and how to zoom, and the drag gives the picture (and then the strip) of the same drag replayed."""
+    with open(os.path.join(GOLDEN, "gesture-zoom-drag", "expected", "out", "zoomed.status"), encoding="utf-8") as f:
+        finished = f.read().rstrip("\n")
+    if zoomed["status"] != finished + "\n" or zoomed["strip"] != finished:
+        problems.append(f"the replayed drag ends with the status {zoomed['status']!r} and the strip {zoomed['strip']!r}, "
+                        f"expected {finished!r}")
+    wait_for(tools, session, f"{STRIP} === {json.dumps(finished)}", "say in the strip that the picture is finished", 120)
+    before = tools.evaluate(session, CANVAS_DIGEST)
+    (x1, y1), (x2, y2) = zoomed["points"]
+    mouse = lambda kind, x, y, buttons: tools.call("Input.dispatchMouseEvent", {  # noqa: E731
+        "type": kind, "x": x, "y": y, "button": "left", "buttons": buttons, "clickCount": 1}, session)
+    mouse("mouseMoved", x1, y1, 0)
+    mouse("mousePressed", x1, y1, 1)
+    for step in range(1, 6):
+        mouse("mouseMoved", x1 + (x2 - x1) * step / 5, y1 + (y2 - y1) * step / 5, 1)
+    mouse("mouseReleased", x2, y2, 0)
+    try:
+        wait_for(tools, session, f"{CANVAS_DIGEST} === {json.dumps(zoomed['canvas'])} && {STRIP} === "
+                 f"{json.dumps(finished)}", "draw the zoomed picture of the replayed drag after the mouse's drag", 120)
+    except Failure as e:
+        problems.append(f"{e} (the canvas was {before}, is {tools.evaluate(session, CANVAS_DIGEST)}, "
+                        f"expected {zoomed['canvas']}; the strip says {tools.evaluate(session, STRIP)!r})")
+        return
+    if before == zoomed["canvas"]:
+        problems.append("the drag's picture is the picture before the drag")
+    print("  mouse: a drag on the canvas zoomed as the replayed gesture token does; the strip shows the finished line")
 
 
 def press(tools, session, key, code, virtual_key):
