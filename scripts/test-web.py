@@ -329,6 +329,50 @@ def check_faulty_addresses(base, scratch, problems):
             problems.append(f"#{fragment}: expected one message about {words!r}, got {result} / {message!r}")
 
 
+# ---- nomouse and nostatus ----
+
+
+def check_address_flags(binary, base, scratch, problems):
+    """#nomouse replays as --no-mouse does (a drag does nothing, the status line says so); #nostatus
+    leaves the strip out of the page and the status line in the result."""
+    keys = "{space}{drag:100,100,300,250}{shot:after}"
+    state = os.path.join(scratch, "nomouse-state.json")
+    status = os.path.join(scratch, "nomouse-status.txt")
+    folder = os.path.join(scratch, "nomouse-folder")  # the shipped files, as the page's folder starts
+    os.makedirs(folder)
+    for file in os.listdir(os.path.join(ROOT, "data")):
+        if file.upper().endswith(".PAL") or file == "velomi.mem":
+            shutil.copy(os.path.join(ROOT, "data", file), folder)
+    done = subprocess.run([binary, "--headless", "--dir", folder, "--seed", "1", "--no-mouse", "--keys", keys,
+                           "--state-dump", state, "--status-dump", status], cwd=scratch, capture_output=True,
+                          timeout=300)
+    if done.returncode != 0:
+        problems.append(f"the desktop program with --no-mouse exited {done.returncode}: {done.stderr!r}")
+        return
+    with open(state, encoding="utf-8") as f:
+        want_state = f.read()
+    with open(status, encoding="utf-8") as f:
+        want_status = f.read()
+    fields = f"keys={urllib.parse.quote(keys, safe='')}&seed=1"
+    for flags in ("nomouse", "nomouse&nostatus"):
+        profile = os.path.join(scratch, "profile-" + flags.replace("&", "-"))
+        dom = chromium(profile, f"--virtual-time-budget={VIRTUAL_TIME_BUDGET_MS}", "--dump-dom",
+                       f"{base}#{fields}&{flags}")
+        result = re.search(r'<pre id="velomi-result"[^>]*>(.*?)</pre>', dom, re.S)
+        strip = re.search(r'<div id="velomi-status"([^>]*)>(.*?)</div>', dom, re.S)
+        if not result or not strip:
+            problems.append(f"#{flags}: the page wrote no result or has no strip")
+            continue
+        final = json.loads(html.unescape(result.group(1)))["shots"]["final"]
+        if final["state"] != want_state or final["status"] != want_status:
+            problems.append(f"#{flags}: the replay differs from --no-mouse" + first_difference(final["state"], want_state)
+                            + f" / status {final['status']!r} against {want_status!r}")
+        hidden = "hidden" in strip.group(1)
+        if hidden != ("nostatus" in flags) or html.unescape(strip.group(2)) != ("" if hidden else want_status.rstrip("\n")):
+            problems.append(f"#{flags}: the strip is {strip.group(1)!r} with {strip.group(2)!r}")
+    print("  address flags: #nomouse replays as --no-mouse; #nostatus leaves the strip out")
+
+
 # ---- the page's screenshot ----
 
 
@@ -641,6 +685,7 @@ def main():
                 problems.append(f"{args.binary} is missing (make build)")
             else:
                 check_view_round_trip(args.binary, results, scratch, problems)
+                check_address_flags(args.binary, BASE, scratch, problems)
             check_faulty_addresses(BASE, scratch, problems)
             check_interactive(BASE, scratch, args.keep, problems)
     finally:
