@@ -11,6 +11,7 @@
 #include "engines/ifs_render.h"
 #include "engines/ifs_table.h"
 #include "engines/plane_rows.h"
+#include "engines/render_threads.h"
 #include "platform/front_end.h"
 #include "platform/platform.h"
 
@@ -89,7 +90,7 @@ void PictureSize(const ProgramState& s, const PictureOptions& o, int& width, int
 
 void DrawPicture(const ProgramState& s, const PictureOptions& o,
                  const std::function<void(int, const std::uint8_t*)>& row, const std::function<void(int)>& progress) {
-  const int threads = o.threads > 0 ? o.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = o.threads > 0 ? o.threads : AvailableCpus();
   const Renderer kind = KindOf(s.fractalType).renderer;
   if (kind == Renderer::kEscapeTime || kind == Renderer::kNewton) {
     const int width = s.width, height = s.height;

@@ -14,7 +14,7 @@
 namespace velomi::cli {
 
 struct PictureOptions {
-  int threads = 0;          // 0: all cores
+  int threads = 0;          // 0: one per CPU the process may use
   std::int64_t points = 0;  // attractor and IFS views: points to draw (0: the default)
   std::uint64_t seed = 1;   // attractor and IFS views: the random numbers
   // IFS views: the screen they are drawn on, when not the one of their graphics mode (--size).

@@ -68,6 +68,9 @@ class Lanes {
  public:
   Lanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out)
       : v_(v), points_(points), count_(count), out_(out) {}
+  // Julia pixels from given start values.
+  Lanes(const EscapeView& v, const double* startRe, const double* startIm, std::size_t count, EscapePixel* out)
+      : v_(v), points_(nullptr), startRe_(startRe), startIm_(startIm), count_(count), out_(out) {}
 
   bool Run(const std::atomic<bool>* cancel) {
     for (int l = 0; l < L; ++l) Load(l);
@@ -124,8 +127,15 @@ class Lanes {
       return;
     }
     index_[l] = next_;
-    const ScanPoint p = points_[next_++];
     ++live_;
+    if (!points_) {
+      zRe_[l] = startRe_[next_];
+      zIm_[l] = startIm_[next_++];
+      cRe_[l] = v_.juliaPicked ? v_.cRe : v_.paramRe;
+      cIm_[l] = v_.juliaPicked ? v_.cIm : v_.paramIm;
+      return;
+    }
+    const ScanPoint p = points_[next_++];
     // The point set-up of the single pixel.
     const Ext sx = static_cast<Ext>(p.x);
     const Ext sy = static_cast<Ext>(p.y);
@@ -168,6 +178,8 @@ class Lanes {
 
   const EscapeView v_;
   const ScanPoint* points_;
+  const double* startRe_ = nullptr;
+  const double* startIm_ = nullptr;
   std::size_t count_;
   EscapePixel* out_;
   std::size_t next_ = 0;
@@ -195,6 +207,11 @@ bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, E
 bool ComputeEscapeBatch(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out,
                         const std::atomic<bool>* cancel) {
   return RunLanes<kEscapeLanes>(v, points, count, out, cancel);
+}
+
+void ComputeJuliaBatchFrom(const EscapeView& v, const double* startRe, const double* startIm, std::size_t count,
+                           EscapePixel* out) {
+  Lanes<kEscapeLanes, Shape::kQuadratic>(v, startRe, startIm, count, out).Run(nullptr);
 }
 
 bool ComputeEscapeBatchLanes(int lanes, const EscapeView& v, const ScanPoint* points, std::size_t count,

@@ -23,6 +23,12 @@ constexpr int kEscapeLanes = 6;
 bool ComputeEscapeBatch(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out,
                         const std::atomic<bool>* cancel = nullptr);
 
+// Pixels of a Julia view (v.fractalType a Julia type) that start from given values instead of the
+// point of a scan position: out[i] is ComputeEscapePixel's result for a pixel whose set-up gives
+// the start (startRe[i], startIm[i]).
+void ComputeJuliaBatchFrom(const EscapeView& v, const double* startRe, const double* startIm, std::size_t count,
+                           EscapePixel* out);
+
 // The same with a chosen number of lanes (1 to 8), for measurements.
 bool ComputeEscapeBatchLanes(int lanes, const EscapeView& v, const ScanPoint* points, std::size_t count,
                              EscapePixel* out, const std::atomic<bool>* cancel = nullptr);

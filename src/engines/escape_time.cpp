@@ -130,14 +130,8 @@ Next FlagTests(ProgramState& s, int from, WaitingPictures& waiting) {
   return Next::kReturn;
 }
 
-// One pixel at the current scan position; computed ahead by the engine when there is one.
-void DrawPixel(ProgramState& s, Platform& io, EscapeEngine* engine) {
-  if (engine) {
-    const EscapePixel& p = engine->Take(s);
-    ApplyEscapePixel(s, p);
-    if (p.colour) io.gfx.PutPixel(Low16(s.scanX - s.offsetX), Low16(s.scanY - s.offsetY), Low16(*p.colour));
-    return;
-  }
+// One pixel at the current scan position, computed on the spot (the per-pixel reference).
+void DrawPixel(ProgramState& s, Platform& io) {
   const EscapePixel p = ComputeEscapePixel(EscapeViewOf(s), s.scanX, s.scanY);
   ApplyEscapePixel(s, p);
   if (p.colour) io.gfx.PutPixel(Low16(s.scanX - s.offsetX), Low16(s.scanY - s.offsetY), Low16(*p.colour));
@@ -147,8 +141,9 @@ void DrawPixel(ProgramState& s, Platform& io, EscapeEngine* engine) {
 // key is waiting (true) or the scan is complete (false).
 bool Scan(ProgramState& s, Platform& io, bool fresh, EscapeEngine* engine) {
   bool more = fresh ? EnterScanPass(s.pass, s.scanX, s.scanY) : StepScan(s.pass, s.scanX, s.scanY, s.width, s.height);
+  if (engine) return DrawAhead(*engine, s, io, more);
   while (more) {
-    DrawPixel(s, io, engine);
+    DrawPixel(s, io);
     if (io.KeyPressed()) return true;
     more = StepScan(s.pass, s.scanX, s.scanY, s.width, s.height);
   }

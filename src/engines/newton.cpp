@@ -12,45 +12,52 @@ namespace velomi {
 
 namespace {
 
-enum class AfterPixel { kGoOn, kRestart, kLeave };
+enum class AfterKey { kGoOn, kRestart, kLeave };
 
-void DrawNewtonPixel(ProgramState& s, Platform& io, NewtonEngine* engine) {
+// One pixel computed on the spot (the per-pixel reference).
+void DrawNewtonPixel(ProgramState& s, Platform& io) {
   s.counter = 0;
-  const NewtonPixel p = engine ? engine->Take(s) : ComputeNewtonPixel(s.step, s.left, s.top, s.scanX, s.scanY);
-  s.counter = Low16(p.count);
-  s.zRe = p.zRe;
-  s.zIm = p.zIm;
-  s.prevRe = p.prevRe;
-  s.prevIm = p.prevIm;
+  const NewtonPixel p = ComputeNewtonPixel(s.step, s.left, s.top, s.scanX, s.scanY);
+  ApplyNewtonPixel(s, p);
   if (p.drawn) io.gfx.PutPixel(Low16(s.scanX - s.offsetX), Low16(s.scanY - s.offsetY), p.colour);
 }
 
-AfterPixel PollKeys(ProgramState& s, Platform& io, const ToolTable& tools, NewtonEngine* engine) {
-  if (!io.KeyPressed()) return AfterPixel::kGoOn;
+// Reads and acts on the key a test has found.
+AfterKey HandleKey(ProgramState& s, Platform& io, const ToolTable& tools, NewtonEngine* engine) {
   // No work ahead while a tool runs, the picture restarts or the renderer leaves.
   if (engine) engine->Cancel();
   s.lastKey = io.ReadKey();
   HandleDrawingKey(s, io, tools, tools.planeZoom, true);
-  if (s.quitToSetup) return AfterPixel::kLeave;
+  if (s.quitToSetup) return AfterKey::kLeave;
   if (s.zoomAccepted) {
     s.zoomAccepted = 0;
-    return AfterPixel::kRestart;
+    return AfterKey::kRestart;
   }
-  return AfterPixel::kGoOn;
+  return AfterKey::kGoOn;
+}
+
+// Draws from the scan position on until a key test finds a key (true) or the picture is complete.
+bool DrawOn(ProgramState& s, Platform& io, bool more, NewtonEngine* engine) {
+  if (engine) return DrawAhead(*engine, s, io, more);
+  for (; more; more = StepScan(s.pass, s.scanX, s.scanY, s.width, s.height)) {
+    DrawNewtonPixel(s, io);
+    if (io.KeyPressed()) return true;
+  }
+  return false;
 }
 
 // One picture from a cleared screen; false when it ended by a restart request.
 bool DrawNewtonPicture(ProgramState& s, Platform& io, const ToolTable& tools, bool& left, NewtonEngine* engine) {
   io.gfx.ClearDevice();
   s.pass = 0;
-  for (bool more = EnterScanPass(s.pass, s.scanX, s.scanY); more;
-       more = StepScan(s.pass, s.scanX, s.scanY, s.width, s.height)) {
-    DrawNewtonPixel(s, io, engine);
-    switch (PollKeys(s, io, tools, engine)) {
-      case AfterPixel::kGoOn: break;
-      case AfterPixel::kRestart: return false;
-      case AfterPixel::kLeave: left = true; return true;
+  bool more = EnterScanPass(s.pass, s.scanX, s.scanY);
+  while (DrawOn(s, io, more, engine)) {
+    switch (HandleKey(s, io, tools, engine)) {
+      case AfterKey::kGoOn: break;
+      case AfterKey::kRestart: return false;
+      case AfterKey::kLeave: left = true; return true;
     }
+    more = StepScan(s.pass, s.scanX, s.scanY, s.width, s.height);
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/arith.h"
+#include "core/program_state.h"
 
 namespace velomi {
 
@@ -37,5 +38,14 @@ NewtonPixel ComputeNewtonPixel(double step, double left, double top, std::int16_
 // Colours a settled pixel by the root it reached and its step count; a real value other than 1
 // is left undrawn.
 void ColourNewtonPixel(NewtonPixel& p);
+
+// Writes what a pixel leaves behind into the state.
+inline void ApplyNewtonPixel(ProgramState& s, const NewtonPixel& p) {
+  s.counter = Low16(p.count);
+  s.zRe = p.zRe;
+  s.zIm = p.zIm;
+  s.prevRe = p.prevRe;
+  s.prevIm = p.prevIm;
+}
 
 }  // namespace velomi

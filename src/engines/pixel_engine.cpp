@@ -8,6 +8,7 @@ namespace velomi {
 namespace {
 
 std::atomic<int> gWorkersOverride{-1};
+std::atomic<bool> gPerPixel{false};
 std::atomic<std::uint64_t> gJobsStarted{0};
 
 bool SameBits(double a, double b) { return DoubleBits(a) == DoubleBits(b); }
@@ -15,14 +16,15 @@ bool SameBits(double a, double b) { return DoubleBits(a) == DoubleBits(b); }
 }  // namespace
 
 std::optional<int> EngineWorkers() {
+  if (gPerPixel.load()) return std::nullopt;
   const int override = gWorkersOverride.load();
   if (override >= 0) return override;
   const int threads = RenderThreads();
-  if (threads <= 1) return std::nullopt;
-  return threads;
+  return threads <= 1 ? 0 : threads;
 }
 
 void SetEngineWorkersOverride(int workers) { gWorkersOverride.store(workers < 0 ? -1 : workers); }
+void SetPerPixelReference(bool on) { gPerPixel.store(on); }
 
 std::uint64_t EngineJobsStarted() { return gJobsStarted.load(); }
 void CountEngineJob() { gJobsStarted.fetch_add(1, std::memory_order_relaxed); }

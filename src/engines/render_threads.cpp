@@ -1,19 +1,91 @@
 #include "engines/render_threads.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "core/arith.h"
 
 namespace velomi {
 
 namespace {
 int gThreads = 0;
+
+// The CPUs the process may run on, by its affinity mask (0 when it cannot be read).
+int AffinityCpus() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  return CPU_COUNT(&set);
+#else
+  return 0;
+#endif
+}
+
+// The cgroup (v2) the process belongs to, from /proc/self/cgroup ("0::/path").
+std::string OwnCgroup() {
+  std::ifstream in("/proc/self/cgroup");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("0::", 0) == 0) return line.substr(3);
+  }
+  return {};
+}
+
+}  // namespace
+
+int CpuQuotaLimit(const std::string& cpuMax) {
+  std::istringstream in(cpuMax);
+  std::string quota;
+  long long period = 0;
+  if (!(in >> quota >> period) || quota == "max" || period <= 0) return 0;
+  long long q = 0;
+  try {
+    std::size_t used = 0;
+    q = std::stoll(quota, &used);
+    if (used != quota.size()) return 0;
+  } catch (...) {
+    return 0;
+  }
+  if (q <= 0) return 0;
+  // A quota of 1.5 CPUs keeps two threads busy part of the time: round up.
+  const long long cpus = (q + period - 1) / period;
+  return static_cast<int>(std::clamp<long long>(cpus, 1, 1 << 16));
+}
+
+int AvailableCpus() {
+  int n = AffinityCpus();
+  if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
+  // The tightest quota on the way from the process's cgroup up to the root.
+  std::string group = OwnCgroup();
+  if (!group.empty() && group.front() == '/') {
+    for (;;) {
+      std::ifstream in("/sys/fs/cgroup" + group + "/cpu.max");
+      std::string text;
+      if (in && std::getline(in, text)) {
+        const int limit = CpuQuotaLimit(text);
+        if (limit > 0 && (n <= 0 || limit < n)) n = limit;
+      }
+      if (group == "/" || group.empty()) break;
+      const std::size_t slash = group.find_last_of('/');
+      group = slash == 0 ? "/" : group.substr(0, slash);
+    }
+  }
+  return n <= 0 ? 1 : n;
 }
 
 void SetRenderThreads(int threads) { gThreads = threads; }
 
 int RenderThreads() {
   if (gThreads > 0) return gThreads;
-  unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(n);
+  static const int available = AvailableCpus();
+  return available;
 }
 
 RenderPool::~RenderPool() {

@@ -1,18 +1,26 @@
-// How many threads the compute engines may use (1: the sequential reference path), and the pool of
-// threads they run on.
+// How many threads the compute engines may use (1: the scan computes everything itself), and the
+// pool of threads they run on.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace velomi {
 
-// 0 or less means all cores.
+// 0 or less means one thread per CPU the process may use (AvailableCpus).
 void SetRenderThreads(int threads);
 int RenderThreads();
+
+// The CPUs the process may run on: its affinity mask, lowered to a CPU quota of its cgroup (v2
+// cpu.max, rounded up to whole CPUs) where one is set; at least 1.
+int AvailableCpus();
+// The whole CPUs a cgroup v2 cpu.max text ("QUOTA PERIOD", or "max PERIOD") allows, rounded up; 0
+// when it sets no limit or cannot be read.
+int CpuQuotaLimit(const std::string& cpuMax);
 
 // Threads kept for the program's life, parked while there is no work, so that a picture does not
 // pay for starting threads. One task at a time: Start hands it to some threads, Wait returns once

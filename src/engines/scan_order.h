@@ -74,6 +74,12 @@ class ScanOrder {
   void Fill(std::int64_t k, std::int64_t n, ScanPoint* out) const;
   // The number of the scan pixel at (x, y) in `pass`, or -1 when the scan never visits it there.
   std::int64_t IndexOf(i16 pass, i16 x, i16 y) const;
+  // The pass of scan pixel k, for 0 <= k < Size().
+  i16 PassOf(std::int64_t k) const {
+    int p = 3;
+    while (p > 0 && k < passes_[p].offset) --p;
+    return static_cast<i16>(p);
+  }
 
   i16 width() const { return width_; }
   i16 height() const { return height_; }

@@ -100,6 +100,18 @@ bool GestureLayer::KeyPressed() {
   return inner().KeyPressed();
 }
 
+// Empty key tests in bulk go through to the front end below while the layer has nothing to say at
+// them: no key of its own waits, no save waits for the last poll, and the test that looks at the
+// state comes as a KeyPressed call (the renderer leaves the state exact before such a call).
+std::uint64_t GestureLayer::MissKeyTests(std::uint64_t n) {
+  if (!ownBytes_.empty() || !own_.empty() || pending_ == Pending::kSaveAtLastPoll) return 0;
+  const std::uint64_t beforeWatch = kWatchStride - 1 - keyTests_ % kWatchStride;
+  if (beforeWatch == 0) return 0;
+  const std::uint64_t made = inner().MissKeyTests(std::min<std::uint64_t>(n, beforeWatch));
+  keyTests_ += static_cast<unsigned>(made);
+  return made;
+}
+
 std::uint8_t GestureLayer::ReadKey() {
   Watch();
   if (ownBytes_.empty() && own_.empty() && pending_ == Pending::kRedrawAfterSave && io_ != nullptr &&

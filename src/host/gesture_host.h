@@ -28,6 +28,7 @@ class GestureLayer final : public HostFrontEnd, public GestureHost {
 
   void Attach(Platform& platform) override;
   bool KeyPressed() override;
+  std::uint64_t MissKeyTests(std::uint64_t n) override;
   std::uint8_t ReadKey() override;
   bool ShiftHeld() override;
 

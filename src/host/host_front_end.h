@@ -15,6 +15,9 @@ class HostFrontEnd : public FrontEnd {
 
   void Attach(Platform& platform) override { inner_.Attach(platform); }
   bool KeyPressed() override { return inner_.KeyPressed(); }
+  // MissKeyTests is not passed through by default: a layer sees every key test as a KeyPressed call,
+  // with the state as the per-pixel renderer leaves it at that test. A layer that reads the state
+  // only at KeyPressed calls, or not at all, may forward bulk tests to the inner front end.
   std::uint8_t ReadKey() override { return inner_.ReadKey(); }
   bool ShiftHeld() override { return inner_.ShiftHeld(); }
   void Delay(int milliseconds) override { inner_.Delay(milliseconds); }

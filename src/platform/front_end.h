@@ -16,6 +16,14 @@ class FrontEnd {
   virtual void Attach(Platform& platform) { (void)platform; }
   // True when a key code is waiting; never waits.
   virtual bool KeyPressed() = 0;
+  // Up to `n` key tests at once, each exactly as a call of KeyPressed that finds no key: it makes
+  // them while it knows that the next test finds none and does nothing else (no shot, no program
+  // end), stops before a test that might, and returns how many it made. A caller makes the tests it
+  // did not make with KeyPressed. The default makes none.
+  virtual std::uint64_t MissKeyTests(std::uint64_t n) {
+    (void)n;
+    return 0;
+  }
   // The next key code, waiting for one. An extended key gives 0, then its scan code.
   virtual std::uint8_t ReadKey() = 0;
   // Whether a Shift key is held, read when asked.

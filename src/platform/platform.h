@@ -30,6 +30,8 @@ class Platform {
 
   // Keyboard, time, sound.
   bool KeyPressed() { return frontEnd_.KeyPressed(); }
+  // Up to n key tests that surely find no key (FrontEnd::MissKeyTests); how many were made.
+  std::uint64_t MissKeyTests(std::uint64_t n) { return frontEnd_.MissKeyTests(n); }
   std::uint8_t ReadKey() { return frontEnd_.ReadKey(); }
   bool ShiftHeld() { return frontEnd_.ShiftHeld(); }
   void Delay(int milliseconds) { frontEnd_.Delay(milliseconds); }

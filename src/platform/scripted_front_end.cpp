@@ -1,5 +1,7 @@
 #include "platform/scripted_front_end.h"
 
+#include <algorithm>
+
 #include "platform/exit.h"
 #include "platform/gesture.h"
 
@@ -44,19 +46,29 @@ void ScriptedFrontEnd::Expand() {
   }
 }
 
+std::int64_t ScriptedFrontEnd::DueTests() const {
+  // The head of the script may be a shot: it is taken when the key after it is due.
+  for (const auto& item : queue_) {
+    if (item.kind != ScriptItem::Kind::kShot) return item.polls >= 0 ? item.polls : patience_;
+  }
+  return patience_;
+}
+
+std::uint64_t ScriptedFrontEnd::MissKeyTests(std::uint64_t n) {
+  if (!pending_.empty() || available_) return 0;
+  const std::int64_t due = DueTests();
+  if (missedTests_ >= due) return 0;
+  const std::uint64_t made = std::min<std::uint64_t>(n, static_cast<std::uint64_t>(due - missedTests_));
+  missedTests_ += static_cast<std::int64_t>(made);
+  keyPressedTests_ += made;
+  return made;
+}
+
 bool ScriptedFrontEnd::KeyPressed() {
   ++keyPressedTests_;
   if (!pending_.empty() || available_) return true;
   for (;;) {
-    // The head of the script may be a shot: it is taken when the key after it is due.
-    std::int64_t due = patience_;
-    for (const auto& item : queue_) {
-      if (item.kind != ScriptItem::Kind::kShot) {
-        if (item.polls >= 0) due = item.polls;
-        break;
-      }
-    }
-    if (missedTests_ < due) {
+    if (missedTests_ < DueTests()) {
       ++missedTests_;
       return false;
     }

@@ -25,6 +25,7 @@ class ScriptedFrontEnd : public FrontEnd {
   explicit ScriptedFrontEnd(std::vector<ScriptItem> script, std::int64_t patience = kDefaultPatience);
 
   bool KeyPressed() override;
+  std::uint64_t MissKeyTests(std::uint64_t n) override;
   std::uint8_t ReadKey() override;
   bool ShiftHeld() override { return shift_; }
   void Delay(int milliseconds) override { delayTotal_ += milliseconds > 0 ? milliseconds : 0; }
@@ -49,6 +50,8 @@ class ScriptedFrontEnd : public FrontEnd {
   void Deliver();
   // Replaces the gesture at the head by the keys the host makes of it (none without a host).
   void Expand();
+  // The number of empty tests after which the head key becomes available.
+  std::int64_t DueTests() const;
 
   std::deque<ScriptItem> queue_;
   std::deque<std::uint8_t> pending_;  // bytes of the delivered key not yet read

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "engines/escape_batch.h"
 #include "platform/keys.h"
 
 namespace velomi {
@@ -48,30 +50,50 @@ void DrawCrossAt(const ProgramState& s, Platform& io, Cross& cross, double re, d
   io.activities.Mark(x, y, x, y);
 }
 
-// The Julia set of c over a fixed window, in four interlaced passes, in the preview frame.
-void DrawPreview(GraphicsSurface& gfx, double cRe, double cIm) {
-  const int maxX = gfx.MaxX(), maxY = gfx.MaxY();
-  for (int pass = 0; pass < 4; ++pass) {
-    const int firstI = (pass == 0 || pass == 2) ? 2 : 3;
-    const int firstJ = (pass == 0 || pass == 3) ? 2 : 3;
-    for (int i = firstI; i <= 100; i += 2) {
-      for (int j = firstJ; j <= 70; j += 2) {
-        double zr = Store(kPreviewSpacing * i - 2.5_x);
-        double zi = Store(1.8_x - kPreviewSpacing * j);
-        int n = 0;
-        Ext m = 0;
-        do {
-          const double x = zr, y = zi;
-          zr = Store(X(x) * X(x) - X(y) * X(y));
-          zi = Store(2.0_x * X(x) * X(y));
-          zr = Store(X(zr) + X(cRe));
-          zi = Store(X(zi) + X(cIm));
-          ++n;
-          m = X(zr) * X(zr) + X(zi) * X(zi);
-        } while (n != kPreviewIterations && !(m > 4.0_x));
-        gfx.PutPixel(maxX - 101 + i, maxY - 71 + j, m >= 4.0_x ? n + 100 : 1);
+// The preview's pixels in the order they are drawn: four interlaced passes, each column by column,
+// each column top to bottom; with their start values.
+struct PreviewPixels {
+  PreviewPixels() {
+    for (int pass = 0; pass < 4; ++pass) {
+      const int firstI = (pass == 0 || pass == 2) ? 2 : 3;
+      const int firstJ = (pass == 0 || pass == 3) ? 2 : 3;
+      for (int i = firstI; i <= 100; i += 2) {
+        for (int j = firstJ; j <= 70; j += 2) {
+          column[count] = static_cast<std::uint8_t>(i);
+          row[count] = static_cast<std::uint8_t>(j);
+          startRe[count] = Store(kPreviewSpacing * i - 2.5_x);
+          startIm[count] = Store(1.8_x - kPreviewSpacing * j);
+          ++count;
+        }
       }
     }
+  }
+  static constexpr std::size_t kCount = 99 * 69;
+  std::size_t count = 0;
+  std::array<std::uint8_t, kCount> column{}, row{};
+  std::array<double, kCount> startRe{}, startIm{};
+};
+
+// The Julia set of c over a fixed window, in the preview frame. Each pixel iterates z <- z^2 + c
+// from its start until 35 steps or |z|^2 > 4, the escape-time pixel of a Julia picture with a
+// picked constant (twice x y is formed as y x + y x, the same value), computed in its lanes.
+void DrawPreview(GraphicsSurface& gfx, double cRe, double cIm) {
+  static const PreviewPixels pixels;
+  EscapeView view;
+  view.fractalType = kJulia;
+  view.juliaPicked = 1;
+  view.cRe = cRe;
+  view.cIm = cIm;
+  view.maxIter = kPreviewIterations;
+  view.insideMethod = 1;
+  view.outsideMethod = 1;
+  static std::vector<EscapePixel> out(PreviewPixels::kCount);  // the program's thread only
+  ComputeJuliaBatchFrom(view, pixels.startRe.data(), pixels.startIm.data(), pixels.count, out.data());
+  const int maxX = gfx.MaxX(), maxY = gfx.MaxY();
+  for (std::size_t k = 0; k < pixels.count; ++k) {
+    const EscapePixel& p = out[k];
+    const Ext m = X(p.zRe) * X(p.zRe) + X(p.zIm) * X(p.zIm);
+    gfx.PutPixel(maxX - 101 + pixels.column[k], maxY - 71 + pixels.row[k], m >= 4.0_x ? p.count + 100 : 1);
   }
 }
 

@@ -2,7 +2,9 @@
 // lane batches against the single-pixel functions, and the engine's results against direct
 // computation whatever order and view the scan asks in.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -195,6 +197,44 @@ TEST(EscapeBatch, BailoutNearFourIsDecidedInExtendedPrecision) {
   EXPECT_LT(escapedFirst, 200);
 }
 
+// Julia pixels from start values (the picker's preview) against the single pixel whose set-up
+// gives the same start.
+TEST(EscapeBatch, JuliaPixelsFromStartValuesEqualTheSinglePixel) {
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  int mismatches = 0;
+  for (int view = 0; view < 40; ++view) {
+    EscapeView v;
+    v.fractalType = view % 2 ? 2 : 102;
+    v.juliaPicked = view % 3 == 0;
+    v.cRe = unit(rng);
+    v.cIm = unit(rng);
+    v.paramRe = unit(rng);
+    v.paramIm = unit(rng);
+    v.maxIter = static_cast<i16>(view == 7 ? -2 : 1 + rng() % 200);
+    v.insideMethod = 1;
+    v.outsideMethod = 1;
+    v.step = std::ldexp(1.0, -static_cast<int>(rng() % 10) - 3);
+    v.left = unit(rng) * 2 - 1;
+    v.top = unit(rng) * 2;
+    std::vector<ScanPoint> points(1 + rng() % 50);
+    std::vector<double> re, im;
+    for (ScanPoint& p : points) {
+      p.x = static_cast<i16>(rng() % 600);
+      p.y = static_cast<i16>(rng() % 400);
+      re.push_back(Store(static_cast<Ext>(p.x) * X(v.step) + X(v.left)));
+      im.push_back(Store(static_cast<Ext>(-static_cast<int>(p.y)) * X(v.step) + X(v.top)));
+    }
+    std::vector<EscapePixel> out(points.size());
+    ComputeJuliaBatchFrom(v, re.data(), im.data(), points.size(), out.data());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (!SamePixel(out[i], ComputeEscapePixel(v, points[i].x, points[i].y)) && ++mismatches < 5)
+        ADD_FAILURE() << "view " << view << " pixel " << i;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(NewtonBatch, EqualsTheSinglePixelOnRandomRegions) {
   std::mt19937_64 rng(77);
   std::uniform_real_distribution<double> unit(-1, 1);
@@ -299,6 +339,57 @@ TEST(PixelEngine, ResultsFollowTheStateWhateverTheScanAsks) {
     }
     EXPECT_EQ(mismatches, 0);
   }
+}
+
+// The chunks of the work ahead grow from 2 pixels, doubling, to full chunks, and cover the scan
+// without gaps.
+TEST(PixelEngine, ChunksGrowAndCoverTheScan) {
+  using E = EscapeEngine;
+  EXPECT_EQ(E::ChunkStart(0), 0);
+  EXPECT_EQ(E::ChunkStart(1), 2);
+  EXPECT_EQ(E::ChunkStart(2), 6);
+  EXPECT_EQ(E::ChunkStart(9), 1022);
+  EXPECT_EQ(E::ChunkStart(10), 2046);
+  EXPECT_EQ(E::ChunkStart(11), 3070);
+  for (std::int64_t c = 0; c < 40; ++c) {
+    const std::int64_t size = E::ChunkStart(c + 1) - E::ChunkStart(c);
+    EXPECT_EQ(size, std::min<std::int64_t>(E::kFirstChunk << c, E::kChunk)) << c;
+  }
+  for (std::int64_t rel = 0; rel < 40000; ++rel) {
+    const std::int64_t c = E::ChunkOf(rel);
+    ASSERT_LE(E::ChunkStart(c), rel) << rel;
+    ASSERT_LT(rel, E::ChunkStart(c + 1)) << rel;
+  }
+}
+
+// The CPUs the process may use: a cgroup quota rounds up to whole CPUs, no quota is no limit, and
+// the affinity mask counts.
+TEST(RenderThreads, FollowTheCpusTheProcessMayUse) {
+  struct Case {
+    const char* cpuMax;
+    int cpus;
+  };
+  for (const Case& c : {Case{"max 100000", 0}, Case{"200000 100000", 2}, Case{"150000 100000\n", 2},
+                        Case{"50000 100000", 1}, Case{"100000 100000", 1}, Case{"0 100000", 0}, Case{"", 0},
+                        Case{"max", 0}, Case{"12x 100", 0}, Case{"100 0", 0}, Case{"-5 100", 0}}) {
+    EXPECT_EQ(CpuQuotaLimit(c.cpuMax), c.cpus) << c.cpuMax;
+  }
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "one CPU only";
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) {
+      CPU_SET(cpu, &two);
+      ++taken;
+    }
+  }
+  const int all = AvailableCpus();  // a cgroup quota may hold it below the mask
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  const int available = AvailableCpus();
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(available, std::min(2, all));
 }
 
 // The pool keeps its threads between tasks, runs a task on as many threads as asked, and has none

@@ -1,6 +1,8 @@
-// The renderers with pixels computed ahead on several threads against the sequential renderers
-// (one render thread): the same screen, the same state, the same keys read and polls made, after
-// complete pictures and after keys, restarts, picks and program ends at chosen pixels.
+// The renderers with pixels computed ahead, by the scan alone (one render thread) and on several
+// threads, against the per-pixel reference renderers: the same screen, the same state, the same
+// keys read and polls made, after complete pictures and after keys, restarts, picks and program
+// ends at chosen pixels (inside the small first chunks, at the ends of chunks, which are the ends of
+// the runs the scan puts without writing the fields).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,10 +34,20 @@ struct Outcome {
   std::uint64_t jobs = 0;  // work ahead started by the engines
 };
 
-// Sets the render thread count for one run, then puts back the count every test is pinned to.
+// The per-pixel reference renderers instead of a thread count.
+constexpr int kReference = 0;
+
+// Sets the render thread count (or the reference) for one run, then puts back the count every test
+// is pinned to.
 struct ThreadSetting {
-  explicit ThreadSetting(int threads) { SetRenderThreads(threads); }
-  ~ThreadSetting() { SetRenderThreads(test::kTestThreads); }
+  explicit ThreadSetting(int threads) {
+    SetPerPixelReference(threads == kReference);
+    SetRenderThreads(threads);
+  }
+  ~ThreadSetting() {
+    SetPerPixelReference(false);
+    SetRenderThreads(test::kTestThreads);
+  }
 };
 
 Outcome RunWith(int threads, Renderer renderer, const Setup& setup, const std::string& script, long patience,
@@ -65,22 +77,27 @@ std::size_t DifferentPixels(const std::vector<std::uint8_t>& a, const std::vecto
   return n;
 }
 
-// Runs the renderer sequentially and on eight threads and compares everything observable. Returns
-// the sequential outcome for further checks.
+// Runs the per-pixel reference renderer, the engine on one, two and eight threads, and compares
+// everything observable. Returns the reference outcome for further checks.
 Outcome ExpectSameRuns(Renderer renderer, const Setup& setup, const std::string& script = "",
                        long patience = ScriptedFrontEnd::kDefaultPatience, const ToolTable& tools = ProgramTools()) {
-  const Outcome seq = RunWith(1, renderer, setup, script, patience, tools);
-  const Outcome par = RunWith(8, renderer, setup, script, patience, tools);
-  EXPECT_EQ(seq.exit, par.exit);
-  EXPECT_EQ(DifferentPixels(seq.screen, par.screen), 0u);
-  EXPECT_EQ(test::StateDiff::Of(seq.s, par.s), "");
-  EXPECT_EQ(seq.stopSounds, par.stopSounds);
-  EXPECT_EQ(seq.keysRead, par.keysRead);
-  EXPECT_EQ(seq.keyTests, par.keyTests);
-  // The sequential path computes every pixel itself; the parallel one computes ahead.
+  const Outcome seq = RunWith(kReference, renderer, setup, script, patience, tools);
+  // The reference computes every pixel itself.
   EXPECT_EQ(seq.jobs, 0u);
-  if (seq.keyTests > 0) {
-    EXPECT_GT(par.jobs, 0u);
+  // Two threads have the smallest ring (8 chunks), where chunks the scan computed itself most often
+  // hold up the slots of later ones.
+  for (int threads : {1, 2, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const Outcome par = RunWith(threads, renderer, setup, script, patience, tools);
+    EXPECT_EQ(seq.exit, par.exit);
+    EXPECT_EQ(DifferentPixels(seq.screen, par.screen), 0u);
+    EXPECT_EQ(test::StateDiff::Of(seq.s, par.s), "");
+    EXPECT_EQ(seq.stopSounds, par.stopSounds);
+    EXPECT_EQ(seq.keysRead, par.keysRead);
+    EXPECT_EQ(seq.keyTests, par.keyTests);
+    if (seq.keyTests > 0) {
+      EXPECT_GT(par.jobs, 0u);
+    }
   }
   return seq;
 }
@@ -154,11 +171,21 @@ TEST(ParallelEscapeTime, FullSizeDefaultPictureEqualsTheSequentialOne) {
   EXPECT_EQ(seq.s.pass, 4);
 }
 
-// 160 x 120: four passes of 4800 pixels, chunks of 1024.
+// 160 x 120: four passes of 4800 pixels; chunks of 2, 4, 8, ... 1024 pixels from the start of the
+// work ahead (scan pixels 0-1, 2-5, 6-13, ..., 510-1021, 1022-2045, 2046-3069, ...).
 void Standard(ProgramState& s) { View(s, 1, 160, 120, -2.5, 1.875, 0.03125, 69, 3, 3); }
 
+// Pixels at which keys are tested: inside and at both ends of the first chunks, of full chunks, of
+// passes, and the last pixel.
+const std::vector<int>& KeyPixels() {
+  static const std::vector<int> pixels = {0,    1,    2,    3,    5,    6,     7,     13,   14,   29,
+                                          30,   61,   62,   500,  1021, 1022,  1023,  1024, 1025, 2045,
+                                          2046, 2047, 4799, 4800, 9999, 14400, 17000, 19199};
+  return pixels;
+}
+
 TEST(ParallelEscapeTime, StateAfterAKeyAtAnyPixelEqualsTheSequentialOne) {
-  for (int n : {0, 1, 500, 1022, 1023, 1024, 1025, 2047, 4799, 4800, 9999, 14400, 17000, 19199}) {
+  for (int n : KeyPixels()) {
     SCOPED_TRACE(n);
     // An unlisted key stops the drawing.
     ExpectSameRuns(DrawEscapeTime, Standard, "{poll:" + std::to_string(n) + "}x");
@@ -166,7 +193,7 @@ TEST(ParallelEscapeTime, StateAfterAKeyAtAnyPixelEqualsTheSequentialOne) {
 }
 
 TEST(ParallelEscapeTime, ProgramEndWhileDrawingLeavesTheSameState) {
-  for (long patience : {3L, 1024L, 7000L}) {
+  for (long patience : {0L, 1L, 3L, 6L, 13L, 1022L, 1024L, 7000L}) {
     SCOPED_TRACE(patience);
     const Outcome seq = ExpectSameRuns(DrawEscapeTime, Standard, "", patience);
     EXPECT_EQ(seq.exit, 0);
@@ -191,6 +218,9 @@ TEST(ParallelEscapeTime, RestartsAndPicksWhileDrawingEqualTheSequentialOnes) {
       "{poll:700}j{space}{poll:1500}x{poll:100}x",          // a Julia pick
       "{poll:900}j{space}{poll:800}zZ{enter}{poll:300}x",   // a pick, then a zoom in the Julia picture
       "{poll:1200}z{esc}{poll:1200}x",                      // a zoom box left without a change
+      // Restarts within the first small chunks of the pictures they start.
+      "{poll:600}zZ{enter}{poll:1}zZ{enter}{poll:0}zZ{enter}{poll:6}zZ{enter}{poll:13}x",
+      "{poll:2}j{space}{poll:5}j{space}{poll:1}x{poll:2}x",
   };
   for (const std::string& script : scripts) {
     SCOPED_TRACE(script);
@@ -259,7 +289,7 @@ TEST(ParallelNewton, PicturesEqualTheSequentialOnes) {
 void NewtonStandard(ProgramState& s) { NewtonView(s, 160, 120, -2.5, 1.875, 0.03125); }
 
 TEST(ParallelNewton, KeysRestartsAndProgramEndsEqualTheSequentialRuns) {
-  for (long patience : {0L, 1023L, 1024L, 6000L, 17000L}) {
+  for (long patience : {0L, 1L, 2L, 5L, 6L, 14L, 1021L, 1022L, 1023L, 1024L, 2046L, 6000L, 17000L}) {
     SCOPED_TRACE(patience);
     ExpectSameRuns(RenderNewton, NewtonStandard, "", patience);
   }
@@ -267,6 +297,7 @@ TEST(ParallelNewton, KeysRestartsAndProgramEndsEqualTheSequentialRuns) {
       "{poll:500}x{poll:2000}q",                        // a key that is swallowed, then leaving
       "{poll:800}zZ{enter}{poll:3000}i{esc}{poll:5}q",  // a zoom restart, the info panel
       "{poll:1100}zZ{enter}{poll:10}zZ{enter}",         // two restarts, then the program ends
+      "{poll:3}zZ{enter}{poll:1}zZ{enter}{poll:0}x{poll:13}zZ{enter}{poll:2}q",  // in the first chunks
   };
   for (const std::string& script : scripts) {
     SCOPED_TRACE(script);

@@ -177,6 +177,58 @@ TEST(ScriptedFrontEnd, PollCountsAreExact) {
   EXPECT_EQ(misses, 1000);
 }
 
+// A program that tests for a key up to `n` times (n from a repeating list), reads what it finds
+// and starts again, until the script ends the run; the trace lists every key and shot with the
+// number of tests made before it. `batched` makes the tests with MissKeyTests as far as it goes.
+std::vector<std::string> PollingTrace(const char* script, long patience, const std::vector<std::uint64_t>& ns,
+                                      bool batched) {
+  auto fe = FrontEnd(script, patience);
+  std::vector<std::string> trace;
+  fe.onShot = [&](const std::string& name) { trace.push_back(name + "@" + std::to_string(fe.KeyPressedTests())); };
+  try {
+    for (std::size_t round = 0;; ++round) {
+      const std::uint64_t n = ns[round % ns.size()];
+      bool found = false;
+      for (std::uint64_t made = 0; made < n && !found;) {
+        const std::uint64_t quiet = batched ? fe.MissKeyTests(n - made) : 0;
+        EXPECT_LE(quiet, n - made);
+        made += quiet;
+        if (made == n) break;
+        found = fe.KeyPressed();
+        ++made;
+      }
+      if (found) trace.push_back(std::to_string(fe.ReadKey()) + "@" + std::to_string(fe.KeyPressedTests()));
+      if (round > 10000) break;
+    }
+  } catch (const ProgramExit& e) {
+    trace.push_back("end " + std::to_string(e.code) + "@" + std::to_string(fe.KeyPressedTests()));
+  }
+  return trace;
+}
+
+TEST(ScriptedFrontEnd, BatchedMissedTestsEqualSingleTests) {
+  const std::vector<std::vector<std::uint64_t>> counts = {{1}, {2, 5}, {1000}, {7, 1, 64, 3}, {100000}};
+  for (const char* script : {"{poll:3}a{poll:0}b{poll:1}{shot:s}c", "{shot:one}x{up}{poll:40}y{shot:end}",
+                             "{poll:999}z{poll:1000}z{poll:1001}{f12}", ""}) {
+    for (long patience : {0L, 1L, 13L, 1000L}) {
+      for (const auto& ns : counts) {
+        SCOPED_TRACE(std::string(script) + " patience " + std::to_string(patience) + " n " + std::to_string(ns[0]));
+        const auto single = PollingTrace(script, patience, ns, false);
+        EXPECT_EQ(PollingTrace(script, patience, ns, true), single);
+        EXPECT_EQ(single.back().rfind("end 0@", 0), 0u);
+      }
+    }
+  }
+  // A key already available, or a scan code still to read, stops the batch at once.
+  auto fe = FrontEnd("{up}a", 0);
+  EXPECT_EQ(fe.MissKeyTests(5), 0u);
+  EXPECT_TRUE(fe.KeyPressed());
+  EXPECT_EQ(fe.ReadKey(), 0);
+  EXPECT_EQ(fe.MissKeyTests(5), 0u);
+  EXPECT_EQ(fe.ReadKey(), 72);
+  EXPECT_EQ(fe.KeyPressedTests(), 1u);  // only the one that found the key
+}
+
 TEST(ScriptedFrontEnd, ExtendedKeysArriveAsTwoReads) {
   auto fe = FrontEnd("{up}{f12}q", 10);
   EXPECT_EQ(fe.ReadKey(), 0);

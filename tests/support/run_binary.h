@@ -9,7 +9,7 @@ namespace velomi::test {
 
 // The threads the tests compute pictures with, in process (pinned for every test by the harness)
 // and in the binary (added as --threads by RunBinary): a fixed count, so that a test takes the same
-// path on a machine of any number of cores. Tests of the sequential path ask for 1 themselves.
+// path on a machine of any number of cores. Tests of the one-thread path ask for 1 themselves.
 inline constexpr int kTestThreads = 2;
 
 struct BinaryResult {

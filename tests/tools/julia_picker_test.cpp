@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -251,6 +252,28 @@ TEST(JuliaPicker, PreviewShowsTheJuliaSetOfThePoint) {
   EXPECT_EQ(run.Shot("preview", 639 - 101 + 51, 479 - 71 + 36), 1);  // z0 = 0.05 + 0i stays bounded
   EXPECT_EQ(run.Shot("preview", 540, 410), 101);                     // z0 = -2.4 + 1.7i escapes at once
   EXPECT_TRUE(run.ScreenUnchanged());
+}
+
+// Points far off and not numbers at all: a loaded view with an infinite step puts the point at
+// infinity, and moving it left gives inf - inf.
+TEST(JuliaPicker, PreviewOfPointsBeyondTheNumbersIsThePlainOne) {
+  struct Case {
+    double step;
+    const char* keys;
+  };
+  for (const Case& c : {Case{INFINITY, "{right}"}, Case{INFINITY, "{right}{left}"}, Case{1e306, "{up}"},
+                        Case{-1e300, "{down}{down}"}, Case{0.0078125, "8"}}) {
+    SCOPED_TRACE(c.keys);
+    PickRun run(std::string(c.keys) + "{shot:preview}{space}");
+    run.h.s.step = c.step;
+    EXPECT_EQ(run.Run(), -1);
+    for (int i = 2; i <= 100; ++i) {
+      for (int j = 2; j <= 70; ++j) {
+        const int want = ReferencePreviewColour(i, j, run.h.s.cRe, run.h.s.cIm);
+        ASSERT_EQ(run.Shot("preview", 639 - 101 + i, 479 - 71 + j), want) << i << "," << j;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -183,6 +183,14 @@ bool WindowFrontEnd::KeyPressed() {
   return !keys_.empty();
 }
 
+// The tests before the one that looks at the clock only count.
+std::uint64_t WindowFrontEnd::MissKeyTests(std::uint64_t n) {
+  if (pendingScan_ >= 0 || !keys_.empty() || pollCount_ + 1 >= pollStride_) return 0;
+  const std::uint64_t made = std::min<std::uint64_t>(n, pollStride_ - 1 - pollCount_);
+  pollCount_ += static_cast<unsigned>(made);
+  return made;
+}
+
 std::uint8_t WindowFrontEnd::ReadKey() {
   for (bool waited = false;; waited = true) {
     if (pendingScan_ >= 0) {

@@ -52,6 +52,7 @@ class WindowFrontEnd final : public FrontEnd {
 
   void Attach(Platform& platform) override;
   bool KeyPressed() override;
+  std::uint64_t MissKeyTests(std::uint64_t n) override;
   std::uint8_t ReadKey() override;
   bool ShiftHeld() override;
   void Delay(int milliseconds) override;

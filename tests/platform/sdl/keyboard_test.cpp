@@ -135,6 +135,29 @@ TEST(WindowKeyboard, KeyPressedSeesAPushedKeyWithoutWaiting) {
   EXPECT_EQ(w.frontEnd->ReadKey(), 'k');
 }
 
+// Key tests made in bulk stop before a test that looks at the events, so a pushed key is still seen
+// within the usual number of tests, and never while a key or a scan code waits.
+TEST(WindowKeyboard, BulkKeyTestsStopBeforeTheEventsAreLookedAt) {
+  Window w;
+  Window::Text("k");
+  bool seen = false;
+  for (int i = 0; i < 200 && !seen; ++i) {
+    const std::uint64_t made = w.frontEnd->MissKeyTests(1u << 30);
+    EXPECT_LT(made, 4096u);  // the longest stride between two looks at the clock
+    seen = w.frontEnd->KeyPressed();
+    if (!seen) SDL_Delay(1);
+  }
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(w.frontEnd->MissKeyTests(100), 0u);
+  EXPECT_EQ(w.frontEnd->ReadKey(), 'k');
+  Window::KeyDown(SDLK_F12);
+  w.frontEnd->Delay(0);  // takes in every waiting event
+  EXPECT_EQ(w.frontEnd->MissKeyTests(100), 0u);
+  EXPECT_EQ(w.frontEnd->ReadKey(), 0);
+  EXPECT_EQ(w.frontEnd->MissKeyTests(100), 0u);  // the scan code waits
+  EXPECT_EQ(w.frontEnd->ReadKey(), 134);
+}
+
 TEST(WindowKeyboard, KeyBufferHoldsFifteenKeysLikeThePc) {
   Window w;
   for (int i = 0; i < 13; ++i) Window::Text("a");
