@@ -135,8 +135,8 @@ void Record(const std::string& name, const velomi::ProgramState& s, const velomi
       palette[3 * i + 2] = velomi::DacTo8Bit(e.blue);
     }
     const std::vector<std::uint8_t>& pixels = io.gfx.Pixels();
-    velomi_record(name.c_str(), state.c_str(), text.c_str(), status.c_str(), "indexed", io.gfx.Width(), io.gfx.Height(), pixels.data(),
-                  static_cast<int>(pixels.size()), palette.data());
+    velomi_record(name.c_str(), state.c_str(), text.c_str(), status.c_str(), "indexed", io.gfx.Width(), io.gfx.Height(),
+                  pixels.data(), static_cast<int>(pixels.size()), palette.data());
   } else {
     const std::vector<std::uint8_t> rgb = velomi::RenderTextScreen(io.text);
     velomi_record(name.c_str(), state.c_str(), text.c_str(), status.c_str(), "rgb", velomi::TextConsole::kColumns * 8,
