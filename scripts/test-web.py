@@ -5,17 +5,19 @@ Serves the built page (build/web/) on 127.0.0.1 at a free port and opens it in D
 (headless, a fresh profile per scenario, --virtual-time-budget, --dump-dom). Each scenario of the
 table replays a scenario of tests/golden/scenarios/ through the page address (#keys=...&seed=...)
 and compares what the page writes into its element `velomi-result` with the scenario's expected
-outputs: the exit code, every state dump and text dump, the SHA-256 of every screen's colour
+outputs: the exit code, every state dump, text dump and status line, the SHA-256 of every screen's colour
 numbers (or rendered text screen) and colour registers, and the working folder's files after the
 last run. A scenario of several runs opens the page again in the same profile, so that the folder
 must have been kept in the browser's storage across the reload.
 
 Also checked: the view saved in the page, taken out of the page and put into a folder of the desktop
 program, loads and draws there as in the page, and its bytes equal the desktop program's own save;
-a faulty address gives one clear message; the page without a script (driven in real time over the
-DevTools protocol) shows the setup screen in a screenshot, refuses faulty uploads with one message
-each and keeps good ones, downloads a saved view as its bytes and the screen as a PNG, starts the
-picture on a Space key, and goes back and ends on q and q.
+a faulty address gives one clear message; #nomouse replays as --no-mouse and #nostatus hides the
+strip; the page without a script (driven in real time over the DevTools protocol) shows the setup
+screen in a screenshot, refuses faulty uploads with one message each and keeps good ones, downloads
+a saved view as its bytes and the screen as a PNG, starts the picture on a Space key, zooms on a
+real mouse drag over the finished picture as the same drag replayed as a gesture token does (the
+status strip showing the finished picture's line), and goes back and ends on q and q.
 
 Usage: test-web.py --web build/web --binary build/release/velomi [--only NAME ...] [--keep DIR]
 """
