@@ -63,7 +63,9 @@ test-arm64: deps
 	@scripts/install-arm64-deps.sh
 	$(call configure,build/arm64,-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release)
 	$(call CMAKE_BUILD,build/arm64)
-	ctest --test-dir build/arm64 --output-on-failure -j$(NPROC)
+	@# The window test under Xvfb waits on a real X server in real time; under the emulator the
+	@# program is too slow for its waits, so it runs in the native suite only.
+	ctest --test-dir build/arm64 --output-on-failure -j$(NPROC) -E '^XvfbWindow\.'
 
 # The whole suite on x86 with the software type in place of the x87 one.
 test-portable: deps
