@@ -233,7 +233,7 @@ var Module = (function () {
   }
 
   function report(kind, at, to, amount) {
-    if (typeof Module._velomi_pointer !== 'function' || !(at.u >= -1e6 && at.u <= 1e6)) return;
+    if (typeof Module._velomi_pointer !== 'function') return;
     to = to || at;
     Module._velomi_pointer(kind, at.u, at.v, to.u, to.v, amount || 0);
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -29,6 +30,7 @@ EM_JS(void, velomi_show_status, (const char* line), {
 
 constexpr unsigned kPollsPerClockRead = 64;
 constexpr int kTextWidth = 640, kTextHeight = 400;
+constexpr double kFarthestFraction = 100;  // of the canvas's size, beyond its edges
 
 // The front end the page's pointer gestures go to (one at a time).
 WebFrontEnd* pointerTarget = nullptr;
@@ -239,5 +241,8 @@ void ShownFrontEnd::Busy() {
 extern "C" EMSCRIPTEN_KEEPALIVE void velomi_pointer(int kind, double u, double v, double u2, double v2, int amount) {
   using namespace velomi::web;
   if (pointerTarget == nullptr || kind < 0 || kind >= static_cast<int>(std::size(kPointerKinds))) return;
+  // A point far off the canvas (or none: a canvas not laid out) is no gesture.
+  for (const double f : {u, v, u2, v2})
+    if (!(std::abs(f) <= kFarthestFraction)) return;
   pointerTarget->Pointer(kPointerKinds[kind], u, v, u2, v2, amount);
 }
