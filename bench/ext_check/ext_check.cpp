@@ -1,6 +1,6 @@
 // The software extended type against the x87 on random operands, to the last bit.
 //
-//   velomi_ext_check [--ops N] [--texts N] [--steps N] [--threads T] [--seed S]
+//   velomi_ext_check [--ops N] [--texts N] [--steps N] [--newton N] [--threads T] [--seed S]
 //
 // Every round draws operands of many kinds (normal across the whole exponent range, near 1, tiny,
 // denormal, huge, sparse significands that make exact ties, pairs that cancel or sit 63 to 66
@@ -9,8 +9,9 @@
 // and from double and to and from 64-bit integers. Then random decimal texts of up to 20
 // characters (and halfway integers, denormal and overflow exponents) go through the parser and
 // through strtold, and the lanes' escape-time step in double arithmetic (soft_quadratic.h) goes
-// against the same step by the software type's operations. Prints the counts and the first mismatches; exits 1 on any
-// mismatch.
+// against the same step by the software type's operations, and the Newton lanes' step on unpacked
+// values (soft_newton.h) against the same step by the software type's operations and by the x87.
+// Prints the counts and the first mismatches; exits 1 on any mismatch.
 #include <atomic>
 #include <cinttypes>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "core/ext_decimal.h"
 #include "core/soft_ext.h"
 #include "core/x87_bits.h"
+#include "engines/soft_newton.h"
 #include "engines/soft_quadratic.h"
 
 #if !defined(__x86_64__) && !defined(__i386__)
@@ -139,6 +141,7 @@ struct Tally {
   std::atomic<std::uint64_t> wrong[kOps] = {};
   std::atomic<std::uint64_t> texts{0}, wrongTexts{0};
   std::atomic<std::uint64_t> steps{0}, fastSteps{0}, wrongSteps{0};
+  std::atomic<std::uint64_t> newton{0}, fastNewton{0}, wrongNewton{0};
   std::mutex printing;
   int printed = 0;
 };
@@ -225,10 +228,59 @@ double StepOperand(Rng& r, double near) {
   return neg ? -v : v;
 }
 
-// The lanes' step in double arithmetic against the same step by the software type's operations.
+// The step with fused multiply-add, compiled for processors that have it.
+__attribute__((target("fma"))) bool FmaStep(double& zRe, double& zIm, double cRe, double cIm, double& t1, double& t2) {
+  return soft_quadratic::Step<true>(zRe, zIm, cRe, cIm, t1, t2);
+}
+
+// The four-lane vector form, with fused multiply-add and 256-bit vectors, as the lanes run it.
+__attribute__((target("avx2,fma"))) unsigned FmaStep4(double* zRe, double* zIm, const double* cRe, const double* cIm) {
+  return soft_quadratic::vec::Step4<true>(zRe, zIm, cRe, cIm);
+}
+
+// Four steps gathered for the vector form: the inputs, and where the single step applied its results.
+struct Four {
+  double zRe[4], zIm[4], cRe[4], cIm[4];
+  double wantRe[4], wantIm[4];
+  unsigned used = 0;
+  int n = 0;
+};
+
+// The vector form (with and, where the processor has it, without fused multiply-add) against the
+// single lanes' step: the same lanes apply, with the same results.
+void CheckFour(Tally& t, const Four& f, bool hasAvx2Fma) {
+  for (int form = 0; form < (hasAvx2Fma ? 2 : 1); ++form) {
+    double re[4], im[4];
+    std::memcpy(re, f.zRe, sizeof re);
+    std::memcpy(im, f.zIm, sizeof im);
+    const unsigned used =
+        form == 0 ? soft_quadratic::vec::Step4<false>(re, im, f.cRe, f.cIm) : FmaStep4(re, im, f.cRe, f.cIm);
+    bool same = used == f.used;
+    for (int l = 0; l < 4; ++l) {
+      if ((f.used >> l & 1) != 0) same = same && Bits(re[l]) == Bits(f.wantRe[l]) && Bits(im[l]) == Bits(f.wantIm[l]);
+    }
+    if (same) continue;
+    t.wrongSteps.fetch_add(1);
+    std::lock_guard<std::mutex> lock(t.printing);
+    if (t.printed++ < 20) {
+      std::printf("MISMATCH vector step (form %d): lanes %x, single %x\n", form, used, f.used);
+      for (int l = 0; l < 4; ++l) {
+        std::printf("  z=(%a, %a) c=(%a, %a): vector %a %a, single %a %a\n", f.zRe[l], f.zIm[l], f.cRe[l], f.cIm[l],
+                    re[l], im[l], f.wantRe[l], f.wantIm[l]);
+      }
+    }
+  }
+}
+
+// The lanes' step in double arithmetic (with and, where the processor has it, without fused
+// multiply-add) against the same step by the software type's operations; every four steps go
+// through the four-lane vector form as well.
 void Steps(Tally& t, std::uint64_t seed, std::uint64_t count) {
   Rng r{seed ^ 0xA5A5A5A5ULL};
   std::uint64_t fast = 0;
+  const bool hasFma = __builtin_cpu_supports("fma") != 0;
+  const bool hasAvx2Fma = hasFma && __builtin_cpu_supports("avx2");
+  Four four;
   double zRe = 0.1, zIm = 0.2, cRe = -0.7, cIm = 0.2;
   for (std::uint64_t i = 0; i < count; ++i) {
     if (r.Below(16) != 0 && std::fabs(zRe) < 2 && std::fabs(zIm) < 2) {
@@ -241,13 +293,38 @@ void Steps(Tally& t, std::uint64_t seed, std::uint64_t count) {
       cIm = StepOperand(r, 2 * zRe * zIm);
     }
     double fr = zRe, fi = zIm, f1 = 0, f2 = 0;
-    const bool used = soft_quadratic::Step(fr, fi, cRe, cIm, f1, f2);
+    const bool used = soft_quadratic::Step<false>(fr, fi, cRe, cIm, f1, f2);
+    if (hasFma) {
+      double hr = zRe, hi = zIm, h1 = 0, h2 = 0;
+      const bool fmaUsed = FmaStep(hr, hi, cRe, cIm, h1, h2);
+      if (fmaUsed != used ||
+          (used && (Bits(h1) != Bits(f1) || Bits(h2) != Bits(f2) || Bits(hr) != Bits(fr) || Bits(hi) != Bits(fi)))) {
+        t.wrongSteps.fetch_add(1);
+        std::lock_guard<std::mutex> lock(t.printing);
+        if (t.printed++ < 20) {
+          std::printf("MISMATCH fma step z=(%a, %a) c=(%a, %a): fma %a %a %a %a, without %a %a %a %a\n", zRe, zIm, cRe,
+                      cIm, h1, h2, hr, hi, f1, f2, fr, fi);
+        }
+      }
+    }
     const SoftExt x = zRe, y = zIm;
     const SoftExt yx = y * x;
     const double g2 = (yx + yx).ToDouble();
     const double g1 = (x * x - y * y).ToDouble();
     const double gr = (SoftExt(g1) + SoftExt(cRe)).ToDouble();
     const double gi = (SoftExt(g2) + SoftExt(cIm)).ToDouble();
+    const int slot = four.n++;
+    four.zRe[slot] = zRe;
+    four.zIm[slot] = zIm;
+    four.cRe[slot] = cRe;
+    four.cIm[slot] = cIm;
+    four.wantRe[slot] = fr;
+    four.wantIm[slot] = fi;
+    four.used |= (used ? 1u : 0u) << slot;
+    if (four.n == 4) {
+      CheckFour(t, four, hasAvx2Fma);
+      four = Four{};
+    }
     if (used) {
       ++fast;
       if (Bits(f1) != Bits(g1) || Bits(f2) != Bits(g2) || Bits(fr) != Bits(gr) || Bits(fi) != Bits(gi)) {
@@ -264,6 +341,139 @@ void Steps(Tally& t, std::uint64_t seed, std::uint64_t count) {
   }
   t.steps.fetch_add(count);
   t.fastSteps.fetch_add(fast);
+}
+
+// NewtonStep (newton_pixel.h) on either extended type: T is SoftExt or the x87 long double.
+template <typename T>
+void GenericNewton(double& zRe, double& zIm, double& prevRe, double& prevIm) {
+  const T x = zRe, y = zIm, two = 2.0, three = 3.0, minusTwo = -2.0;
+  prevRe = zRe;
+  prevIm = zIm;
+  const T d = ((x * x * x * x + y * y * y * y) + two * x * x * y * y) * three;
+  zRe = static_cast<double>((two * x) / three + (x * x - y * y) / d);
+  zIm = static_cast<double>((two * y) / three + (minusTwo * x * y) / d);
+}
+
+// An iterate for the Newton step: ordinary values, sparse significands, both parts of one
+// magnitude (|x| = |y| makes x*x - y*y an exact zero), points near the roots, tiny, huge and
+// denormal parts, zeros, and now and then an infinity or a NaN.
+double NewtonOperand(Rng& r, double other) {
+  const bool neg = r.Below(2) != 0;
+  std::uint64_t bits = 0;
+  switch (r.Below(12)) {
+    case 0: return r.Below(2) ? other : -other;
+    case 1: return r.Below(2) ? 0.0 : -0.0;
+    case 2: bits = r.Next() >> 12; break;  // denormal
+    case 3: bits = (static_cast<std::uint64_t>(1 + r.Below(2046)) << 52) | (r.Next() >> 12); break;
+    case 4: bits = (static_cast<std::uint64_t>(1 + r.Below(60)) << 52) | (Sparse(r) >> 11 & ((1ULL << 52) - 1)); break;
+    case 5:
+      bits = (static_cast<std::uint64_t>(1023 - 5 + r.Below(8)) << 52) | (Sparse(r) >> 11 & ((1ULL << 52) - 1));
+      break;
+    case 6: {  // near a root: 1, or -1/2 +- i sqrt(3)/2 for either part
+      const double roots[] = {1.0, -0.5, 0.8660254037844386, 0.0};
+      double v = roots[r.Below(4)];
+      std::uint64_t b = 0;
+      std::memcpy(&b, &v, 8);
+      if (v != 0) b ^= r.Next() >> (12 + r.Below(52));
+      std::memcpy(&v, &b, 8);
+      return neg ? -v : v;
+    }
+    case 7:
+      if (r.Below(64) == 0) return r.Below(2) ? (neg ? -INFINITY : INFINITY) : NAN;
+      [[fallthrough]];
+    default: bits = (static_cast<std::uint64_t>(1023 - 30 + r.Below(33)) << 52) | (r.Next() >> 12); break;
+  }
+  double v = 0;
+  std::memcpy(&v, &bits, 8);
+  return neg ? -v : v;
+}
+
+soft_newton::Unpacked Unpack(SoftExt a) {
+  return {a.Significand(), (a.SignExponent() & 0x7FFF) - SoftExt::kBias, a.SignBit() ? 1ULL : 0};
+}
+SoftExt Repack(const soft_newton::Unpacked& a) {
+  return SoftExt::FromBits(a.m, static_cast<std::uint16_t>((a.s << 15) | static_cast<unsigned>(a.e + SoftExt::kBias)));
+}
+
+// A normal extended value within 2^-7000 to 2^7000, the range of the step's intermediates.
+SoftExt NewtonValue(Rng& r, SoftExt near) {
+  const bool neg = r.Below(2) != 0;
+  const int e = near.SignExponent() & 0x7FFF;
+  switch (r.Below(6)) {
+    case 0: return Make(neg, e - r.Below(3), near.Significand() ^ (r.Next() >> r.Below(64)));  // cancels
+    case 1: return Make(neg, e - 62 - r.Below(6), r.Below(2) ? kInt : Sparse(r));              // 62 to 67 apart
+    case 2: return Make(neg, e + r.Below(140) - 70, Sparse(r));
+    case 3: return Make(neg, 16383 + r.Below(14000) - 7000, r.Next());
+    default: return Make(neg, 16383 + r.Below(141) - 70, r.Below(2) ? Sparse(r) : r.Next());
+  }
+}
+
+// The step's operations on unpacked values against the software type's (which the operations
+// check holds to the x87): sparse significands make exact ties of products, sums and quotients.
+void UnpackedOperations(Tally& t, Rng& r) {
+  const SoftExt one = SoftExt::FromBits(kInt, 16383);
+  const SoftExt a = NewtonValue(r, one), b = NewtonValue(r, a);
+  const soft_newton::Unpacked ua = Unpack(a), ub = Unpack(b);
+  soft_newton::Unpacked sum{};
+  const SoftExt want[4] = {a * b, a + b, a / b, a / SoftExt(3)};
+  const bool nonZero = soft_newton::Add(ua, ub, sum);
+  const SoftExt got[4] = {Repack(soft_newton::Mul(ua, ub)), nonZero ? Repack(sum) : SoftExt::Zero(false),
+                          Repack(soft_newton::Div(ua, ub)), Repack(soft_newton::DivThree(ua))};
+  for (int k = 0; k < 4; ++k) {
+    if (SameBits(want[k], got[k])) continue;
+    t.wrongNewton.fetch_add(1);
+    std::lock_guard<std::mutex> lock(t.printing);
+    if (t.printed++ < 20) {
+      std::printf("MISMATCH unpacked op %d: a=%04x:%016" PRIx64 " b=%04x:%016" PRIx64 " soft %04x:%016" PRIx64
+                  " unpacked %04x:%016" PRIx64 "\n",
+                  k, a.SignExponent(), a.Significand(), b.SignExponent(), b.Significand(), want[k].SignExponent(),
+                  want[k].Significand(), got[k].SignExponent(), got[k].Significand());
+    }
+  }
+}
+
+// The Newton lanes' step on unpacked values against the step by the software type's operations
+// and by the x87 (all four fields, to the last bit); where it does not apply it must leave the
+// fields as they were. Each step comes with one round of the unpacked operations.
+void Newton(Tally& t, std::uint64_t seed, std::uint64_t count) {
+  Rng r{seed ^ 0x3C3C3C3CULL};
+  std::uint64_t fast = 0;
+  double zRe = 0.3, zIm = 0.4;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    UnpackedOperations(t, r);
+    if (r.Below(8) == 0 || !(std::fabs(zRe) < 1e300 && std::fabs(zIm) < 1e300)) {
+      zRe = NewtonOperand(r, 1.0);
+      zIm = NewtonOperand(r, zRe);
+    }
+    double fr = zRe, fi = zIm, fpr = 0, fpi = 0;
+    const bool used = soft_newton::Step(fr, fi, fpr, fpi);
+    double gr = zRe, gi = zIm, gpr = 0, gpi = 0, xr = zRe, xi = zIm, xpr = 0, xpi = 0;
+    GenericNewton<SoftExt>(gr, gi, gpr, gpi);
+    GenericNewton<long double>(xr, xi, xpr, xpi);
+    const bool generic =
+        Bits(gr) == Bits(xr) && Bits(gi) == Bits(xi) && Bits(gpr) == Bits(xpr) && Bits(gpi) == Bits(xpi);
+    bool same = generic;
+    if (used) {
+      ++fast;
+      same = same && Bits(fr) == Bits(gr) && Bits(fi) == Bits(gi) && Bits(fpr) == Bits(gpr) && Bits(fpi) == Bits(gpi);
+    } else {
+      same = same && Bits(fr) == Bits(zRe) && Bits(fi) == Bits(zIm);
+    }
+    if (!same) {
+      t.wrongNewton.fetch_add(1);
+      std::lock_guard<std::mutex> lock(t.printing);
+      if (t.printed++ < 20) {
+        std::printf("MISMATCH newton z=(%a, %a): unpacked %d %a %a, generic %a %a, x87 %a %a\n", zRe, zIm, used ? 1 : 0,
+                    fr, fi, gr, gi, xr, xi);
+      }
+    }
+    // Follow the orbit (as the lanes do) until it settles.
+    const bool settled = gr == zRe && gi == zIm;
+    zRe = settled ? NewtonOperand(r, 1.0) : gr;
+    zIm = settled ? NewtonOperand(r, zRe) : gi;
+  }
+  t.newton.fetch_add(count);
+  t.fastNewton.fetch_add(fast);
 }
 
 // A random decimal text of at most 20 characters in the parser's form, or a hard case.
@@ -337,7 +547,7 @@ void Texts(Tally& t, std::uint64_t seed, std::uint64_t count) {
 
 int main(int argc, char** argv) {
   using namespace velomi;
-  std::uint64_t ops = 100000000, texts = 1000000, steps = 10000000, seed = 1;
+  std::uint64_t ops = 100000000, texts = 1000000, steps = 10000000, newton = 10000000, seed = 1;
   unsigned threads = std::thread::hardware_concurrency();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
@@ -348,6 +558,8 @@ int main(int argc, char** argv) {
       texts = v;
     else if (a == "--steps")
       steps = v;
+    else if (a == "--newton")
+      newton = v;
     else if (a == "--threads")
       threads = static_cast<unsigned>(v);
     else if (a == "--seed")
@@ -365,10 +577,12 @@ int main(int argc, char** argv) {
     const std::uint64_t share = rounds / threads + (k < rounds % threads ? 1 : 0);
     const std::uint64_t textShare = texts / threads + (k < texts % threads ? 1 : 0);
     const std::uint64_t stepShare = steps / threads + (k < steps % threads ? 1 : 0);
-    pool.emplace_back([&t, seed, k, share, textShare, stepShare] {
+    const std::uint64_t newtonShare = newton / threads + (k < newton % threads ? 1 : 0);
+    pool.emplace_back([&t, seed, k, share, textShare, stepShare, newtonShare] {
       Operations(t, seed * 1000003 + k, share);
       Texts(t, seed * 1000003 + k, textShare);
       Steps(t, seed * 1000003 + k, stepShare);
+      Newton(t, seed * 1000003 + k, newtonShare);
     });
   }
   for (auto& th : pool) th.join();
@@ -381,7 +595,13 @@ int main(int argc, char** argv) {
   }
   std::printf("%-12s %14" PRIu64 " operations, %" PRIu64 " mismatches\n", "all", total, wrong);
   std::printf("%-12s %14" PRIu64 " texts, %" PRIu64 " mismatches\n", "parse", t.texts.load(), t.wrongTexts.load());
-  std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic), %" PRIu64 " mismatches\n", "lane step",
-              t.steps.load(), t.fastSteps.load(), t.wrongSteps.load());
-  return wrong + t.wrongTexts.load() + t.wrongSteps.load() == 0 ? 0 : 1;
+  std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s), %" PRIu64 " mismatches\n", "lane step",
+              t.steps.load(), t.fastSteps.load(),
+              __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2")
+                  ? "single and four-lane forms, with and without fused multiply-add"
+                  : "single and four-lane forms, without fused multiply-add",
+              t.wrongSteps.load());
+  std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " on unpacked values), %" PRIu64 " mismatches\n", "newton step",
+              t.newton.load(), t.fastNewton.load(), t.wrongNewton.load());
+  return wrong + t.wrongTexts.load() + t.wrongSteps.load() + t.wrongNewton.load() == 0 ? 0 : 1;
 }

@@ -21,7 +21,9 @@ inline bool Escaped(double a, double b) {
 //   zRe = Store(x*x - y*y), zIm = Store(y*x + y*x), zRe = Store(zRe + cRe), zIm = Store(zIm + cIm).
 #if VELOMI_NATIVE_EXT
 // Written out for the x87 unit with memory operands only, so that no copy through other registers
-// lengthens the chain and the steps of several lanes overlap.
+// lengthens the chain and the steps of several lanes overlap. (kFma concerns the software type.)
+#define VELOMI_LANES_RUN
+template <bool kFma>
 inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const double& cIm, double& t1, double& t2) {
   asm("fldl %[y]\n\t"             // y
       "fldl %[x]\n\t"             // x y
@@ -47,8 +49,11 @@ inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const dou
 #else
 // The same operations on the software type: in double arithmetic where soft_quadratic.h applies
 // (nearly always), else by the generic operations.
-inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const double& cIm, double& t1, double& t2) {
-  if (soft_quadratic::Step(zRe, zIm, cRe, cIm, t1, t2)) [[likely]]
+#define VELOMI_LANES_RUN __attribute__((always_inline))
+template <bool kFma>
+VELOMI_SOFT_HOT inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const double& cIm, double& t1,
+                                          double& t2) {
+  if (soft_quadratic::Step<kFma>(zRe, zIm, cRe, cIm, t1, t2)) [[likely]]
     return;
   const Ext x = X(zRe), y = X(zIm);
   const Ext yx = y * x;
@@ -61,10 +66,18 @@ inline void QuadraticStep(double& zRe, double& zIm, const double& cRe, const dou
 
 enum class Shape : std::uint8_t { kQuadratic, kHelix };
 
+// The software type's quadratic lanes on vectors: two groups of four.
+[[maybe_unused]] constexpr int kVectorLanes = 8;
+
 // The lanes of one batch. Each lane holds one pixel's working fields; a lane without a pixel
-// iterates zeros, which never does harm.
-template <int L, Shape S>
+// iterates zeros, which never does harm. kFma: the software type's step with fused multiply-add
+// (then Run must be inlined into a function compiled for a processor that has it); kVectors: its
+// quadratic lanes four at a time through the vector form of the step (faster only where the
+// processor has 256-bit integer vectors; without them the 64-bit comparisons are slow).
+template <int L, Shape S, bool kFma = false, bool kVectors = false>
 class Lanes {
+  static_assert(!kVectors || (S == Shape::kQuadratic && L % 4 == 0));
+
  public:
   Lanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out)
       : v_(v), points_(points), count_(count), out_(out) {}
@@ -72,34 +85,59 @@ class Lanes {
   Lanes(const EscapeView& v, const double* startRe, const double* startIm, std::size_t count, EscapePixel* out)
       : v_(v), points_(nullptr), startRe_(startRe), startIm_(startIm), count_(count), out_(out) {}
 
-  bool Run(const std::atomic<bool>* cancel) {
+  VELOMI_LANES_RUN bool Run(const std::atomic<bool>* cancel) {
     for (int l = 0; l < L; ++l) Load(l);
     const i16 maxIter = v_.maxIter;
     while (live_ > 0) {
       unsigned done = 0;
-      for (int l = 0; l < L; ++l) {
-        double a, b;
-        if constexpr (S == Shape::kQuadratic) {
-          prevRe_[l] = zRe_[l];
-          prevIm_[l] = zIm_[l];
-          QuadraticStep(zRe_[l], zIm_[l], cRe_[l], cIm_[l], t1_[l], t2_[l]);
-          a = zRe_[l];
-          b = zIm_[l];
-        } else {
-          const double x = zRe_[l], y = zIm_[l];
-          const double pr = Store((1.0_x - X(x)) * X(x) - X(y) * X(y));
-          const double pi = Store((1.0_x - X(x)) * X(y) + X(y) * X(x));
-          prevRe_[l] = pr;
-          prevIm_[l] = pi;
-          a = Store(X(pr) * X(cRe_[l]) - X(pi) * X(cIm_[l]));
-          b = Store(X(pi) * X(cRe_[l]) + X(cIm_[l]) * X(pr));
+#if !VELOMI_NATIVE_EXT
+      if constexpr (kVectors) {
+        // Four lanes at a time on vectors; a lane where the vector form does not apply takes
+        // the single lane's step from its iterate, kept in prev.
+        for (int g = 0; g < L; g += 4) {
+          for (int l = g; l < g + 4; ++l) {
+            prevRe_[l] = zRe_[l];
+            prevIm_[l] = zIm_[l];
+          }
+          unsigned other = ~soft_quadratic::vec::Step4<kFma>(&zRe_[g], &zIm_[g], &cRe_[g], &cIm_[g]) & 0xF;
+          while (other != 0) {
+            const int l = g + __builtin_ctz(other);
+            other &= other - 1;
+            zRe_[l] = prevRe_[l];
+            zIm_[l] = prevIm_[l];
+            QuadraticStep<kFma>(zRe_[l], zIm_[l], cRe_[l], cIm_[l], t1_[l], t2_[l]);
+          }
         }
-        zRe_[l] = a;
-        zIm_[l] = b;
-        const i16 n = Low16(n_[l] + 1);
-        n_[l] = n;
-        done |= static_cast<unsigned>((n == maxIter) | Escaped(a, b)) << l;
-      }
+        for (int l = 0; l < L; ++l) {
+          const i16 n = Low16(n_[l] + 1);
+          n_[l] = n;
+          done |= static_cast<unsigned>((n == maxIter) | Escaped(zRe_[l], zIm_[l])) << l;
+        }
+      } else
+#endif
+        for (int l = 0; l < L; ++l) {
+          double a, b;
+          if constexpr (S == Shape::kQuadratic) {
+            prevRe_[l] = zRe_[l];
+            prevIm_[l] = zIm_[l];
+            QuadraticStep<kFma>(zRe_[l], zIm_[l], cRe_[l], cIm_[l], t1_[l], t2_[l]);
+            a = zRe_[l];
+            b = zIm_[l];
+          } else {
+            const double x = zRe_[l], y = zIm_[l];
+            const double pr = Store((1.0_x - X(x)) * X(x) - X(y) * X(y));
+            const double pi = Store((1.0_x - X(x)) * X(y) + X(y) * X(x));
+            prevRe_[l] = pr;
+            prevIm_[l] = pi;
+            a = Store(X(pr) * X(cRe_[l]) - X(pi) * X(cIm_[l]));
+            b = Store(X(pi) * X(cRe_[l]) + X(cIm_[l]) * X(pr));
+          }
+          zRe_[l] = a;
+          zIm_[l] = b;
+          const i16 n = Low16(n_[l] + 1);
+          n_[l] = n;
+          done |= static_cast<unsigned>((n == maxIter) | Escaped(a, b)) << l;
+        }
       if (done == 0) continue;
       while (done != 0) {
         const int l = __builtin_ctz(done);
@@ -189,11 +227,32 @@ class Lanes {
   std::size_t index_[L];
 };
 
+#if !VELOMI_NATIVE_EXT && defined(__x86_64__) && !defined(__FMA__)
+// The software type's quadratic lanes with fused multiply-add and 256-bit integer vectors, on
+// processors that have both.
+__attribute__((target("avx2,fma"))) bool RunQuadraticAvx2Fma(const EscapeView& v, const ScanPoint* points,
+                                                             std::size_t count, EscapePixel* out,
+                                                             const std::atomic<bool>* cancel) {
+  return Lanes<kVectorLanes, Shape::kQuadratic, true, true>(v, points, count, out).Run(cancel);
+}
+inline bool HasAvx2Fma() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return has;
+}
+#endif
+
 template <int L>
 bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out,
               const std::atomic<bool>* cancel) {
   const EscapeShape shape = KindOf(v.fractalType).shape;
   if (shape == EscapeShape::kMandelbrot || shape == EscapeShape::kJulia) {
+#if !VELOMI_NATIVE_EXT && defined(__x86_64__) && !defined(__FMA__)
+    // On vectors, in eight lanes whatever L is (each lane's results are the single pixel's anyway).
+    if (HasAvx2Fma()) return RunQuadraticAvx2Fma(v, points, count, out, cancel);
+#elif !VELOMI_NATIVE_EXT
+    if constexpr (soft_quadratic::kFmaBuilt)
+      return Lanes<L, Shape::kQuadratic, true>(v, points, count, out).Run(cancel);
+#endif
     return Lanes<L, Shape::kQuadratic>(v, points, count, out).Run(cancel);
   }
   if (shape == EscapeShape::kDoubleHelix) return Lanes<L, Shape::kHelix>(v, points, count, out).Run(cancel);

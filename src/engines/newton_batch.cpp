@@ -2,9 +2,21 @@
 
 #include <cmath>
 
+#include "engines/soft_newton.h"
+
 namespace velomi {
 
 namespace {
+
+// The step of one lane: on the software type by the unpacked form of soft_newton.h where it
+// applies (nearly always), else by the general operations.
+inline void LaneStep(double& zRe, double& zIm, double& prevRe, double& prevIm) {
+#if !VELOMI_NATIVE_EXT
+  if (soft_newton::Step(zRe, zIm, prevRe, prevIm)) [[likely]]
+    return;
+#endif
+  NewtonStep(zRe, zIm, prevRe, prevIm);
+}
 
 template <int L>
 class NewtonLanes {
@@ -17,7 +29,7 @@ class NewtonLanes {
     while (live_ > 0) {
       unsigned done = 0;
       for (int l = 0; l < L; ++l) {
-        NewtonStep(zRe_[l], zIm_[l], prevRe_[l], prevIm_[l]);
+        LaneStep(zRe_[l], zIm_[l], prevRe_[l], prevIm_[l]);
         const int n = ++count_l_[l];
         // Branch-free: every lane's tests are formed and combined as bits.
         const unsigned settled = unsigned{zRe_[l] == prevRe_[l]} & unsigned{zIm_[l] == prevIm_[l]};

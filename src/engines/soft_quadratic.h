@@ -25,6 +25,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/soft_ext.h"
+
 namespace velomi::soft_quadratic {
 
 inline std::uint64_t Bits(double v) { return __builtin_bit_cast(std::uint64_t, v); }
@@ -43,16 +45,27 @@ inline Halves Split(double a) {
   return {hi, a - hi};
 }
 
-// hi + lo = a * b exactly (sa, sb: a and b split).
+// Whether every build for the target has fused multiply-add (ARM64 always; x86-64 only when the
+// build asks for it, otherwise the lanes choose at run time).
+#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+constexpr bool kFmaBuilt = true;
+#else
+constexpr bool kFmaBuilt = false;
+#endif
+
+// hi + lo = a * b exactly (sa, sb: a and b split, used without fused multiply-add). With it the
+// rest is one fused operation, exact as well; the kFma form must be compiled for a processor that
+// has the instruction (or it becomes a slow library call).
+template <bool kFma>
 inline void TwoProduct(double a, double b, const Halves& sa, const Halves& sb, double& hi, double& lo) {
   hi = a * b;
-#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
-  (void)sa;
-  (void)sb;
-  lo = std::fma(a, b, -hi);
-#else
-  lo = ((sa.hi * sb.hi - hi) + sa.hi * sb.lo + sa.lo * sb.hi) + sa.lo * sb.lo;
-#endif
+  if constexpr (kFma) {
+    (void)sa;
+    (void)sb;
+    lo = __builtin_fma(a, b, -hi);
+  } else {
+    lo = ((sa.hi * sb.hi - hi) + sa.hi * sb.lo + sa.lo * sb.hi) + sa.lo * sb.lo;
+  }
 }
 
 // hi + lo = a + b exactly.
@@ -76,29 +89,30 @@ inline double Stored(double hi, double lo) {
 inline double Correction(double p, double e) {
   const std::uint64_t b = Bits(p);
   const bool finer = (b & ((1ULL << 52) - 1)) == 0 && e < 0;  // below a power of two
-  const double u = FromBits(static_cast<std::uint64_t>(Field(p) - 63 - (finer ? 1 : 0)) << 52);
+  const int f = Field(p) - 63 - (finer ? 1 : 0);
+  const double u = FromBits(static_cast<std::uint64_t>(f) << 52);
+  // 1 / u, a power of two as well (in range: p lies within 2^-800 to 2^800), so e * (1 / u) = e / u
+  // exactly and without a division.
+  const double inverse = FromBits(static_cast<std::uint64_t>(2046 - f) << 52);
   constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
-  const double k = (e / u + kRound) - kRound;
+  const double k = (e * inverse + kRound) - kRound;
   return k * u;
 }
 
+template <bool kFma = kFmaBuilt>
 inline bool Step(double& zRe, double& zIm, double cRe, double cIm, double& t1, double& t2) {
 #if FLT_EVAL_METHOD != 0
   return false;  // doubles evaluated wider (the x87 without SSE2): the error-free forms fail
 #endif
   const double x = zRe, y = zIm;
   if (!(Ordinary(x) & Ordinary(y) & Ordinary(cRe) & Ordinary(cIm))) return false;
-#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
-  const Halves sx{}, sy{};
-#else
-  const Halves sx = Split(x), sy = Split(y);
-#endif
+  const Halves sx = kFma ? Halves{} : Split(x), sy = kFma ? Halves{} : Split(y);
   double p1, e1, p2, e2, p3, e3;
-  TwoProduct(x, x, sx, sx, p1, e1);
-  TwoProduct(y, y, sy, sy, p2, e2);
+  TwoProduct<kFma>(x, x, sx, sx, p1, e1);
+  TwoProduct<kFma>(y, y, sy, sy, p2, e2);
   const int apart = Field(p1) - Field(p2);
   if (static_cast<unsigned>(apart + 38) > 76u) return false;
-  TwoProduct(y, x, sy, sx, p3, e3);
+  TwoProduct<kFma>(y, x, sy, sx, p3, e3);
   const double tIm = 2 * Stored(p3, e3);  // R64(yx) + R64(yx), stored: twice the stored R64(yx)
   double s, g;
   TwoSum(p1, -p2, s, g);
@@ -115,5 +129,106 @@ inline bool Step(double& zRe, double& zIm, double cRe, double cIm, double& t1, d
   t2 = tIm;
   return true;
 }
+
+// Step for four lanes at once (the arrays hold their fields), by the same operations on vectors;
+// the result of a lane is Step's wherever Step applies to it. Returns the lanes where it applies
+// (bit l for lane l); the fields of the other lanes are left as anything.
+namespace vec {
+
+// The vectors live inside inlined functions only; their passing convention never matters (GCC
+// reports it at the end of the file, so the note stays off from here on).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+typedef double D4 __attribute__((vector_size(32)));
+typedef std::int64_t I4 __attribute__((vector_size(32)));
+typedef std::uint64_t U4 __attribute__((vector_size(32)));
+
+VELOMI_SOFT_HOT inline U4 Bits(D4 v) { return __builtin_bit_cast(U4, v); }
+VELOMI_SOFT_HOT inline D4 FromBits(U4 b) { return __builtin_bit_cast(D4, b); }
+VELOMI_SOFT_HOT inline U4 Unsigned(I4 v) { return __builtin_bit_cast(U4, v); }
+VELOMI_SOFT_HOT inline I4 Field(D4 v) { return __builtin_bit_cast(I4, (Bits(v) >> 52) & 0x7FF); }
+VELOMI_SOFT_HOT inline I4 Ordinary(D4 v) { return Unsigned(Field(v) - (1023 - 400)) < 800u; }
+
+template <bool kFma>
+VELOMI_SOFT_HOT inline void TwoProduct(D4 a, D4 b, D4& hi, D4& lo) {
+  hi = a * b;
+  if constexpr (kFma) {
+    for (int i = 0; i < 4; ++i) lo[i] = __builtin_fma(a[i], b[i], -hi[i]);
+  } else {
+    constexpr double kSplit = 134217729.0;
+    const D4 ca = kSplit * a, cb = kSplit * b;
+    const D4 ah = ca - (ca - a), bh = cb - (cb - b);
+    const D4 al = a - ah, bl = b - bh;
+    lo = ((ah * bh - hi) + ah * bl + al * bh) + al * bl;
+  }
+}
+
+VELOMI_SOFT_HOT inline void TwoSum(D4 a, D4 b, D4& hi, D4& lo) {
+  hi = a + b;
+  const D4 bb = hi - a;
+  lo = (a - (hi - bb)) + (b - bb);
+}
+
+VELOMI_SOFT_HOT inline D4 Stored(D4 hi, D4 lo) {
+  const U4 b = Bits(hi);
+  const D4 ulp = FromBits(Unsigned(Field(hi) - 52) << 52);
+  const D4 mag = FromBits(Bits(lo) & ~(1ULL << 63));
+  const I4 near = mag >= ulp * (0.5 - 0x1p-12);
+  const I4 away = (Bits(lo) >> 63) == (b >> 63);
+  const I4 odd = (b & 1) != 0;
+  const U4 one = U4{} + 1;
+  const U4 move = Unsigned(near & odd) & (away != 0 ? one : ~U4{});
+  return FromBits(b + move);
+}
+
+VELOMI_SOFT_HOT inline D4 Correction(D4 p, D4 e) {
+  const U4 b = Bits(p);
+  const I4 finer = ((b & ((1ULL << 52) - 1)) == 0) & (e < 0);  // -1 where below a power of two
+  const I4 f = Field(p) - 63 + finer;
+  const D4 u = FromBits(Unsigned(f) << 52);
+  const D4 inverse = FromBits(Unsigned(2046 - f) << 52);
+  constexpr double kRound = 6755399441055744.0;
+  const D4 k = (e * inverse + kRound) - kRound;
+  return k * u;
+}
+
+template <bool kFma>
+VELOMI_SOFT_HOT inline unsigned Step4(double* zRe, double* zIm, const double* cRe, const double* cIm) {
+#if FLT_EVAL_METHOD != 0
+  return 0;
+#endif
+  D4 x, y, cr, ci;
+  __builtin_memcpy(&x, zRe, sizeof x);
+  __builtin_memcpy(&y, zIm, sizeof y);
+  __builtin_memcpy(&cr, cRe, sizeof cr);
+  __builtin_memcpy(&ci, cIm, sizeof ci);
+  I4 ok = Ordinary(x) & Ordinary(y) & Ordinary(cr) & Ordinary(ci);
+  D4 p1, e1, p2, e2, p3, e3;
+  TwoProduct<kFma>(x, x, p1, e1);
+  TwoProduct<kFma>(y, y, p2, e2);
+  ok &= Unsigned(Field(p1) - Field(p2) + 38) <= 76u;
+  TwoProduct<kFma>(y, x, p3, e3);
+  const D4 tIm = 2 * Stored(p3, e3);
+  D4 s, g;
+  TwoSum(p1, -p2, s, g);
+  const D4 w = g + (Correction(p1, e1) - Correction(p2, e2));
+  D4 d, r;
+  TwoSum(s, w, d, r);
+  const D4 zero{};
+  const D4 tRe = d == 0 ? zero : Stored(d, r);
+  D4 a, b;
+  TwoSum(tRe, cr, a, b);
+  const D4 outRe = a == 0 ? zero : Stored(a, b);
+  TwoSum(tIm, ci, a, b);
+  const D4 outIm = a == 0 ? zero : Stored(a, b);
+  __builtin_memcpy(zRe, &outRe, sizeof outRe);
+  __builtin_memcpy(zIm, &outIm, sizeof outIm);
+  return static_cast<unsigned>(ok[0] & 1) | static_cast<unsigned>(ok[1] & 2) | static_cast<unsigned>(ok[2] & 4) |
+         static_cast<unsigned>(ok[3] & 8);
+}
+
+}  // namespace vec
 
 }  // namespace velomi::soft_quadratic
