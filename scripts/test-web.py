@@ -5,17 +5,19 @@ Serves the built page (build/web/) on 127.0.0.1 at a free port and opens it in D
 (headless, a fresh profile per scenario, --virtual-time-budget, --dump-dom). Each scenario of the
 table replays a scenario of tests/golden/scenarios/ through the page address (#keys=...&seed=...)
 and compares what the page writes into its element `velomi-result` with the scenario's expected
-outputs: the exit code, every state dump and text dump, the SHA-256 of every screen's colour
+outputs: the exit code, every state dump, text dump and status line, the SHA-256 of every screen's colour
 numbers (or rendered text screen) and colour registers, and the working folder's files after the
 last run. A scenario of several runs opens the page again in the same profile, so that the folder
 must have been kept in the browser's storage across the reload.
 
 Also checked: the view saved in the page, taken out of the page and put into a folder of the desktop
 program, loads and draws there as in the page, and its bytes equal the desktop program's own save;
-a faulty address gives one clear message; the page without a script (driven in real time over the
-DevTools protocol) shows the setup screen in a screenshot, refuses faulty uploads with one message
-each and keeps good ones, downloads a saved view as its bytes and the screen as a PNG, starts the
-picture on a Space key, and goes back and ends on q and q.
+a faulty address gives one clear message; #nomouse replays as --no-mouse and #nostatus hides the
+strip; the page without a script (driven in real time over the DevTools protocol) shows the setup
+screen in a screenshot, refuses faulty uploads with one message each and keeps good ones, downloads
+a saved view as its bytes and the screen as a PNG, starts the picture on a Space key, zooms on a
+real mouse drag over the finished picture as the same drag replayed as a gesture token does (the
+status strip showing the finished picture's line), and goes back and ends on q and q.
 
 Usage: test-web.py --web build/web --binary build/release/velomi [--only NAME ...] [--keep DIR]
 """
@@ -45,8 +47,9 @@ from web_devtools import DevTools  # noqa: E402
 GOLDEN = os.path.join(ROOT, "tests", "golden", "scenarios")
 
 # The golden scenarios the page replays: every kind drawn, a zoom, a Julia pick, a save with a
-# reload of the page that loads the saved view, colour cycling, typed setup values, and the English
-# screens (lang=en).
+# reload of the page that loads the saved view, colour cycling, typed setup values, the English
+# screens (lang=en), and the host's gestures (drag, wheel, clicks, Ctrl+S, Alt+Left) with the status
+# line.
 SCENARIOS = [
     "kind-01-mandelbrot",
     "kind-02-julia",
@@ -66,6 +69,9 @@ SCENARIOS = [
     "palette-load",
     "en-kind-01-mandelbrot",
     "en-save-and-reload",
+    "gesture-zoom-drag",
+    "gesture-setup",
+    "gesture-ctrl-s",
 ]
 
 VIRTUAL_TIME_BUDGET_MS = 100_000_000  # virtual time: the page's timers, never the wall clock
@@ -113,6 +119,8 @@ def page_address(base, run):
             fields[arg[2:]] = args[i + 1]
         elif arg == "--threads":
             pass  # the page draws on one thread; the outputs are the same
+        elif arg == "--status-dump":
+            pass  # the page's result always holds the status line
         elif arg.startswith("--") and arg not in ("--seed", "--patience", "--lang"):
             raise Failure(f"the page has no counterpart of {arg}")
     return base + "#" + "&".join(f"{k}={urllib.parse.quote(v, safe='')}" for k, v in fields.items())
@@ -166,15 +174,23 @@ def chromium(profile, *extra):
     return done.stdout.decode("utf-8")
 
 
+# On a busy machine headless chromium now and then dumps the page before the program has started
+# (the page still says it is loading): nothing has run then, so the page is opened again.
+PAGE_ATTEMPTS = 3
+
+
 def open_page(profile, address):
     """The page's result and message after it has run (virtual time)."""
-    dom = chromium(profile, f"--virtual-time-budget={VIRTUAL_TIME_BUDGET_MS}", "--dump-dom", address)
-    result = re.search(r'<pre id="velomi-result"[^>]*>(.*?)</pre>', dom, re.S)
-    message = re.search(r'<span id="velomi-message"[^>]*>(.*?)</span>', dom, re.S)
-    message_text = html.unescape(message.group(1)) if message else ""
-    if not result or not result.group(1):
-        raise Failure(f"the page wrote no result (its message: {message_text!r})")
-    return json.loads(html.unescape(result.group(1))), message_text
+    for attempt in range(1, PAGE_ATTEMPTS + 1):
+        dom = chromium(profile, f"--virtual-time-budget={VIRTUAL_TIME_BUDGET_MS}", "--dump-dom", address)
+        result = re.search(r'<pre id="velomi-result"[^>]*>(.*?)</pre>', dom, re.S)
+        message = re.search(r'<span id="velomi-message"[^>]*>(.*?)</span>', dom, re.S)
+        message_text = html.unescape(message.group(1)) if message else ""
+        if result and result.group(1):
+            return json.loads(html.unescape(result.group(1))), message_text
+        if "loading" not in message_text.lower() or attempt == PAGE_ATTEMPTS:
+            raise Failure(f"the page wrote no result (its message: {message_text!r})")
+        print(f"  (the page had not started after its time budget; opening it again, attempt {attempt + 1})")
 
 
 # ---- comparisons ----
@@ -199,17 +215,31 @@ def compare_run(name, out, run_result, expected_folder, lines, problems):
             if summary != " ".join(words[2:]):
                 problems.append(f"{name} {out}: screen {shot}: {summary}, expected {' '.join(words[2:])}")
     folder = os.path.join(expected_folder, out)
+    status_dump = status_dump_name(read_scenario(name)[int(out[3:] or 1) - 1]["args"])
     for file in sorted(os.listdir(folder)):
         stem, ext = os.path.splitext(file)
-        if ext not in (".json", ".txt") or file in ("stdout.txt", "stderr.txt"):
+        if file == status_dump:
+            shot, field = "final", "status"
+        elif ext == ".status":
+            shot, field = stem, "status"
+        elif ext not in (".json", ".txt") or file in ("stdout.txt", "stderr.txt"):
             continue
-        shot = {"state": "final", "text": "final"}.get(stem, stem)
-        field = "state" if ext == ".json" else "text"
+        else:
+            shot = {"state": "final", "text": "final"}.get(stem, stem)
+            field = "state" if ext == ".json" else "text"
         got = shots.get(shot, {}).get(field)
         with open(os.path.join(folder, file), encoding="utf-8") as f:
             want = f.read()
         if got != want:
             problems.append(f"{name} {out}: {file} differs{first_difference(got, want)}")
+
+
+def status_dump_name(args):
+    """The file a run's --status-dump writes, or None."""
+    for i, arg in enumerate(args[:-1]):
+        if arg == "--status-dump":
+            return args[i + 1]
+    return None
 
 
 def first_difference(got, want):
@@ -301,11 +331,56 @@ def check_faulty_addresses(base, scratch, problems):
         ("keys=%E0%A4%A", "percent-encoding"),
         ("keys=a&seed=-1", "seed"),
         ("keys=a&lang=fi", "sv or en"),
+        ("keys=a&nomouse=1", "takes no value"),
     ]
     for i, (fragment, words) in enumerate(cases):
         result, message = open_page(os.path.join(scratch, f"profile-bad-{i}"), base + "#" + fragment)
         if "error" not in result or words not in result["error"] or words not in message:
             problems.append(f"#{fragment}: expected one message about {words!r}, got {result} / {message!r}")
+
+
+# ---- nomouse and nostatus ----
+
+
+def check_address_flags(binary, base, scratch, problems):
+    """#nomouse replays as --no-mouse does (a drag does nothing, the status line says so); #nostatus
+    leaves the strip out of the page and the status line in the result."""
+    keys = "{space}{drag:100,100,300,250}{shot:after}"
+    state = os.path.join(scratch, "nomouse-state.json")
+    status = os.path.join(scratch, "nomouse-status.txt")
+    folder = os.path.join(scratch, "nomouse-folder")  # the shipped files, as the page's folder starts
+    os.makedirs(folder)
+    for file in os.listdir(os.path.join(ROOT, "data")):
+        if file.upper().endswith(".PAL") or file == "velomi.mem":
+            shutil.copy(os.path.join(ROOT, "data", file), folder)
+    done = subprocess.run([binary, "--headless", "--dir", folder, "--seed", "1", "--no-mouse", "--keys", keys,
+                           "--state-dump", state, "--status-dump", status], cwd=scratch, capture_output=True,
+                          timeout=300)
+    if done.returncode != 0:
+        problems.append(f"the desktop program with --no-mouse exited {done.returncode}: {done.stderr!r}")
+        return
+    with open(state, encoding="utf-8") as f:
+        want_state = f.read()
+    with open(status, encoding="utf-8") as f:
+        want_status = f.read()
+    fields = f"keys={urllib.parse.quote(keys, safe='')}&seed=1"
+    for flags in ("nomouse", "nomouse&nostatus"):
+        profile = os.path.join(scratch, "profile-" + flags.replace("&", "-"))
+        dom = chromium(profile, f"--virtual-time-budget={VIRTUAL_TIME_BUDGET_MS}", "--dump-dom",
+                       f"{base}#{fields}&{flags}")
+        result = re.search(r'<pre id="velomi-result"[^>]*>(.*?)</pre>', dom, re.S)
+        strip = re.search(r'<div id="velomi-status"([^>]*)>(.*?)</div>', dom, re.S)
+        if not result or not strip:
+            problems.append(f"#{flags}: the page wrote no result or has no strip")
+            continue
+        final = json.loads(html.unescape(result.group(1)))["shots"]["final"]
+        if final["state"] != want_state or final["status"] != want_status:
+            problems.append(f"#{flags}: the replay differs from --no-mouse" + first_difference(final["state"], want_state)
+                            + f" / status {final['status']!r} against {want_status!r}")
+        hidden = "hidden" in strip.group(1)
+        if hidden != ("nostatus" in flags) or html.unescape(strip.group(2)) != ("" if hidden else want_status.rstrip("\n")):
+            problems.append(f"#{flags}: the strip is {strip.group(1)!r} with {strip.group(2)!r}")
+    print("  address flags: #nomouse replays as --no-mouse; #nostatus leaves the strip out")
 
 
 # ---- the page's screenshot ----
@@ -367,9 +442,11 @@ def wait_for(tools, session, expression, what, seconds=60):
 def check_interactive(base, scratch, keep, problems):
     """The page opened without a script (real time, driven over the DevTools protocol): a screenshot
     shows the setup screen, blue with grey text at 4:3; then Space, pressed as a browser key, starts
-    the picture in graphics mode."""
+    the picture in graphics mode, and a drag of the mouse over the finished picture zooms into it as
+    the same drag replayed as a gesture token does, with the status strip as the window shows it."""
     tools = DevTools(os.path.join(scratch, "profile-interactive"))
     try:
+        zoomed = replayed_zoom(tools, base)
         target, session = tools.open("about:blank")
         tools.call("Emulation.setDeviceMetricsOverride",
                    {"width": 800, "height": 660, "deviceScaleFactor": 1, "mobile": False}, session)
@@ -392,6 +469,7 @@ def check_interactive(base, scratch, keep, problems):
         press(tools, session, " ", "Space", 32)
         wait_for(tools, session, "document.getElementById('velomi-screen').height === 480",
                  "switch to graphics after a Space key", 30)
+        check_mouse_zoom(tools, session, zoomed, problems)
         press(tools, session, "q", "KeyQ", 81)
         wait_for(tools, session, "document.getElementById('velomi-screen').height === 400",
                  "go back to the setup screen after q", 30)
@@ -403,6 +481,82 @@ def check_interactive(base, scratch, keep, problems):
         problems.append(f"interactive page: {e}")
     finally:
         tools.close()
+
+
+# The drag over the finished default picture: from and to, in the page's CSS pixels relative to the
+# canvas's top left corner (the canvas is shown at 4:3, larger than the screen's 640 x 480).
+MOUSE_DRAG = ((130, 120), (390, 310))
+CANVAS_DIGEST = """(function () {
+  var c = document.getElementById('velomi-screen');
+  var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data, h = 2166136261, g = 0;
+  for (var i = 0; i < d.length; ++i) { h = Math.imul(h ^ d[i], 16777619) >>> 0; g = (g * 31 + d[i]) >>> 0; }
+  return c.width + 'x' + c.height + ' ' + h + ' ' + g;
+})()"""
+STRIP = "document.getElementById('velomi-status').textContent"
+
+
+def canvas_rect(tools, session):
+    return tools.evaluate(session, "(function(){var r=document.getElementById('velomi-screen')"
+                                   ".getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()")
+
+
+def screen_point(rect, point):
+    """The screen's pixel under a CSS point of the canvas, as the page maps it (640 x 480 graphics)."""
+    left, top, width, height = rect
+    x, y = point
+    return int((x - left) / width * 640 // 1), int((y - top) / height * 480 // 1)
+
+
+def replayed_zoom(tools, base):
+    """The canvas and status line after the mouse drag of MOUSE_DRAG replayed as a gesture token."""
+    target, session = tools.open("about:blank")
+    tools.call("Emulation.setDeviceMetricsOverride",
+               {"width": 800, "height": 660, "deviceScaleFactor": 1, "mobile": False}, session)
+    tools.call("Page.navigate", {"url": base}, session)
+    wait_for(tools, session, "document.getElementById('velomi-message').textContent.startsWith('Click')",
+             "start the program for the mouse's drag")
+    rect = canvas_rect(tools, session)
+    points = [(round(rect[0] + x), round(rect[1] + y)) for x, y in MOUSE_DRAG]
+    (x1, y1), (x2, y2) = (screen_point(rect, p) for p in points)
+    keys = urllib.parse.quote(f"{{space}}{{drag:{x1},{y1},{x2},{y2}}}", safe="")
+    tools.call("Page.navigate", {"url": base + f"#keys={keys}&seed=1"}, session)
+    wait_for(tools, session, "document.getElementById('velomi-result').getAttribute('data-done') === '1'",
+             "replay the drag as a gesture token", 120)
+    result = json.loads(tools.evaluate(session, "document.getElementById('velomi-result').textContent"))
+    zoomed = {"canvas": tools.evaluate(session, CANVAS_DIGEST), "strip": tools.evaluate(session, STRIP),
+              "status": result["shots"]["final"]["status"], "points": points}
+    tools.call("Target.closeTarget", {"targetId": target})
+    return zoomed
+
+
+def check_mouse_zoom(tools, session, zoomed, problems):
+    """A drag of the mouse over the finished picture: the status strip says the picture is finished
+    and how to zoom, and the drag gives the picture (and then the strip) of the same drag replayed."""
+    with open(os.path.join(GOLDEN, "gesture-zoom-drag", "expected", "out", "zoomed.status"), encoding="utf-8") as f:
+        finished = f.read().rstrip("\n")
+    if zoomed["status"] != finished + "\n" or zoomed["strip"] != finished:
+        problems.append(f"the replayed drag ends with the status {zoomed['status']!r} and the strip {zoomed['strip']!r}, "
+                        f"expected {finished!r}")
+    wait_for(tools, session, f"{STRIP} === {json.dumps(finished)}", "say in the strip that the picture is finished", 120)
+    before = tools.evaluate(session, CANVAS_DIGEST)
+    (x1, y1), (x2, y2) = zoomed["points"]
+    mouse = lambda kind, x, y, buttons: tools.call("Input.dispatchMouseEvent", {  # noqa: E731
+        "type": kind, "x": x, "y": y, "button": "left", "buttons": buttons, "clickCount": 1}, session)
+    mouse("mouseMoved", x1, y1, 0)
+    mouse("mousePressed", x1, y1, 1)
+    for step in range(1, 6):
+        mouse("mouseMoved", x1 + (x2 - x1) * step / 5, y1 + (y2 - y1) * step / 5, 1)
+    mouse("mouseReleased", x2, y2, 0)
+    try:
+        wait_for(tools, session, f"{CANVAS_DIGEST} === {json.dumps(zoomed['canvas'])} && {STRIP} === "
+                 f"{json.dumps(finished)}", "draw the zoomed picture of the replayed drag after the mouse's drag", 120)
+    except Failure as e:
+        problems.append(f"{e} (the canvas was {before}, is {tools.evaluate(session, CANVAS_DIGEST)}, "
+                        f"expected {zoomed['canvas']}; the strip says {tools.evaluate(session, STRIP)!r})")
+        return
+    if before == zoomed["canvas"]:
+        problems.append("the drag's picture is the picture before the drag")
+    print("  mouse: a drag on the canvas zoomed as the replayed gesture token does; the strip shows the finished line")
 
 
 def press(tools, session, key, code, virtual_key):
@@ -541,6 +695,7 @@ def main():
                 problems.append(f"{args.binary} is missing (make build)")
             else:
                 check_view_round_trip(args.binary, results, scratch, problems)
+                check_address_flags(args.binary, BASE, scratch, problems)
             check_faulty_addresses(BASE, scratch, problems)
             check_interactive(BASE, scratch, args.keep, problems)
     finally:

@@ -1,6 +1,7 @@
-// The page around the program (velomi.js, velomi.wasm): the canvas, the working folder in the
-// browser's storage (IndexedDB, seeded once from the shipped files), the buttons to download a
-// saved view or the screen and to add a .fid or .pal to the folder, and the address's key script.
+// The page around the program (velomi.js, velomi.wasm): the canvas, the status strip under it, the
+// working folder in the browser's storage (IndexedDB, seeded once from the shipped files), the
+// buttons to download a saved view or the screen and to add a .fid or .pal to the folder, the
+// address's key script, and the mouse on the canvas, reported to the program's host as gestures.
 'use strict';
 
 var Module = (function () {
@@ -8,7 +9,8 @@ var Module = (function () {
   var FOLDER = STORE + '/folder';   // the program's working folder
   var SEEDED = STORE + '/seeded';   // made once the shipped files are in the folder
   var SHIPPED = '/shipped';         // the shipped files, packed with the program
-  var FIELDS = ['keys', 'seed', 'patience', 'lang'];
+  var FIELDS = ['keys', 'seed', 'patience', 'lang', 'nomouse', 'nostatus'];
+  var FLAGS = ['nomouse', 'nostatus'];  // fields without a value
   var MAX_VIEW_BYTES = 4096;        // a saved view is a few short lines
   var PALETTE_BYTES = 768;
 
@@ -16,13 +18,15 @@ var Module = (function () {
   var context = canvas.getContext('2d');
   var messageElement = document.getElementById('velomi-message');
   var resultElement = document.getElementById('velomi-result');
+  var statusElement = document.getElementById('velomi-status');
 
   function message(text, isError) {
     messageElement.textContent = text;
     messageElement.classList.toggle('velomi-error', !!isError);
   }
 
-  // The address: #keys=SCRIPT&seed=N&patience=N&lang=sv|en, each value percent-encoded (a "+" stays a "+").
+  // The address: #keys=SCRIPT&seed=N&patience=N&lang=sv|en&nomouse&nostatus, each value percent-encoded (a "+"
+  // stays a "+").
   function parseRequest(hash) {
     var request = {};
     if (!hash || hash === '#') return request;
@@ -34,6 +38,10 @@ var Module = (function () {
       var raw = eq < 0 ? '' : parts[i].slice(eq + 1);
       if (FIELDS.indexOf(name) < 0) {
         request.error = 'the address has an unknown field "' + name + '" (known: ' + FIELDS.join(', ') + ')';
+        return request;
+      }
+      if (FLAGS.indexOf(name) >= 0 && eq >= 0) {
+        request.error = 'the field "' + name + '" of the address takes no value';
         return request;
       }
       try {
@@ -48,6 +56,7 @@ var Module = (function () {
 
   var request = parseRequest(window.location.hash);
   var replaying = request.keys !== undefined || request.error !== undefined;
+  if (request.nostatus !== undefined) statusElement.hidden = true;
   window.addEventListener('hashchange', function () { window.location.reload(); });
 
   // ---- the working folder ----
@@ -210,6 +219,66 @@ var Module = (function () {
     addFiles(e.dataTransfer.files);
   });
 
+  // ---- the mouse: gestures in the emulated screen's coordinates ----
+  // The program's host turns them into keys (src/host/); the page only says where they fall on the
+  // canvas, as fractions of its shown width and height (the canvas is the picture, scaled to 4:3).
+
+  var POINTER = { click: 0, rightClick: 1, doubleClick: 2, move: 3, drag: 4, wheel: 5, back: 6, forward: 7 };
+  var DRAG_DISTANCE = 3;        // CSS pixels the pointer moves with the button held before it drags
+  var WHEEL_NOTCH = [100, 3, 1]; // a notch in pixels, lines and pages (WheelEvent.deltaMode)
+
+  function where(event) {
+    var r = canvas.getBoundingClientRect();
+    return { u: (event.clientX - r.left) / r.width, v: (event.clientY - r.top) / r.height };
+  }
+
+  function report(kind, at, to, amount) {
+    if (typeof Module._velomi_pointer !== 'function') return;
+    to = to || at;
+    Module._velomi_pointer(kind, at.u, at.v, to.u, to.v, amount || 0);
+  }
+
+  var press = null;  // the left button's press on the canvas: where, and whether it has become a drag
+  var wheelRest = 0; // the part of a notch the wheel has turned
+
+  canvas.addEventListener('mousedown', function (e) {
+    if (e.button !== 0) return;
+    press = { at: where(e), x: e.clientX, y: e.clientY, dragging: false };
+  });
+  window.addEventListener('mousemove', function (e) {
+    if (press) {
+      if (Math.abs(e.clientX - press.x) >= DRAG_DISTANCE || Math.abs(e.clientY - press.y) >= DRAG_DISTANCE)
+        press.dragging = true;
+    } else if (e.target === canvas) {
+      report(POINTER.move, where(e));
+    }
+  });
+  window.addEventListener('mouseup', function (e) {
+    if (e.button === 3 || e.button === 4) {  // the mouse's back and forward buttons
+      e.preventDefault();
+      report(e.button === 3 ? POINTER.back : POINTER.forward, where(e));
+      return;
+    }
+    if (e.button === 2 && e.target === canvas) { report(POINTER.rightClick, where(e)); return; }
+    if (e.button !== 0 || !press) return;
+    var start = press;
+    press = null;
+    if (start.dragging) report(POINTER.drag, start.at, where(e));
+    else report(e.detail >= 2 ? POINTER.doubleClick : POINTER.click, where(e));
+  });
+  // The page stays where it is on the back and forward buttons.
+  window.addEventListener('auxclick', function (e) { if (e.button === 3 || e.button === 4) e.preventDefault(); });
+  window.addEventListener('mousedown', function (e) { if (e.button === 3 || e.button === 4) e.preventDefault(); });
+  canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  canvas.addEventListener('wheel', function (e) {
+    e.preventDefault();
+    wheelRest += -e.deltaY / (WHEEL_NOTCH[e.deltaMode] || WHEEL_NOTCH[0]);  // away from the user: positive
+    var notches = wheelRest > 0 ? Math.floor(wheelRest) : Math.ceil(wheelRest);
+    if (notches === 0) return;
+    wheelRest -= notches;
+    report(POINTER.wheel, where(e), null, notches);
+  }, { passive: false });
+
   // ---- the replay's results ----
 
   var records = [];
@@ -248,7 +317,7 @@ var Module = (function () {
     for (var i = 0; i < records.length; ++i) {
       var r = records[i];
       shots[r.name] = {
-        state: r.state, text: r.text, kind: r.kind, width: r.width, height: r.height,
+        state: r.state, text: r.text, status: r.status, kind: r.kind, width: r.width, height: r.height,
         pixels: await sha256(r.samples), palette: r.palette ? await sha256(r.palette) : null
       };
     }
@@ -271,10 +340,11 @@ var Module = (function () {
     velomiSaveFolder: function () { saveFolder(); },
     velomiFinish: finish,
     velomiMessage: function (text) { failReplay(text); },
-    velomiRecord: function (name, state, text, kind, width, height, samples, palette) {
-      records.push({ name: name, state: state, text: text, kind: kind, width: width, height: height,
-                     samples: samples, palette: palette });
+    velomiRecord: function (name, state, text, status, kind, width, height, samples, palette) {
+      records.push({ name: name, state: state, text: text, status: status, kind: kind, width: width,
+                     height: height, samples: samples, palette: palette });
     },
+    velomiStatus: function (line) { statusElement.textContent = line; },
     velomiPresent: function (pointer, width, height) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;

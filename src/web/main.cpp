@@ -2,10 +2,13 @@
 // in the browser's storage.
 //
 // The page (web/velomi-page.js) mounts the folder and reads its own address before the program
-// starts. `lang=sv|en` chooses the language as --lang does. An address with `#keys=SCRIPT` (the
-// headless key-script grammar; `seed=N` and `patience=N` as the headless options) replays the script as --headless does
-// and then hands the state dump, the text dump and the screen's pixels and colour registers of every {shot:NAME} and of
-// the end to the page, which writes them into the element `velomi-result`. Without it, the keyboard drives the program.
+// starts. `lang=sv|en` chooses the language as --lang does; `nomouse` and `nostatus` leave the
+// pointer gestures and the status strip out, as --no-mouse and --no-status do. An address with
+// `#keys=SCRIPT` (the headless key-script grammar, gesture tokens included; `seed=N` and `patience=N` as the headless
+// options) replays the script through the host as --headless does and then hands the state dump, the text dump, the
+// status line and the screen's pixels and colour registers of every {shot:NAME} and of the end to the page, which
+// writes them into the element `velomi-result`. Without it, the keyboard and the mouse drive the program, through the
+// same host as in the window.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include "core/startup.h"
 #include "core/state_dump.h"
 #include "engines/render_threads.h"
+#include "host/gesture_host.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/language.h"
@@ -48,10 +52,11 @@ EM_JS(void, velomi_message, (const char* text), {
   Module.velomiMessage(UTF8ToString(text));
 });
 
-EM_JS(void, velomi_record, (const char* name, const char* state, const char* text, const char* kind, int width,
-                            int height, const std::uint8_t* samples, int samplesSize, const std::uint8_t* palette), {
-  Module.velomiRecord(UTF8ToString(name), UTF8ToString(state), UTF8ToString(text), UTF8ToString(kind), width,
-                      height, HEAPU8.slice(samples, samples + samplesSize),
+EM_JS(void, velomi_record, (const char* name, const char* state, const char* text, const char* status,
+                            const char* kind, int width, int height, const std::uint8_t* samples, int samplesSize,
+                            const std::uint8_t* palette), {
+  Module.velomiRecord(UTF8ToString(name), UTF8ToString(state), UTF8ToString(text), UTF8ToString(status),
+                      UTF8ToString(kind), width, height, HEAPU8.slice(samples, samples + samplesSize),
                       palette ? HEAPU8.slice(palette, palette + 768) : null);
 });
 
@@ -96,11 +101,21 @@ int RunProgram(velomi::Platform& io, velomi::ProgramState& s) {
   return 0;  // StartUp never returns
 }
 
+velomi::host::HostOptions HostOptionsOfAddress() {
+  velomi::host::HostOptions options;
+  options.mouse = !HasRequestField("nomouse");
+  return options;
+}
+
+bool StatusStripShown() { return !HasRequestField("nostatus"); }
+
 // The screen as the headless screenshot holds it: the colour numbers and the colour registers in
-// graphics mode, the rendered text screen in text mode.
-void Record(const std::string& name, const velomi::ProgramState& s, const velomi::Platform& io) {
+// graphics mode, the rendered text screen in text mode; and the status line as --status-dump writes it.
+void Record(const std::string& name, const velomi::ProgramState& s, const velomi::Platform& io,
+            velomi::host::GestureLayer& layer) {
   const std::string state = velomi::StateDumpJson(s, io);
   const std::string text = velomi::TextDump(io.text);
+  const std::string status = layer.StatusLine() + "\n";
   if (io.InGraphics()) {
     std::vector<std::uint8_t> palette(768);
     for (std::size_t i = 0; i < 256; ++i) {
@@ -110,11 +125,11 @@ void Record(const std::string& name, const velomi::ProgramState& s, const velomi
       palette[3 * i + 2] = velomi::DacTo8Bit(e.blue);
     }
     const std::vector<std::uint8_t>& pixels = io.gfx.Pixels();
-    velomi_record(name.c_str(), state.c_str(), text.c_str(), "indexed", io.gfx.Width(), io.gfx.Height(), pixels.data(),
-                  static_cast<int>(pixels.size()), palette.data());
+    velomi_record(name.c_str(), state.c_str(), text.c_str(), status.c_str(), "indexed", io.gfx.Width(), io.gfx.Height(),
+                  pixels.data(), static_cast<int>(pixels.size()), palette.data());
   } else {
     const std::vector<std::uint8_t> rgb = velomi::RenderTextScreen(io.text);
-    velomi_record(name.c_str(), state.c_str(), text.c_str(), "rgb", velomi::TextConsole::kColumns * 8,
+    velomi_record(name.c_str(), state.c_str(), text.c_str(), status.c_str(), "rgb", velomi::TextConsole::kColumns * 8,
                   velomi::TextConsole::kRows * 16, rgb.data(), static_cast<int>(rgb.size()), nullptr);
   }
 }
@@ -124,16 +139,19 @@ void SaveFolder() { velomi_saved(); }
 int ReplayScript(velomi::WebRequest& request, velomi::Language language) {
   const std::uint64_t seed = request.seed ? *request.seed : ClockSeed();
   velomi::ScriptedFrontEnd replay(std::move(request.script), request.patience);
-  velomi::web::ShownFrontEnd shown(replay);
-  velomi::Platform io(shown, seed);
-  io.SetLanguage(language);
+  velomi::web::ShownFrontEnd shown(replay, StatusStripShown());
+  velomi::host::GestureLayer layer(shown, HostOptionsOfAddress());
   velomi::ProgramState s;
-  replay.onShot = [&](const std::string& name) { Record(name, s, io); };
+  layer.Observe(s);
+  layer.AllowLoad(s);
+  velomi::Platform io(layer, seed);
+  io.SetLanguage(language);
+  replay.onShot = [&](const std::string& name) { Record(name, s, io, layer); };
   const double start = velomi::web::NowMs();
   const int code = RunProgram(io, s);
   velomi_replay_took(velomi::web::NowMs() - start);
   shown.PresentNow();
-  Record("final", s, io);
+  Record("final", s, io, layer);
   return code;
 }
 
@@ -161,10 +179,13 @@ int main() {
   if (request.replay) {
     code = ReplayScript(request, language);
   } else {
-    velomi::web::WebFrontEnd frontEnd;
-    velomi::Platform io(frontEnd, ClockSeed());
-    io.SetLanguage(language);
+    velomi::web::WebFrontEnd frontEnd(StatusStripShown());
+    velomi::host::GestureLayer layer(frontEnd, HostOptionsOfAddress());
     velomi::ProgramState s;
+    layer.Observe(s);
+    layer.AllowLoad(s);
+    velomi::Platform io(layer, ClockSeed());
+    io.SetLanguage(language);
     code = RunProgram(io, s);
   }
   velomi_finish(code);

@@ -51,17 +51,22 @@ bool IsOneCharacter(const char* s) {
   return n == length;
 }
 
+// The letter of a key with Ctrl or Alt: the layout's letter, else (another alphabet) the key's
+// position; -1 for any other key.
+int LetterOf(const char* key, const char* code) {
+  if (key[0] != '\0' && key[1] == '\0' && std::isalpha(static_cast<unsigned char>(key[0])))
+    return std::tolower(static_cast<unsigned char>(key[0])) - 'a';
+  if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == '\0') return code[3] - 'A';
+  return -1;
+}
+
 }  // namespace
 
 KeyBytes TranslateBrowserKey(const char* key, const char* code, PcModifiers modifiers) {
   // Ctrl or Alt (but not both: that is AltGr on some systems) with a letter key: the letter of
   // the layout, as the window takes it; a key of another alphabet by its position.
   if (modifiers.ctrl != modifiers.alt) {
-    int letter = -1;
-    if (key[0] != '\0' && key[1] == '\0' && std::isalpha(static_cast<unsigned char>(key[0])))
-      letter = std::tolower(static_cast<unsigned char>(key[0])) - 'a';
-    else if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == '\0')
-      letter = code[3] - 'A';
+    const int letter = LetterOf(key, code);
     if (letter >= 0) return TranslatePcKey(static_cast<PcKey>(static_cast<int>(PcKey::kLetterA) + letter), modifiers);
   }
   for (const NamedKey& named : kNamedKeys)
@@ -71,6 +76,13 @@ KeyBytes TranslateBrowserKey(const char* key, const char* code, PcModifiers modi
     if (bytes.size() == 1) return {1, {static_cast<std::uint8_t>(bytes[0]), 0}};
   }
   return {};
+}
+
+std::optional<Gesture::Kind> BrowserHostKeyOf(const char* key, const char* code, PcModifiers modifiers) {
+  if (modifiers.ctrl && !modifiers.alt && LetterOf(key, code) == 's' - 'a') return Gesture::Kind::kSave;
+  if (modifiers.alt && !modifiers.ctrl && std::strcmp(key, "ArrowLeft") == 0) return Gesture::Kind::kBack;
+  if (modifiers.alt && !modifiers.ctrl && std::strcmp(key, "ArrowRight") == 0) return Gesture::Kind::kForward;
+  return std::nullopt;
 }
 
 }  // namespace velomi::web

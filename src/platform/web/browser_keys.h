@@ -2,6 +2,9 @@
 // natively).
 #pragma once
 
+#include <optional>
+
+#include "platform/gesture.h"
 #include "platform/pc_keyboard.h"
 
 namespace velomi::web {
@@ -12,5 +15,9 @@ namespace velomi::web {
 // cursor block, F1..F12, Enter, Backspace, Tab and Esc, and any other key that types one character
 // with a printable code page 437 byte. Nothing for the rest (Shift alone, dead keys, ...).
 KeyBytes TranslateBrowserKey(const char* key, const char* code, PcModifiers modifiers);
+
+// The host's own keys, as the window has them: Ctrl+S saves, Alt+Left and Alt+Right go back and
+// forward in the history of views (the letter as above).
+std::optional<Gesture::Kind> BrowserHostKeyOf(const char* key, const char* code, PcModifiers modifiers);
 
 }  // namespace velomi::web

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/keys.h"
 
 namespace velomi::web {
@@ -63,6 +66,36 @@ TEST(BrowserKeys, GiveThePcCodesOfTheWindow) {
     EXPECT_EQ(got.count, c.want.count) << c.key << " " << c.code;
     EXPECT_EQ(got.bytes[0], c.want.bytes[0]) << c.key << " " << c.code;
     EXPECT_EQ(got.bytes[1], c.want.bytes[1]) << c.key << " " << c.code;
+  }
+}
+
+// Ctrl+S and Alt+Left/Right go to the host (a Cyrillic layout's S key by its position); the same
+// keys with other modifiers, and AltGr, do not.
+TEST(BrowserKeys, HostKeysAreCtrlSAndAltArrows) {
+  using K = Gesture::Kind;
+  struct HostCase {
+    const char* key;
+    const char* code;
+    PcModifiers modifiers;
+    std::optional<K> want;
+  };
+  const HostCase cases[] = {
+      {"s", "KeyS", kCtrl, K::kSave},
+      {"S", "KeyS", {true, true, false}, K::kSave},
+      {"\xd1\x8b", "KeyS", kCtrl, K::kSave},
+      {"ArrowLeft", "ArrowLeft", kAlt, K::kBack},
+      {"ArrowRight", "ArrowRight", kAlt, K::kForward},
+      {"s", "KeyS", kNone, std::nullopt},
+      {"s", "KeyS", kAlt, std::nullopt},
+      {"s", "KeyS", kAltGr, std::nullopt},
+      {"ArrowLeft", "ArrowLeft", kNone, std::nullopt},
+      {"ArrowLeft", "ArrowLeft", kCtrl, std::nullopt},
+      {"ArrowRight", "ArrowRight", kAltGr, std::nullopt},
+      {"d", "KeyD", kCtrl, std::nullopt},
+  };
+  for (const HostCase& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.code);
+    EXPECT_EQ(BrowserHostKeyOf(c.key, c.code, c.modifiers), c.want);
   }
 }
 
