@@ -6,14 +6,14 @@ namespace {
 // The names of the options of one scope, in table order.
 std::vector<std::string> NamesOf(std::span<const OptionSpec> table, OptionScope scope) {
   std::vector<std::string> names;
-  for (const OptionSpec& spec : table)
-    if (spec.scope == scope) names.emplace_back(spec.name);
+  for (const OptionSpec& row : table)
+    if (row.scope == scope) names.emplace_back(row.name);
   return names;
 }
 
 const OptionSpec* Find(std::span<const OptionSpec> table, const std::string& arg) {
-  for (const OptionSpec& spec : table)
-    if (arg == spec.name || (!spec.alias.empty() && arg == spec.alias)) return &spec;
+  for (const OptionSpec& row : table)
+    if (arg == row.name || (!row.alias.empty() && arg == row.alias)) return &row;
   return nullptr;
 }
 
@@ -39,11 +39,11 @@ Options ParseOptions(std::span<const OptionSpec> table, int argc, char** argv) {
         arg.resize(eq);
       }
     }
-    const OptionSpec* spec = Find(table, arg);
-    if (!spec) throw UsageError(CliMessage::kUnknownOption, {argv[i]});
+    const OptionSpec* row = Find(table, arg);
+    if (!row) throw UsageError(CliMessage::kUnknownOption, {argv[i]});
     std::string value;
-    if (spec->takesValue) {
-      if (spec->given && spec->given(o)) throw UsageError(CliMessage::kGivenTwice, {arg});
+    if (row->takesValue) {
+      if (row->given && row->given(o)) throw UsageError(CliMessage::kGivenTwice, {arg});
       if (inlineValue)
         value = *inlineValue;
       else if (i + 1 >= argc)
@@ -53,9 +53,9 @@ Options ParseOptions(std::span<const OptionSpec> table, int argc, char** argv) {
     } else if (inlineValue) {
       throw UsageError(CliMessage::kTakesNoValue, {arg});
     }
-    spec->apply(o, arg, value);
-    windowOption = windowOption || spec->scope == OptionScope::Window;
-    headlessOption = headlessOption || spec->scope == OptionScope::Headless;
+    row->apply(o, arg, value);
+    windowOption = windowOption || row->scope == OptionScope::Window;
+    headlessOption = headlessOption || row->scope == OptionScope::Headless;
   }
   if (o.help || o.version) return o;
   if (o.userFolder && o.dir) throw UsageError(CliMessage::kUserFolderOrDir);
