@@ -87,12 +87,7 @@ CycleArgs ParseCycleArgs(int argc, char** argv, bool& help) {
       a.frames = static_cast<int>(ParseWhole(arg, args.Value(arg), 1, 10000));
     } else if (arg == "--palette") {
       a.palette = args.Value(arg);
-    } else if (arg == "--threads") {
-      a.picture.threads = static_cast<int>(ParseWhole(arg, args.Value(arg), 0, 1024));
-    } else if (arg == "--points") {
-      a.picture.points = ParseWhole(arg, args.Value(arg), 1, 1000000000000LL);
-    } else if (arg == "--seed") {
-      a.picture.seed = static_cast<std::uint64_t>(ParseWhole(arg, args.Value(arg), 0, INT64_MAX));
+    } else if (ReadPictureOption(arg, args, a.picture)) {
     } else if (arg == "--quiet") {
       if (args.HasInline()) throw Fail(CliMessage::kTakesNoValue, {arg});
       a.quiet = true;

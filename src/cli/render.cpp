@@ -11,6 +11,19 @@
 
 namespace velomi::cli {
 
+bool ReadPictureOption(const std::string& arg, ArgReader& args, PictureOptions& picture) {
+  if (arg == "--threads") {
+    picture.threads = static_cast<int>(ParseWhole(arg, args.Value(arg), 0, 1024));
+  } else if (arg == "--points") {
+    picture.points = ParseWhole(arg, args.Value(arg), 1, 1000000000000LL);
+  } else if (arg == "--seed") {
+    picture.seed = static_cast<std::uint64_t>(ParseWhole(arg, args.Value(arg), 0, INT64_MAX));
+  } else {
+    return false;
+  }
+  return true;
+}
+
 RenderArgs ParseRenderArgs(int argc, char** argv, bool& help) {
   RenderArgs a;
   ArgReader args(argc, argv);
@@ -27,12 +40,7 @@ RenderArgs ParseRenderArgs(int argc, char** argv, bool& help) {
       a.size = {w, h};
     } else if (arg == "--palette") {
       a.palette = args.Value(arg);
-    } else if (arg == "--threads") {
-      a.picture.threads = static_cast<int>(ParseWhole(arg, args.Value(arg), 0, 1024));
-    } else if (arg == "--points") {
-      a.picture.points = ParseWhole(arg, args.Value(arg), 1, 1000000000000LL);
-    } else if (arg == "--seed") {
-      a.picture.seed = static_cast<std::uint64_t>(ParseWhole(arg, args.Value(arg), 0, INT64_MAX));
+    } else if (ReadPictureOption(arg, args, a.picture)) {
     } else if (arg == "--rgb" || arg == "--quiet") {
       if (args.HasInline()) throw Fail(CliMessage::kTakesNoValue, {arg});
       (arg == "--rgb" ? a.rgb : a.quiet) = true;

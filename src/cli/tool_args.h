@@ -12,6 +12,11 @@
 
 namespace velomi::cli {
 
+class ArgReader;
+// Reads the options every picture tool takes (--threads, --points, --seed) into `picture`; false
+// when `arg` is none of them.
+bool ReadPictureOption(const std::string& arg, ArgReader& args, PictureOptions& picture);
+
 // velomi render; `help` is set (and nothing else read) when --help comes first.
 struct RenderArgs {
   std::string view, output;
