@@ -6,12 +6,13 @@ set -euo pipefail
 
 host_packages=(g++-aarch64-linux-gnu qemu-user-static pkg-config)
 # The libraries the build links are those of scripts/install-deps.sh (its lib*-dev packages, less
-# the benchmark library and the sanitizer run-time, which this build does not use), for arm64.
+# the benchmark library and the sanitizer run-time, which this build does not use, the header-only
+# command-line parser, and the explorer's and the films' libraries, whose rooms it leaves out), for arm64.
 arm64_packages=(libc6:arm64 libstdc++6:arm64)
 while read -r library; do
   arm64_packages+=("$library:arm64")
 done < <(grep -oE '\blib[a-z0-9+.-]+-dev\b' "$(dirname "${BASH_SOURCE[0]}")/install-deps.sh" |
-  grep -vE '^(libbenchmark-dev|libclang-rt.*)$' | sort -u)
+  grep -vE '^(libbenchmark-dev|libclang-rt.*|libcli11-dev|libimgui-dev|libsdl2-ttf-dev|libav[a-z]*-dev|libswscale-dev)$' | sort -u)
 
 installed() {
   local name=${1%%:*} arch=${1#*:}

@@ -11,6 +11,11 @@ packages=(
   imagemagick                           # the window test under Xvfb captures the window with import
   desktop-file-utils appstream man-db   # the install tests validate the desktop entry, metainfo and manual page
   dpkg-dev file                         # make deb: CPack reads the shared-library dependencies with them
+  libtomlplusplus-dev libcli11-dev      # view files; command lines
+  libmpfr-dev libgmp-dev python3-mpmath # the deep engine's reference orbits; its checks
+  libhwy-dev                            # vector lanes chosen at run time
+  libimgui-dev libsdl2-ttf-dev fonts-dejavu-core   # the explorer's panels and text
+  libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg parallel   # films; their tests
 )
 
 # A package installed for several architectures (multiarch) prints one status line per architecture;
