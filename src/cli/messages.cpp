@@ -1,6 +1,10 @@
 #include "cli/messages.h"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 namespace velomi::cli {
@@ -192,6 +196,8 @@ constexpr Table kEnglish = {
         "{0} (no pixel drawn)",
         "warning: a .fid keeps step with 18 decimals, as {0}: {1} of its {2} significant digits kept, {3} lost (the "
         "smallest step it keeps is 0.000000000000000001)",
+        "{0}: is no regular file (a link, a FIFO or a device): never replaced nor written through",
+        "no free screenshot name is left (velomi-0001.png to velomi-9999.png are taken)",
     },
     " and ",
 };
@@ -375,6 +381,8 @@ constexpr Table kSwedish = {
         "{0} (ingen bildpunkt ritas)",
         "varning: en .fid sparar steget med 18 decimaler, som {0}: {1} av dess {2} värdesiffror behålls, {3} går "
         "förlorade (det minsta steg den kan spara är 0.000000000000000001)",
+        "{0}: är ingen vanlig fil (en länk, en FIFO eller en enhet): ersätts aldrig och skrivs aldrig igenom",
+        "inget ledigt namn för en skärmbild finns kvar (velomi-0001.png till velomi-9999.png är tagna)",
     },
     " och ",
 };
@@ -455,6 +463,63 @@ std::string CliText(Language language, CliMessage message, const std::vector<std
     i = end;
   }
   return text;
+}
+
+std::string ErrorReason(Language language, int error) {
+  struct Reason {
+    int error;
+    const char* swedish;
+  };
+  static constexpr Reason kReasons[] = {
+      {ENOSPC, "inget utrymme kvar på enheten"},
+      {EDQUOT, "diskkvoten är slut"},
+      {EFBIG, "filen skulle bli större än tillåtet"},
+      {EACCES, "åtkomst nekas"},
+      {EPERM, "inte tillåtet"},
+      {EROFS, "filsystemet är skrivskyddat"},
+      {EIO, "in/ut-fel"},
+      {ENOENT, "filen eller mappen finns inte"},
+      {ENOTDIR, "en del av sökvägen är ingen mapp"},
+      {EISDIR, "det är en mapp"},
+      {ENAMETOOLONG, "namnet är för långt"},
+      {ELOOP, "för många länkar i sökvägen"},
+      {EMLINK, "för många länkar"},
+      {EEXIST, "namnet är upptaget"},
+  };
+  if (error == 0) return {};
+  // English: the C library's own words (the program runs in the C locale).
+  if (language == Language::kEnglish) return std::strerror(error);
+  for (const Reason& r : kReasons)
+    if (r.error == error) return r.swedish;
+  return std::strerror(error);
+}
+
+std::string OutputProblemText(Language language, const std::string& path, const OutputOutcome& outcome, int& code) {
+  const std::string quoted = "\"" + path + "\"";
+  const std::string why = ErrorReason(language, outcome.error);
+  const auto say = [&](CliMessage m, const std::vector<std::string>& args, int exitCode) {
+    code = exitCode;
+    return CliText(language, m, args);
+  };
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = "\"" + (slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash)) + "\"";
+  switch (outcome.problem) {
+    case OutputProblem::kNone:
+    case OutputProblem::kFailed: break;
+    case OutputProblem::kExists: return say(CliMessage::kOutputExists, {quoted}, 2);
+    case OutputProblem::kNotAFile: {
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return say(CliMessage::kOutputIsAFolder, {quoted}, 2);
+      return say(CliMessage::kOutputNotAFile, {quoted}, 2);
+    }
+    case OutputProblem::kNoName: return say(CliMessage::kNamesAFolder, {quoted}, 2);
+    case OutputProblem::kNoFolder:
+      if (outcome.error == ENOENT || outcome.error == ENOTDIR)
+        return say(CliMessage::kOutputFolderMissing, {quoted, folder}, 2);
+      return say(CliMessage::kCannotMakeFileIn, {quoted, folder, why}, 1);
+  }
+  if (why.empty()) return say(CliMessage::kCannotBeWritten, {quoted}, 1);
+  return say(CliMessage::kCannotWriteFileWhy, {quoted, why}, 1);
 }
 
 std::string ViewProblemText(Language language, const ViewProblem& problem) {

@@ -1,47 +1,16 @@
 // velomi view FILE.png [-o N.fid]: the view a PNG carries, back as a saved-view file.
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <optional>
 
 #include "cli/tool_args.h"
 #include "cli/tools.h"
 #include "cli/view_tools.h"
+#include "core/arith.h"
+#include "storage/definition_file.h"
+#include "storage/save_counter.h"
 
 namespace velomi::cli {
-
-namespace {
-
-// The name a save would take in the current folder: the number after the save counter of
-// velomi.mem (0 when there is none), stepping past numbers whose file exists (letter case ignored).
-std::string NextFreeName() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  auto lower = [](std::string t) {
-    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
-  };
-  std::vector<std::string> taken;
-  int counter = 0;
-  for (const auto& e : fs::directory_iterator(".", ec)) {
-    const std::string name = lower(e.path().filename().string());
-    taken.push_back(name);
-    if (name == "velomi.mem") {
-      std::ifstream in(e.path(), std::ios::binary);
-      unsigned char bytes[2] = {0, 0};
-      if (in.read(reinterpret_cast<char*>(bytes), 2)) counter = static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
-    }
-  }
-  for (int tries = 0, n = counter; tries < 65536; ++tries) {
-    n = n == 32767 ? -32768 : n + 1;
-    const std::string name = std::to_string(n) + ".fid";
-    if (std::find(taken.begin(), taken.end(), name) == taken.end()) return name;
-  }
-  throw Fail(CliMessage::kNoFreeNumber);
-}
-
-}  // namespace
 
 ViewArgs ParseViewArgs(int argc, char** argv, bool& help) {
   ViewArgs a;
@@ -73,21 +42,24 @@ int RunViewTool(int argc, char** argv) {
       std::fputs(Say(CliMessage::kViewUsage).c_str(), stdout);
       return 0;
     }
-    const std::string& input = a.input;
-    std::string output = a.output;
-    const std::vector<std::string> lines = ReadViewLines(input);
-    if (output.empty()) output = NextFreeName();
-    std::error_code ec;
-    if (std::filesystem::exists(output, ec)) throw Fail(CliMessage::kExistsNeverReplaced, {"\"" + output + "\""});
+    const std::vector<std::string> lines = ReadViewLines(a.input);
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
-    OutputFile out(output);
-    std::FILE* f = std::fopen(out.TempPath().c_str(), "wb");
-    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f) ok = (std::fclose(f) == 0) && ok;
-    if (!ok) throw Fail(CliMessage::kCannotBeWritten, {"\"" + output + "\""}, 1);
-    if (!out.Commit(false)) throw Fail(CliMessage::kExistsOrCannotWrite, {"\"" + output + "\""});
-    std::printf("%s\n", output.c_str());
+    std::string written = a.output;
+    if (a.output.empty()) {
+      // The number a save would take: after the counter of velomi.mem, past the names taken; a
+      // number another program takes meanwhile moves it on. The counter is left as it is.
+      const std::optional<i16> number = WriteSavedView(Low16(static_cast<std::int64_t>(ReadSaveCounter()) + 1),
+                                                       std::vector<std::uint8_t>(text.begin(), text.end()));
+      if (!number) throw Fail(CliMessage::kNoFreeNumber, {}, 1);
+      written = DefinitionFileName(*number);
+    } else {
+      const OutputOutcome outcome = WriteWholeFile(a.output, text, Replace::kNever);
+      if (outcome.problem == OutputProblem::kExists)
+        throw Fail(CliMessage::kExistsNeverReplaced, {"\"" + a.output + "\""});
+      if (!outcome.ok()) throw OutputError(a.output, outcome);
+    }
+    std::printf("%s\n", written.c_str());
     return 0;
   });
 }
