@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "cli/command_line.h"
+
 namespace velomi::cli {
 namespace {
 
@@ -506,20 +508,21 @@ std::string OutputProblemText(Language language, const std::string& path, const 
   switch (outcome.problem) {
     case OutputProblem::kNone:
     case OutputProblem::kFailed: break;
-    case OutputProblem::kExists: return say(CliMessage::kOutputExists, {quoted}, 2);
+    case OutputProblem::kExists: return say(CliMessage::kOutputExists, {quoted}, kExitMistake);
     case OutputProblem::kNotAFile: {
       struct stat st {};
-      if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return say(CliMessage::kOutputIsAFolder, {quoted}, 2);
-      return say(CliMessage::kOutputNotAFile, {quoted}, 2);
+      if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return say(CliMessage::kOutputIsAFolder, {quoted}, kExitMistake);
+      return say(CliMessage::kOutputNotAFile, {quoted}, kExitMistake);
     }
-    case OutputProblem::kNoName: return say(CliMessage::kNamesAFolder, {quoted}, 2);
+    case OutputProblem::kNoName: return say(CliMessage::kNamesAFolder, {quoted}, kExitMistake);
     case OutputProblem::kNoFolder:
       if (outcome.error == ENOENT || outcome.error == ENOTDIR)
-        return say(CliMessage::kOutputFolderMissing, {quoted, folder}, 2);
-      return say(CliMessage::kCannotMakeFileIn, {quoted, folder, why}, 1);
+        return say(CliMessage::kOutputFolderMissing, {quoted, folder}, kExitMistake);
+      return say(CliMessage::kCannotMakeFileIn, {quoted, folder, why}, kExitTrouble);
   }
-  if (why.empty()) return say(CliMessage::kCannotBeWritten, {quoted}, 1);
-  return say(CliMessage::kCannotWriteFileWhy, {quoted, why}, 1);
+  if (why.empty()) return say(CliMessage::kCannotBeWritten, {quoted}, kExitTrouble);
+  return say(CliMessage::kCannotWriteFileWhy, {quoted, why}, kExitTrouble);
 }
 
 std::string ViewProblemText(Language language, const ViewProblem& problem) {

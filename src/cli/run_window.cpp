@@ -20,7 +20,7 @@ int RunWindow(const Options& o) {
 #if VELOMI_HAVE_SDL
   const std::optional<std::string> stateDump =
       o.stateDump ? std::optional(std::filesystem::absolute(*o.stateDump).string()) : std::nullopt;
-  if (const int code = EnterWorkFolder(o); code != 0) return code;
+  if (const int code = EnterWorkFolder(o); code != kExitDone) return code;
   // A folder without a palette: the strip says so, and standard error too.
   std::string hint;
   if (!CurrentFolderHasPalette()) hint = ShippedPalettesHint(InstalledShippedFolder(), language);
@@ -31,7 +31,7 @@ int RunWindow(const Options& o) {
   options.fullscreen = o.fullscreen;
   options.statusStrip = !o.noStatus;
   options.screenshotFailed = [language](const std::string& name, const OutputOutcome& outcome) {
-    int ignored = 1;
+    int ignored = kExitTrouble;
     const std::string message = name.empty() ? CliText(language, CliMessage::kNoFreeScreenshotName)
                                              : OutputProblemText(language, name, outcome, ignored);
     std::fprintf(stderr, "velomi: %s\n", message.c_str());
@@ -41,7 +41,7 @@ int RunWindow(const Options& o) {
   std::unique_ptr<FrontEnd> frontEnd = MakeWindowFrontEnd(options, why);
   if (!frontEnd) {
     std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kNoWindow).c_str());
-    return 1;
+    return kExitTrouble;
   }
   if (!hint.empty()) std::fprintf(stderr, "velomi: %s\n", hint.c_str());
   host::GestureLayer layer(*frontEnd, HostOptionsOf(o));
@@ -53,7 +53,7 @@ int RunWindow(const Options& o) {
   const int code = RunProgram(io, s);
   if (stateDump) {
     if (const OutputOutcome outcome = WriteStateDump(s, io, *stateDump); !outcome.ok()) {
-      int ignored = 1;
+      int ignored = kExitTrouble;
       std::fprintf(stderr, "velomi: %s\n", OutputProblemText(language, *stateDump, outcome, ignored).c_str());
       return code == 0 ? 1 : code;
     }

@@ -12,24 +12,26 @@
 
 namespace velomi::cli {
 
+namespace {
+
+using V = const std::string&;
+constexpr OptionRow<ViewArgs> kViewRows[] = {
+    kHelpRow<ViewArgs>,
+    {"--output", "-o", true, OptionScope::Any, nullptr, [](ViewArgs& a, V, V v) { a.output = v; }, {"N.fid", "N.fid"}},
+};
+
+}  // namespace
+
+ToolRows<ViewArgs> ViewRows() { return kViewRows; }
+
 ViewArgs ParseViewArgs(int argc, char** argv, bool& help) {
   ViewArgs a;
-  ArgReader args(argc, argv);
-  std::string arg;
-  while (args.Next(arg)) {
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      return a;
-    } else if (arg == "-o" || arg == "--output") {
-      a.output = args.Value(arg);
-    } else if (!arg.empty() && arg[0] == '-') {
-      throw Fail(CliMessage::kUnknownOption, {arg});
-    } else if (a.input.empty()) {
-      a.input = arg;
-    } else {
-      throw Fail(CliMessage::kOneFileOnly, {a.input, arg});
-    }
-  }
+  ReadToolArgs<ViewArgs>(kViewRows, argc, argv, a, [](ViewArgs& a, V word) {
+    if (!a.input.empty()) throw Fail(CliMessage::kOneFileOnly, {a.input, word});
+    a.input = word;
+  });
+  help = a.help;
+  if (help) return a;
   if (a.input.empty()) throw Fail(CliMessage::kWhichFile);
   return a;
 }
@@ -40,8 +42,9 @@ int RunViewTool(int argc, char** argv) {
     const ViewArgs a = ParseViewArgs(argc, argv, help);
     if (help) {
       std::fputs(Say(CliMessage::kViewUsage).c_str(), stdout);
-      return 0;
+      return kExitDone;
     }
+    EnterToolFolder(a);
     const std::vector<std::string> lines = ReadViewLines(a.input);
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
@@ -51,7 +54,7 @@ int RunViewTool(int argc, char** argv) {
       // number another program takes meanwhile moves it on. The counter is left as it is.
       const std::optional<i16> number = WriteSavedView(Low16(static_cast<std::int64_t>(ReadSaveCounter()) + 1),
                                                        std::vector<std::uint8_t>(text.begin(), text.end()));
-      if (!number) throw Fail(CliMessage::kNoFreeNumber, {}, 1);
+      if (!number) throw Fail(CliMessage::kNoFreeNumber, {}, kExitTrouble);
       written = DefinitionFileName(*number);
     } else {
       const OutputOutcome outcome = WriteWholeFile(a.output, text, Replace::kNever);
@@ -60,7 +63,7 @@ int RunViewTool(int argc, char** argv) {
       if (!outcome.ok()) throw OutputError(a.output, outcome);
     }
     std::printf("%s\n", written.c_str());
-    return 0;
+    return kExitDone;
   });
 }
 
