@@ -52,42 +52,53 @@ std::string JsonString(const std::string& s) {
 
 }  // namespace
 
+namespace {
+
+using V = const std::string&;
+using cli::OptionRow;
+using cli::OptionScope;
+constexpr OptionRow<ExploreArgs> kExploreRows[] = {
+    cli::kHelpRow<ExploreArgs>,
+    {"--size",
+     "",
+     true,
+     OptionScope::Any,
+     [](const ExploreArgs& a) { return a.size.has_value(); },
+     [](ExploreArgs& a, V o, V v) {
+       int w = 0, h = 0;
+       cli::ParseSize(o, v, w, h);
+       a.size = {w, h};
+     },
+     {"WxH", "BxH"}},
+    {"--fullscreen", "", false, OptionScope::Window, nullptr, [](ExploreArgs& a, V, V) { a.fullscreen = true; }},
+    {"--headless", "", false, OptionScope::Any, nullptr, [](ExploreArgs& a, V, V) { a.headless = true; }},
+    {"--events",
+     "",
+     true,
+     OptionScope::Headless,
+     [](const ExploreArgs& a) { return a.events.has_value(); },
+     [](ExploreArgs& a, V, V v) { a.events = v; },
+     {"FILE", "FIL"}},
+    {"--out", "", true, OptionScope::Headless, nullptr, [](ExploreArgs& a, V, V v) { a.out = v; }, {"DIR", "MAPP"}},
+};
+
+}  // namespace
+
+cli::ToolRows<ExploreArgs> ExploreRows() { return kExploreRows; }
+
 ExploreArgs ParseExploreArgs(int argc, char** argv, bool& help) {
   using cli::CliMessage;
   using cli::Fail;
   ExploreArgs a;
-  cli::ArgReader args(argc, argv);
-  std::string arg;
-  bool eventsGiven = false;
-  while (args.Next(arg)) {
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      return a;
-    } else if (arg == "--size") {
-      int w = 0, h = 0;
-      cli::ParseSize(arg, args.Value(arg), w, h);
-      a.size = {w, h};
-    } else if (arg == "--threads") {
-      a.threads = static_cast<int>(cli::ParseWhole(arg, args.Value(arg), 0, 1024));
-    } else if (arg == "--events") {
-      a.events = args.Value(arg);
-      eventsGiven = true;
-    } else if (arg == "--out") {
-      a.out = args.Value(arg);
-    } else if (arg == "--fullscreen" || arg == "--headless") {
-      if (args.HasInline()) throw Fail(CliMessage::kTakesNoValue, {arg});
-      (arg == "--headless" ? a.headless : a.fullscreen) = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      throw Fail(CliMessage::kUnknownOption, {arg});
-    } else if (a.view.empty()) {
-      a.view = arg;
-    } else {
-      throw Fail(CliMessage::kOneViewOnly, {a.view, arg});
-    }
-  }
+  cli::ReadToolArgs<ExploreArgs>(kExploreRows, argc, argv, a, [](ExploreArgs& a, V word) {
+    if (!a.view.empty()) throw Fail(CliMessage::kOneViewOnly, {a.view, word});
+    a.view = word;
+  });
+  help = a.help;
+  if (help) return a;
   const ExploreTexts& t = Texts(cli::ToolLanguage());
-  if (a.headless && !eventsGiven) throw cli::ToolError{t.needsEvents, 2};
-  if (!a.headless && eventsGiven) throw Fail(CliMessage::kHeadlessOnly, {"--events"});
+  if (a.headless && !a.events) throw cli::ToolError{t.needsEvents, cli::kExitMistake};
+  if (!a.headless && (a.events || a.out != ".")) throw Fail(CliMessage::kHeadlessOnly, {"--events", "--out"});
   if (a.headless && a.fullscreen) throw Fail(CliMessage::kWindowOnly, {"--fullscreen"});
   return a;
 }
@@ -135,14 +146,14 @@ int RunHeadless(const ExploreArgs& args, Language language) {
   const ExploreTexts& t = Texts(language);
   std::string text;
   {
-    std::ifstream in(args.events, std::ios::binary);
-    if (!in) throw cli::ToolError{Fill(t.cannotRead, args.events), 2};
+    std::ifstream in(*args.events, std::ios::binary);
+    if (!in) throw cli::ToolError{Fill(t.cannotRead, *args.events), 2};
     text.resize(kLargestScript + 1);
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kLargestScript) throw cli::ToolError{Fill(t.cannotRead, args.events), 2};
+    if (text.size() > kLargestScript) throw cli::ToolError{Fill(t.cannotRead, *args.events), 2};
   }
-  const std::vector<Event> events = ParseEvents(text, args.events, language);
+  const std::vector<Event> events = ParseEvents(text, *args.events, language);
   std::error_code ec;
   if (!fs::is_directory(args.out, ec)) throw cli::ToolError{Fill(t.notAFolder, args.out), 2};
 
@@ -150,7 +161,7 @@ int RunHeadless(const ExploreArgs& args, Language language) {
   const int height = args.size ? args.size->second : kHeadlessHeight;
   StartPoint start = LoadStart(args, width, height);
   SessionOptions options;
-  options.threads = args.threads;
+  options.threads = args.threads.value_or(0);
   options.language = language;
   Session session(start.view, start.colours, options);
   int rests = 0;
@@ -187,13 +198,14 @@ int RunHeadless(const ExploreArgs& args, Language language) {
 namespace velomi::cli {
 
 int RunExplore(int argc, char** argv) {
-  return RunTool("explore", argc, argv, [&]() {
+  return RunTool("explore", argc, argv, [&]() -> int {
     bool help = false;
     const explore::ExploreArgs a = explore::ParseExploreArgs(argc, argv, help);
     if (help) {
       std::fputs(explore::Texts(ToolLanguage()).usage, stdout);
-      return 0;
+      return kExitDone;
     }
+    EnterToolFolder(a);
     return a.headless ? explore::RunHeadless(a, ToolLanguage()) : explore::RunWindow(a, ToolLanguage());
   });
 }

@@ -6,17 +6,20 @@
 #include <string>
 #include <utility>
 
+#include "cli/tool_args.h"
 #include "explore/session.h"
 
 namespace velomi::explore {
 
-struct ExploreArgs {
+struct ExploreArgs : cli::ToolArgs {
   std::string view;  // empty: the start view
   std::optional<std::pair<int, int>> size;
   bool fullscreen = false, headless = false;
-  std::string events, out = ".";
-  int threads = 0;
+  std::optional<std::string> events;
+  std::string out = ".";
 };
+// The explorer's own option rows (the global ones come from cli::GlobalRows).
+cli::ToolRows<ExploreArgs> ExploreRows();
 // Reads the command line (argv[0] is "explore"); throws cli::ToolError. `help` is set on --help.
 ExploreArgs ParseExploreArgs(int argc, char** argv, bool& help);
 

@@ -499,11 +499,11 @@ int ExploreWindow::Run() {
 int RunWindow(const ExploreArgs& args, Language language) {
   const ExploreTexts& t = Texts(language);
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw cli::ToolError{t.noWindow, 1};
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw cli::ToolError{t.noWindow, cli::kExitTrouble};
   const char* driver = SDL_GetCurrentVideoDriver();
   if (sdl::InvisibleDriverNotAskedFor(driver, SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw cli::ToolError{t.noWindow, 1};
+    throw cli::ToolError{t.noWindow, cli::kExitTrouble};
   }
   SDL_Rect usable{0, 0, 1280, 960};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0) usable = {0, 0, 1280, 960};
@@ -518,7 +518,7 @@ int RunWindow(const ExploreArgs& args, Language language) {
       SDL_CreateWindow("velomi explore", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!window) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw cli::ToolError{t.noWindow, 1};
+    throw cli::ToolError{t.noWindow, cli::kExitTrouble};
   }
   SDL_SetWindowMinimumSize(window, 64, 48);
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -526,7 +526,7 @@ int RunWindow(const ExploreArgs& args, Language language) {
   if (!renderer) {
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw cli::ToolError{t.noWindow, 1};
+    throw cli::ToolError{t.noWindow, cli::kExitTrouble};
   }
   int dw = 0, dh = 0;
   SDL_GetRendererOutputSize(renderer, &dw, &dh);
@@ -535,7 +535,7 @@ int RunWindow(const ExploreArgs& args, Language language) {
   const StartPoint start = LoadStart(args, dw, dh);
   if (!start.note.empty()) std::fprintf(stderr, "velomi explore: %s\n", start.note.c_str());
   SessionOptions options;
-  options.threads = args.threads;
+  options.threads = args.threads.value_or(0);
   options.language = language;
   int code = 0;
   {
