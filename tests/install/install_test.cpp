@@ -164,9 +164,9 @@ TEST(Install, TheViewFilesMimeTypeNamesVelomiFilesByNameAndContent) {
   fs::create_directories(mime / "packages");
   fs::copy_file(installed.root / "usr/share/mime/packages/org.velomi.velomi.xml",
                 mime / "packages/org.velomi.velomi.xml");
-  test::RunResult r = test::RunCommand(t.path(), {"update-mime-database", mime.string()});
+  // (It notes on standard error that the folder is not one the desktop searches.)
+  const test::RunResult r = test::RunCommand(t.path(), {"update-mime-database", mime.string()});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_EQ(r.err, "");
   EXPECT_TRUE(fs::exists(mime / "application/x-velomi-view.xml"));
   EXPECT_NE(ReadFile(mime / "globs2").find(":application/x-velomi-view:*.velomi"), std::string::npos);
   EXPECT_NE(ReadFile(mime / "magic").find("# velomi view"), std::string::npos);
