@@ -188,6 +188,9 @@ enum class CliMessage : std::uint8_t {
   kVelomiIfsNotIfs,   // {0} the type
   kVelomiIsKeyframes,
   kVelomiKeyframeTables,
+  kViewLosesDigits,  // {0} the view, quoted, {1} what is lost
+  kViewLossDigits,   // {0} the number, {1} its digits lost
+  kViewLossIfs,
   // Outputs (platform/safe_output.h).
   kOutputNotAFile,  // {0} the file, quoted
   kNoFreeScreenshotName,

@@ -18,6 +18,7 @@
 #include "core/program_state.h"
 #include "platform/safe_output.h"
 #include "storage/view_record.h"
+#include "view/view.h"
 
 namespace velomi::cli {
 
@@ -47,6 +48,10 @@ struct LoadedView {
   std::string title;                       // line 1
   std::filesystem::path folder;            // where the view's palette is looked for
   std::optional<PaletteStore> pngColours;  // the colour table of an indexed PNG view (0..63)
+  view::View view;                         // the view as the file holds it
+  view::ViewFormat format = view::ViewFormat::kFid;
+  // The view came from .velomi text: a PNG of its picture carries that text too (PictureTexts).
+  bool whole = false;
 };
 
 // Reads VIEW: a .fid file, or a PNG with a velomi.view chunk (told apart by the PNG signature).
