@@ -163,6 +163,7 @@ int RunHeadless(const ExploreArgs& args, Language language) {
   SessionOptions options;
   options.threads = args.threads.value_or(0);
   options.language = language;
+  options.folder = args.out;
   Session session(start.view, start.colours, options);
   int rests = 0;
   for (const Event& e : events) {

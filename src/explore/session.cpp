@@ -13,6 +13,7 @@
 #include "explore/texts.h"
 #include "platform/png_writer.h"
 #include "storage/view_record.h"
+#include "view/view.h"
 
 namespace velomi::explore {
 
@@ -199,10 +200,9 @@ bool Session::Act(Action action, double, double) {
       return true;
     case Action::kNextPalette: StepPalette(1); return true;
     case Action::kPreviousPalette: StepPalette(-1); return true;
-    case Action::kExport: {
-      ExportPicture(options_.folder);
-      return true;
-    }
+    case Action::kExport: ExportPicture(options_.folder); return true;
+    case Action::kSave: SaveView(options_.folder); return true;
+    case Action::kKeyframe: AppendKeyframe(options_.folder); return true;
     default: return false;
   }
 }
@@ -225,6 +225,52 @@ std::string Session::ExportPicture(const fs::path& folder) {
   }
   note_ = Fill(Texts(options_.language).notWritten, (folder / "explore-NNNN.png").string());
   return {};
+}
+
+std::string Session::SaveView(const fs::path& folder) {
+  const view::View v = view::ViewOf(view_.state);
+  for (int n = 1; n < 10000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "explore-%04d.velomi", n);
+    const fs::path path = folder / name;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) continue;
+    try {
+      view::WriteVelomi(v, path.string());
+      note_ = Fill(Texts(options_.language).written, path.string());
+      return path.string();
+    } catch (const cli::ToolError& e) {
+      if (e.code != cli::kExitMistake) break;  // not a name taken meanwhile: a failure
+    }
+  }
+  note_ = Fill(Texts(options_.language).notWritten, (folder / "explore-NNNN.velomi").string());
+  return {};
+}
+
+std::string Session::AppendKeyframe(const fs::path& folder) {
+  const fs::path path = folder / kKeyframeFile;
+  try {
+    std::vector<view::Keyframe> keyframes;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) {
+      if (!fs::is_regular_file(path, ec)) throw cli::ToolError{path.string(), cli::kExitTrouble};
+      keyframes = view::ReadKeyframeFile(path.string());
+    }
+    keyframes.push_back({std::nullopt, view::ViewOf(view_.state)});
+    const std::string text = view::KeyframeText(keyframes);
+    // The list is written whole under a temporary name and takes the old one's place: it holds
+    // every keyframe the old one held.
+    cli::OutputFile out(path.string());
+    std::FILE* f = std::fopen(out.TempPath().c_str(), "wb");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    if (!ok || !out.Commit(true)) throw cli::ToolError{path.string(), cli::kExitTrouble};
+    note_ = Fill(Texts(options_.language).written, path.string() + " (" + std::to_string(keyframes.size()) + ")");
+    return path.string();
+  } catch (const cli::ToolError& e) {
+    note_ = Fill(Texts(options_.language).notWritten, path.string()) + ": " + e.message;
+    return {};
+  }
 }
 
 bool WriteViewPng(const fs::path& path, const Frame& frame, const PaletteStore& colours) {
