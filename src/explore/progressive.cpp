@@ -186,6 +186,10 @@ void ProgressiveRenderer::Coordinate() {
     }
     double computeMs = 0;
     computed_ = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (job->id == requests_) timings_.startMs = MsSince(job->start);
+    }
     for (int level = kCoarsestLevel; level >= 0; --level) {
       const auto t = Clock::now();
       if (!RunLevel(*job, level)) break;

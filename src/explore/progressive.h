@@ -54,6 +54,7 @@ struct Frame {
 
 // Figures of the last request, for the HUD and the benchmarks.
 struct Timings {
+  double startMs = 0;          // request to the start of its refinement (the one before stopping)
   double firstPassMs = 0;      // request to the coarsest pass shown
   double exactMs = 0;          // request to the exact picture (0 until then)
   std::int64_t pixels = 0;     // pixels computed for it

@@ -67,6 +67,7 @@ class ExploreWindow {
   void DrawHelp();
   void UpdateTexture();
   void UpdateInset();
+  void UpdateTitle();
   void DropFile(const char* path);
   bool Moving() const;
   double Scale() const;  // drawable pixels per window point
@@ -103,6 +104,7 @@ class ExploreWindow {
   Frame insetFrame_;
   SDL_Texture* insetTexture_ = nullptr;
   std::uint64_t insetVersion_ = ~0ull;
+  std::string title_;
 };
 
 double ExploreWindow::Scale() const {
@@ -466,6 +468,18 @@ void ExploreWindow::DrawHelp() {
   ImGui::End();
 }
 
+void ExploreWindow::UpdateTitle() {
+  // The title says what the panel says first: the kind, the magnification and whether it is exact.
+  const ExploreTexts& t = Texts(language_);
+  char text[160];
+  std::snprintf(text, sizeof text, "velomi explore: %s, %.4g x, %s", KindTitle(frame_.view, language_).c_str(),
+                Magnification(frame_.view), frame_.exact ? t.exact : t.refining);
+  if (title_ != text) {
+    title_ = text;
+    SDL_SetWindowTitle(window_, text);
+  }
+}
+
 int ExploreWindow::Run() {
   auto last = Clock::now();
   while (!quit_) {
@@ -485,6 +499,7 @@ int ExploreWindow::Run() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     DrawPicture();
+    UpdateTitle();
     DrawHud();
     DrawHelp();
     ImGui::Render();
