@@ -43,6 +43,7 @@ constexpr int kHighestLimit = 32767;
 
 Session::Session(const View& start, const PaletteStore& colours, const SessionOptions& options)
     : options_(options), view_(start), home_(start), colours_(colours), renderer_(options.threads) {
+  renderer_.SetPointOptions(options.points, options.seed);
   Show();
 }
 
@@ -59,6 +60,10 @@ void Session::Show(Change change) {
 }
 
 void Session::Zoom(double px, double py, double factor) {
+  if (!IsPlaneView(view_.state)) {  // the point pictures keep their place
+    note_ = Texts(options_.language).notPlane;
+    return;
+  }
   if (factor < 1 || !tooDeep_) {
     Show(ZoomAbout(view_, px, py, factor));
   } else {
@@ -67,6 +72,10 @@ void Session::Zoom(double px, double py, double factor) {
 }
 
 void Session::Drag(double dx, double dy) {
+  if (!IsPlaneView(view_.state)) {
+    note_ = Texts(options_.language).notPlane;
+    return;
+  }
   const Change c = Pan(view_, dx, dy);
   if (c != Change::kNone) {
     note_.clear();
@@ -74,11 +83,21 @@ void Session::Drag(double dx, double dy) {
   }
 }
 
-void Session::Box(double x1, double y1, double x2, double y2) { Show(ZoomIntoBox(view_, x1, y1, x2, y2)); }
+void Session::Box(double x1, double y1, double x2, double y2) {
+  if (IsPlaneView(view_.state)) Show(ZoomIntoBox(view_, x1, y1, x2, y2));
+}
 
 void Session::Resize(int width, int height) {
   if (width == view_.state.width && height == view_.state.height) return;
-  explore::Resize(view_, width, height);
+  // Attractors are plotted at fixed places of their screen; an IFS picture fills a screen of the
+  // new size, as render --size places it.
+  const Renderer kind = KindOf(view_.state.fractalType).renderer;
+  if (kind == Renderer::kAttractor) return;
+  if (kind == Renderer::kIfs) {
+    cli::ResizePlaneView(view_.state, width, height);
+  } else {
+    explore::Resize(view_, width, height);
+  }
   Show();
 }
 
@@ -277,8 +296,8 @@ bool WriteViewPng(const fs::path& path, const Frame& frame, const PaletteStore& 
   try {
     cli::OutputFile out(path.string());
     const auto table = cli::EightBitColours(colours);
-    if (!WritePngImage(out.TempPath(), static_cast<std::uint32_t>(frame.view.width),
-                       static_cast<std::uint32_t>(frame.view.height), PngWriter::Format::kIndexed, frame.pixels.data(),
+    if (!WritePngImage(out.TempPath(), static_cast<std::uint32_t>(frame.width),
+                       static_cast<std::uint32_t>(frame.height), PngWriter::Format::kIndexed, frame.pixels.data(),
                        table.data(), ViewPngTexts(frame.view)))
       return false;
     return out.Commit(false);

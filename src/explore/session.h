@@ -22,6 +22,9 @@ struct SessionOptions {
   int threads = 0;                     // compute threads (0: one per CPU)
   std::filesystem::path folder = ".";  // where palettes are found and files are written
   Language language = Language::kSwedish;
+  // Attractor and IFS pictures: their points (0: as many as render draws) and random numbers.
+  std::int64_t points = 0;
+  std::uint64_t seed = 1;
 };
 
 class Session {

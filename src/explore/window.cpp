@@ -347,7 +347,7 @@ void ExploreWindow::Animate(double seconds) {
 
 void ExploreWindow::UpdateTexture() {
   session_.renderer().Latest(frame_);
-  const int w = frame_.view.width, h = frame_.view.height;
+  const int w = frame_.width, h = frame_.height;
   if (frame_.pixels.empty()) return;
   if (!texture_ || textureW_ != w || textureH_ != h) {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -382,7 +382,7 @@ void ExploreWindow::DrawPicture() {
   }
   if (julia_ && inset_) {
     inset_->Latest(insetFrame_);
-    const int w = insetFrame_.view.width, h = insetFrame_.view.height;
+    const int w = insetFrame_.width, h = insetFrame_.height;
     if (!insetFrame_.pixels.empty()) {
       if (!insetTexture_ || insetVersion_ != insetFrame_.version) {
         if (insetTexture_) SDL_DestroyTexture(insetTexture_);
@@ -552,6 +552,8 @@ int RunWindow(const ExploreArgs& args, Language language) {
   SessionOptions options;
   options.threads = args.threads.value_or(0);
   options.language = language;
+  options.points = args.picture.points;
+  options.seed = args.picture.seed;
   int code = 0;
   {
     Session session(start.view, start.colours, options);

@@ -169,6 +169,49 @@ TEST(ExploreTool, WheelDragAndHistoryMoveTheViewAsTheyShould) {
             test::ReadPng((user.work() / e.rests[2].picture).string()).samples);
 }
 
+// Attractor and IFS views through the program's renderers: once every point is drawn the picture is
+// render's, point for point (an IFS view on a screen of the window's size, as render --size).
+TEST(ExploreTool, PointPicturesAtRestEqualTheRenderToolsWithTheSamePoints) {
+  const auto line = [](double v) { return FixedText(v, 18, 20); };
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> size;
+  };
+  const std::vector<Case> cases = {
+      {"dragon",
+       {"D", "109", line(0), line(0), line(0.01), "1", "1", "640", "480", "FIRE.PAL", line(0), line(0), "69"},
+       {"--size", "320x200"}},
+      {"haley",
+       {"H", "3", line(-2.5), line(1.875), line(0.0078125), "1", "1", "320", "200", "OCEAN.PAL", line(0.85), line(0.6),
+        "69"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    UserFolder user;
+    user.Write(std::string(c.name) + ".fid", DefinitionFile(c.lines));
+    std::vector<std::string> args = {std::string(c.name) + ".fid", "--points", "30000", "--seed", "7"};
+    args.insert(args.end(), c.size.begin(), c.size.end());
+    const Explored e = Explore(user, "wait\nwheel 2 10 10\nwait\n", args);
+    ASSERT_EQ(e.rests.size(), 2u) << c.name << e.run.err;
+    std::vector<std::string> render = {
+        "render", std::string(c.name) + ".fid", "-o", "r.png", "--quiet", "--points", "30000", "--seed", "7"};
+    render.insert(render.end(), c.size.begin(), c.size.end());
+    const ToolRun r = RunTool(user.work(), render);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const PngFile theirs = test::ReadPng((user.work() / "r.png").string());
+    for (const Rest& rest : e.rests) {  // the wheel leaves a point picture where it is
+      EXPECT_TRUE(rest.exact) << c.name;
+      const PngFile mine = test::ReadPng((user.work() / rest.picture).string());
+      ASSERT_TRUE(mine.ok && theirs.ok) << c.name;
+      EXPECT_EQ(mine.width, theirs.width) << c.name;
+      EXPECT_EQ(mine.height, theirs.height) << c.name;
+      EXPECT_EQ(mine.samples, theirs.samples) << c.name;
+      EXPECT_GT(Painted(mine), 100u) << c.name;
+    }
+  }
+}
+
 // Saved views keep every digit: `velomi render` of a saved .velomi equals the resting picture even
 // where a .fid would round (wheel zooms by 1.5, a deep view), and K appends to the keyframe list.
 TEST(ExploreTool, SavedViewsRenderToTheRestingPictureAndKeyframesAccumulate) {
