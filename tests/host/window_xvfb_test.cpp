@@ -127,7 +127,7 @@ TEST_F(XvfbWindow, DragZoomsStripTalksCtrlSSavesAltLeftGoesBack) {
   X("xdotool windowfocus --sync " + window_);
   std::this_thread::sleep_for(500ms);
   const std::string geometry = X("xdotool getwindowgeometry " + window_);
-  EXPECT_NE(geometry.find("640x496"), std::string::npos) << geometry;  // the picture and a 16-pixel strip
+  EXPECT_NE(geometry.find("640x512"), std::string::npos) << geometry;  // the picture and a two-line strip
 
   const test::PngFile setup = Capture(folder.path() / "setup-window.png");
   ASSERT_TRUE(setup.ok);
