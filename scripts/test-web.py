@@ -48,8 +48,8 @@ GOLDEN = os.path.join(ROOT, "tests", "golden", "scenarios")
 
 # The golden scenarios the page replays: every kind drawn, a zoom, a Julia pick, a save with a
 # reload of the page that loads the saved view, colour cycling, typed setup values, the English
-# screens (lang=en), and the host's gestures (drag, wheel, clicks, Ctrl+S, Alt+Left) with the status
-# line.
+# screens (lang=en), and the host's gestures (drag, wheel, clicks, Ctrl+S, Alt+Left, the wheel and a
+# pan over a finished picture) and its question before Delete, with the status lines.
 SCENARIOS = [
     "kind-01-mandelbrot",
     "kind-02-julia",
@@ -72,6 +72,8 @@ SCENARIOS = [
     "gesture-zoom-drag",
     "gesture-setup",
     "gesture-ctrl-s",
+    "host-wheel",
+    "en-host-delete",
 ]
 
 VIRTUAL_TIME_BUDGET_MS = 100_000_000  # virtual time: the page's timers, never the wall clock
