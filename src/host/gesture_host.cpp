@@ -327,14 +327,16 @@ void GestureLayer::PictureEnded() {
   const ProgramState& s = *state();
   if (!IsEscapeTimeType(s.fractalType) || s.width < 1 || s.height < 1) return;
   const GraphicsSurface& gfx = io_->gfx;
-  const int x1 = std::max(2 - s.offsetX, 0), y1 = std::max(2 - s.offsetY, 0);
-  const int x2 = std::min(s.width + 1 - s.offsetX, gfx.MaxX()), y2 = std::min(s.height + 1 - s.offsetY, gfx.MaxY());
+  const ScreenCorner corner = PlanePictureCorner(s);
+  const int x1 = std::max(corner.x, 0), y1 = std::max(corner.y, 0);
+  const int x2 = std::min(corner.x + s.width - 1, gfx.MaxX()), y2 = std::min(corner.y + s.height - 1, gfx.MaxY());
   if (x1 > x2 || y1 > y2) return;
   const std::uint8_t first = gfx.GetPixel(x1, y1);
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x)
       if (gfx.GetPixel(x, y) != first) return;
-  const EscapePixel centre = ComputeEscapePixel(EscapeViewOf(s), Low16(s.width / 2 + 2), Low16(s.height / 2 + 2));
+  const EscapePixel centre =
+      ComputeEscapePixel(EscapeViewOf(s), Low16(s.width / 2 + kPictureOrigin), Low16(s.height / 2 + kPictureOrigin));
   if (centre.count != s.maxIter) return;
   Say(std::string(TextsOf(io_->language()).insideSet));
 }
@@ -397,11 +399,8 @@ bool GestureLayer::PlanZoom(const Gesture& g, bool ifs, ZoomPlan& plan) const {
   if (width < 1 || height < 1) return false;
   const int maxX = io_->gfx.MaxX(), maxY = io_->gfx.MaxY();
   // The drag starts over the picture; where it ends is held to the screen.
-  int pictureLeft = 2 - s.offsetX, pictureTop = 2 - s.offsetY;
-  if (ifs) {
-    pictureLeft = maxX / 2 - width / 2;
-    pictureTop = maxY / 2 - height / 2;
-  }
+  const ScreenCorner corner = ifs ? IfsPictureCorner(s, maxX, maxY) : PlanePictureCorner(s);
+  const int pictureLeft = corner.x, pictureTop = corner.y;
   if (!Inside(g.x, g.y, std::max(pictureLeft, 0), std::max(pictureTop, 0), std::min(pictureLeft + width - 1, maxX),
               std::min(pictureTop + height - 1, maxY)))
     return false;
@@ -414,20 +413,9 @@ bool GestureLayer::PlanZoom(const Gesture& g, bool ifs, ZoomPlan& plan) const {
   long best = std::numeric_limits<long>::max();
   for (int i = 0; width - 2 * i >= 1; ++i) {
     const auto inset = static_cast<i16>(i);
-    int left = 0, right = 0, top = 0, bottom = 0;
-    if (ifs) {
-      const i16 vi = IfsVerticalInset(inset, width, height);
-      left = maxX / 2 - width / 2 + i + 1;
-      right = maxX / 2 + width / 2 - i + 1;
-      top = maxY / 2 - height / 2 + vi + 1;
-      bottom = maxY / 2 + height / 2 - vi + 1;
-    } else {
-      const i16 vi = PlaneVerticalInset(inset, width, height);
-      left = i + 1 - s.offsetX;
-      right = width - i + 2 - s.offsetX;
-      top = vi + 1 - s.offsetY;
-      bottom = height - vi + 2 - s.offsetY;
-    }
+    const ZoomFrame f = ifs ? IfsZoomFrame(s, {inset, IfsVerticalInset(inset, width, height), 0, 0}, maxX, maxY)
+                            : PlaneZoomFrame(s, {inset, PlaneVerticalInset(inset, width, height), 0, 0});
+    const int left = f.left, right = f.right, top = f.top, bottom = f.bottom;
     const int dx = ((l - left) + (r - right)) / 2;
     const int dy = ((t - top) + (b - bottom)) / 2;
     const long cost =
@@ -444,10 +432,10 @@ Keys GestureLayer::Zoom(const Gesture& g, bool ifs, std::uint8_t accept) {
   ZoomPlan plan;
   if (!PlanZoom(g, ifs, plan)) return {};
   Keys keys{Char('z')};
-  Repeat(keys, Char('Z'), plan.inset / 24);
-  Repeat(keys, Char('z'), plan.inset % 24);
-  Steps(keys, plan.dx, 12, key::kRight, key::kLeft);
-  Steps(keys, plan.dy, 12, key::kDown, key::kUp);
+  Repeat(keys, Char('Z'), plan.inset / kZoomInsetBigStep);
+  Repeat(keys, Char('z'), plan.inset % kZoomInsetBigStep);
+  Steps(keys, plan.dx, kZoomMoveBigStep, key::kRight, key::kLeft);
+  Steps(keys, plan.dy, kZoomMoveBigStep, key::kDown, key::kUp);
   keys.push_back(Char(accept));
   return keys;
 }
@@ -475,8 +463,8 @@ Keys GestureLayer::Reframe(const Gesture& g) {
   if (loadInto_ == nullptr) return {};
   const ProgramState& s = *state();
   if (s.width < 1 || s.height < 1) return {};
-  const int pictureLeft = 2 - s.offsetX, pictureTop = 2 - s.offsetY;
-  if (!Inside(g.x, g.y, pictureLeft, pictureTop, pictureLeft + s.width - 1, pictureTop + s.height - 1)) return {};
+  const ScreenCorner corner = PlanePictureCorner(s);
+  if (!Inside(g.x, g.y, corner.x, corner.y, corner.x + s.width - 1, corner.y + s.height - 1)) return {};
   const bool down = KindOf(s.fractalType).rowsGrowDown;
   ProgramState next = s;
   // Screen pixel (x, y) is the scan's column x + offsetX and row y + offsetY: re = column step +
