@@ -269,27 +269,21 @@ void GestureLayer::Watch() {
   }
   if (now.activity != Activity::kDrawing) return;
   // The fields of a view that do not change from pixel to pixel (cRe and cIm do, as the renderers'
-  // working constant): a new view shows in them first.
-  const std::array<double, 12> fields = {static_cast<double>(s->fractalType),
-                                         s->left,
-                                         s->top,
-                                         s->step,
-                                         static_cast<double>(s->insideMethod),
-                                         static_cast<double>(s->outsideMethod),
-                                         static_cast<double>(s->width),
-                                         static_cast<double>(s->height),
-                                         s->paramRe,
-                                         s->paramIm,
-                                         static_cast<double>(s->juliaPicked),
-                                         static_cast<double>(s->maxIter)};
+  // working constant, and are left out), and the picture's size: a new view shows in them first.
+  EscapeView view = EscapeViewOf(*s);
+  view.cRe = view.cIm = 0;
+  std::vector<double> fields;
+  ForEachViewField(view, [&fields](auto field) { fields.push_back(static_cast<double>(field)); });
+  fields.push_back(static_cast<double>(s->width));
+  fields.push_back(static_cast<double>(s->height));
   if (watching_ && fields == watched_) return;
   watching_ = true;
-  watched_ = fields;
+  watched_ = std::move(fields);
   drawingFrom_ = keyTests_;
   // The lines of a saved view, its title left out: what a load restores.
-  std::vector<std::string> view = ViewLines(*s);
-  if (!view.empty()) view.front().clear();
-  Remember(std::move(view));
+  std::vector<std::string> lines = ViewLines(*s);
+  if (!lines.empty()) lines.front().clear();
+  Remember(std::move(lines));
 }
 
 void GestureLayer::Remember(std::vector<std::string> view) {
