@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -44,7 +45,12 @@ int RunWindow(const Options& o) {
     return kExitTrouble;
   }
   if (!hint.empty()) std::fprintf(stderr, "velomi: %s\n", hint.c_str());
-  host::GestureLayer layer(*frontEnd, HostOptionsOf(o));
+  host::HostOptions hostOptions = HostOptionsOf(o);
+  hostOptions.clock = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  host::GestureLayer layer(*frontEnd, hostOptions);
   if (!o.noStatus) layer.SetNotice(hint);
   layer.Observe(s);
   layer.AllowLoad(s);
