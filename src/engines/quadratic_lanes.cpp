@@ -2,6 +2,8 @@
 // unit (this file is included once per target by foreach_target.h). Every operation is the single
 // step's, lane by lane, in the same order; see soft_quadratic.h for why the results are those of
 // the 64-bit-significand operations.
+#include "engines/quadratic_lanes.h"
+
 #if defined(VELOMI_HAVE_HWY)
 
 #undef HWY_TARGET_INCLUDE
@@ -9,8 +11,6 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 //
 #include <hwy/highway.h>
-
-#include "engines/quadratic_lanes.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace velomi::quadratic_lanes::HWY_NAMESPACE {
