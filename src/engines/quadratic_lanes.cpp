@@ -214,4 +214,18 @@ bool Wide() {
 }  // namespace velomi::quadratic_lanes
 #endif  // HWY_ONCE
 
+#else  // without Highway: nothing to choose (kBuilt is false, and the lanes never call these)
+
+namespace velomi::quadratic_lanes {
+
+std::uint32_t Iterate(Block&, std::uint32_t) { return 0; }
+std::uint32_t IterateOn(std::int64_t, Block&, std::uint32_t) { return 0; }
+std::vector<std::int64_t> Targets() { return {}; }
+const char* TargetName(std::int64_t) { return "none"; }
+std::int64_t CurrentTarget() { return 0; }
+void UseTarget(std::int64_t) {}
+bool Wide() { return false; }
+
+}  // namespace velomi::quadratic_lanes
+
 #endif  // VELOMI_HAVE_HWY
