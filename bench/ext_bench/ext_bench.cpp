@@ -130,6 +130,36 @@ int main() {
   }
   quadratic_lanes::UseTarget(0);
   SetQuadraticLanes(QuadraticLanes::kAuto);
+  const double vectorsNs = Best(3, [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); }) /
+                           static_cast<double>(want) * 1e9;
+  const double softNs = Best(3, [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); }) /
+                        static_cast<double>(want) * 1e9;
+
+  // The Dubbelhelix step against the Mandelbrot step, per step.
+  EscapeView helix = deep;
+  helix.fractalType = 5;
+  helix.left = -1.0;
+  helix.top = 1.0;
+  helix.step = 2.0 / 640;
+  helix.maxIter = 1000;
+  const std::vector<ScanPoint> helixPoints = Grid(640, 480, 4);
+  std::vector<EscapePixel> h(helixPoints.size());
+  long long helixSteps = 0, helixSoftSteps = 0;
+  const double hx87 = Best(3, [&] { ComputeEscapeBatch(helix, helixPoints.data(), helixPoints.size(), h.data()); });
+  for (const auto& p : h) helixSteps += p.count;
+  const double hsoft =
+      Best(1, [&] { VelomiSoftEscapeBatch(&helix, helixPoints.data(), helixPoints.size(), h.data()); });
+  for (const auto& p : h) helixSoftSteps += p.count;
+  same = same && helixSteps == helixSoftSteps;
+  const double x87Ns = x87 / static_cast<double>(want) * 1e9;
+  const double hx87Ns = hx87 / static_cast<double>(helixSteps) * 1e9,
+               hsoftNs = hsoft / static_cast<double>(helixSteps) * 1e9;
+  std::printf("\nns a step (%lld Dubbelhelix steps)   x87 lanes   as chosen (%s)   software lanes\n", helixSteps,
+              QuadraticOnVectors() ? "vectors" : "x87");
+  std::printf("%-34s %9.2f %21.2f %16.2f\n", "Mandelbrot, deep view", x87Ns, vectorsNs, softNs);
+  std::printf("%-34s %9.2f %21.2f %16.2f\n", "Dubbelhelix", hx87Ns, hx87Ns, hsoftNs);
+  std::printf("%-34s %9.2f %21.2f %16.2f\n", "Dubbelhelix / Mandelbrot", hx87Ns / x87Ns, hx87Ns / vectorsNs,
+              hsoftNs / softNs);
 
   const std::vector<ScanPoint> newtonPoints = Grid(640, 480, 2);
   std::vector<NewtonPixel> out(newtonPoints.size());
@@ -144,10 +174,13 @@ int main() {
   const double nb128 = Best(1, [&] {
     for (const auto& p : newtonPoints) stepsC += NewtonCount(0.0078125, -2.5, 1.875, p);
   });
-  std::printf("\nnewton (%lld steps): x87 lanes %.1fk, software lanes %.1fk (/ x87 %.2f), binary128 %.1fk\n", stepsA,
-              m / nx87 / 1e3, m / nsoft / 1e3, nx87 / nsoft, m / nb128 / 1e3);
+  std::printf(
+      "\nnewton (%lld steps; binary128 %lld): x87 lanes %.1fk, software lanes %.1fk (/ x87 %.2f), binary128 %.1fk\n",
+      stepsA, stepsC, m / nx87 / 1e3, m / nsoft / 1e3, nx87 / nsoft, m / nb128 / 1e3);
   same = same && stepsA == stepsB;
   if (!same) std::printf("MISMATCH: the lanes took different numbers of steps\n");
-  std::printf("goals (deep): software + vectors / x87 >= 2 with AVX-512, >= 1 with AVX2; newton >= 0.5\n");
+  std::printf(
+      "goals: deep, software + vectors / x87 lanes >= 2 with AVX-512 and >= 1 with AVX2; newton >= 0.5;\n"
+      "       Dubbelhelix within 1.5 x the Mandelbrot step\n");
   return same ? 0 : 1;
 }
