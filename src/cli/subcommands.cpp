@@ -1,21 +1,26 @@
 #include "cli/subcommands.h"
 
-#include <array>
 
 #include "cli/palette.h"
 #include "cli/tools.h"
+#if VELOMI_HAVE_MOVIE
+#include "movie/movie_tool.h"
+#endif
 
 namespace velomi::cli {
 namespace {
 
 // One row per subcommand: {"name", RunName}.
-constexpr std::array<Subcommand, 5> kSubcommands{{
+constexpr Subcommand kSubcommands[] = {
     {"palette", RunPalette},
     {"render", RunRender},
     {"cycle", RunCycle},
     {"view", RunViewTool},
     {"info", RunInfo},
-}};
+#if VELOMI_HAVE_MOVIE
+    {"movie", movie::RunMovie},
+#endif
+};
 
 }  // namespace
 

@@ -198,13 +198,12 @@ std::vector<std::string> ReadViewLines(const std::string& path) {
   return lines;
 }
 
-LoadedView ReadView(const std::string& path) {
-  ViewText text = ReadViewText(path);
+LoadedView ViewOfLines(const std::vector<std::string>& lines, const std::filesystem::path& folder) {
   LoadedView v;
   ProgramState& s = v.state;
   SetStartValues(s);
-  ApplyDefinitionLines(s, text.lines);
-  v.title = text.lines[0];
+  ApplyDefinitionLines(s, lines);
+  v.title = lines.empty() ? std::string() : lines[0];
   s.enteredName = v.title;
   // What the setup screen does with a loaded view before it is drawn.
   if (IsVariantCode(s.fractalType)) {
@@ -226,7 +225,13 @@ LoadedView ReadView(const std::string& path) {
     s.chooserColumn = static_cast<i16>((s.fractalType - 1) % kGridColumns);
     s.chooserRow = static_cast<i16>((s.fractalType - 1) / kGridColumns);
   }
-  v.folder = fs::path(path).parent_path();
+  v.folder = folder;
+  return v;
+}
+
+LoadedView ReadView(const std::string& path) {
+  ViewText text = ReadViewText(path);
+  LoadedView v = ViewOfLines(text.lines, fs::path(path).parent_path());
   v.pngColours = text.pngColours;
   return v;
 }
