@@ -1,6 +1,5 @@
 #include "cli/subcommands.h"
 
-
 #include "cli/palette.h"
 #include "cli/tools.h"
 #if VELOMI_HAVE_MOVIE
@@ -12,11 +11,7 @@ namespace {
 
 // One row per subcommand: {"name", RunName}.
 constexpr Subcommand kSubcommands[] = {
-    {"palette", RunPalette},
-    {"render", RunRender},
-    {"cycle", RunCycle},
-    {"view", RunViewTool},
-    {"info", RunInfo},
+    {"palette", RunPalette},    {"render", RunRender}, {"cycle", RunCycle}, {"view", RunViewTool}, {"info", RunInfo},
 #if VELOMI_HAVE_MOVIE
     {"movie", movie::RunMovie},
 #endif

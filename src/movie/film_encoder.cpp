@@ -159,8 +159,8 @@ class AvFilm final : public FilmWriter {
     if (!lossless) {
       rgb_.resize(3 * static_cast<std::size_t>(settings_.width) * settings_.height);
       scale_ = sws_getContext(settings_.width, settings_.height, AV_PIX_FMT_RGB24, settings_.width, settings_.height,
-                              AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr,
-                              nullptr, nullptr);
+                              AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr,
+                              nullptr);
       if (!scale_) return void(Failed("colour conversion"));
     }
     r = avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE);
@@ -318,6 +318,8 @@ std::optional<std::string> FilmProblem(const std::string& output, const FilmSett
 }
 
 std::unique_ptr<FilmWriter> OpenFilm(const std::string& path, const std::string& output, const FilmSettings& settings) {
+  // The libraries' own reports stay quiet: a failure comes back as the tool's one message.
+  av_log_set_level(AV_LOG_QUIET);
   if (IsGifOutput(output)) return std::make_unique<GifFilm>(path, settings);
   return std::make_unique<AvFilm>(path, output, settings);
 }

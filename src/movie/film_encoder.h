@@ -14,9 +14,9 @@ namespace velomi::movie {
 
 // The codecs a film may have: one row each.
 struct Codec {
-  std::string_view name;                  // --codec
-  std::array<std::string_view, 2> encoders;  // FFmpeg's encoder names, the first found is taken
-  bool lossless;                          // RGB kept exactly (else 4:2:0 YUV, which needs even sides)
+  std::string_view name;                              // --codec
+  std::array<std::string_view, 2> encoders;           // FFmpeg's encoder names, the first found is taken
+  bool lossless;                                      // RGB kept exactly (else 4:2:0 YUV, which needs even sides)
   int defaultQuality, lowestQuality, highestQuality;  // the encoder's constant-quality scale (crf)
 };
 std::span<const Codec> Codecs();

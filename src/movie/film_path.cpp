@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/arith.h"

@@ -47,8 +47,8 @@ enum class LimitRule { kAuto, kKeys };
 
 // Where frame k stands between the keyframes.
 struct FrameSpot {
-  int segment = 0;   // between keyframe `segment` and the next
-  double along = 0;  // 0 .. 1, the eased fraction of that segment
+  int segment = 0;    // between keyframe `segment` and the next
+  double along = 0;   // 0 .. 1, the eased fraction of that segment
   int fieldsKey = 0;  // the keyframe whose type, colouring, palette (and limit) the frame shows
 };
 

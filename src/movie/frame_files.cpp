@@ -156,9 +156,8 @@ bool WriteFramePng(const std::string& path, const FramePicture& frame) {
   if (temp.size() >= sizeof gFrameTemp) return false;
   std::memcpy(gFrameTemp, temp.c_str(), temp.size() + 1);
   gFrameTempLive.store(true);
-  const std::vector<PngText> texts = {{kViewChunkKey, frame.viewText},
-                                      {"Software", SoftwareText()},
-                                      {kFrameChunkKey, frame.tagText}};
+  const std::vector<PngText> texts = {
+      {kViewChunkKey, frame.viewText}, {"Software", SoftwareText()}, {kFrameChunkKey, frame.tagText}};
   bool ok = WritePngImage(temp, static_cast<std::uint32_t>(frame.width), static_cast<std::uint32_t>(frame.height),
                           PngWriter::Format::kIndexed, frame.pixels.data(), frame.colours.data(), texts);
   ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;

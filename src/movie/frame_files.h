@@ -30,9 +30,9 @@ std::optional<int> FrameNumberOfName(std::string_view name);
 
 struct FramePicture {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> pixels;       // width x height colour numbers
+  std::vector<std::uint8_t> pixels;         // width x height colour numbers
   std::array<std::uint8_t, 768> colours{};  // 8-bit RGB
-  std::string viewText, tagText;          // the chunks
+  std::string viewText, tagText;            // the chunks
 };
 
 // Reads a frame file (its pixels too when `pixels`); the problem, or nothing.

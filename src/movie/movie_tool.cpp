@@ -186,9 +186,8 @@ FilmSettings CheckedSettings(const MovieArgs& a, int width, int height, int fps)
   if (a.quality) {
     const Codec& c = *settings.codec;
     if (c.lossless || *a.quality < c.lowestQuality || *a.quality > c.highestQuality)
-      throw cli::Fail(CliMessage::kNeedsWholeNumber,
-                      {"--quality", std::to_string(c.lowestQuality), std::to_string(c.highestQuality),
-                       std::to_string(*a.quality)});
+      throw cli::Fail(CliMessage::kNeedsWholeNumber, {"--quality", std::to_string(c.lowestQuality),
+                                                      std::to_string(c.highestQuality), std::to_string(*a.quality)});
     settings.quality = a.quality;
   }
   if (auto problem = FilmProblem(a.output, settings)) {
@@ -288,8 +287,8 @@ int MakeFilm(const MovieArgs& a) {
   // The keyframes, their colours, and the fingerprint of the film.
   std::vector<Key> keys;
   std::vector<std::vector<std::string>> keyLines;
-  std::uint64_t film = Hash(std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(frames) +
-                            " " + std::to_string(a.fps) + " " + std::to_string(a.cycle.value_or(-1)) + " " +
+  std::uint64_t film = Hash(std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(frames) + " " +
+                            std::to_string(a.fps) + " " + std::to_string(a.cycle.value_or(-1)) + " " +
                             (a.limit == LimitRule::kAuto ? "auto" : "keys"));
   for (const std::string& path : a.keys) {
     Key key{cli::ReadView(path), cli::ReadViewLines(path), {}};
@@ -307,16 +306,16 @@ int MakeFilm(const MovieArgs& a) {
   }
   const FilmPath path(keyLines, frames, a.fps);
 
+  std::optional<cli::OutputFile> out;
+  if (settings) out.emplace(a.output);
   // The frames folder: the one given, else one beside the film that goes when the film is done.
   const bool ownFolder = !a.framesDir;
   const std::string dir = a.framesDir ? *a.framesDir : a.output + ".frames";
   MakeFolder(dir);
-
-  std::optional<cli::OutputFile> out;
   std::unique_ptr<FilmWriter> writer;
   if (settings) {
-    out.emplace(a.output);
     writer = OpenFilm(out->TempPath(), a.output, *settings);
+    if (!writer->Problem().empty()) throw Fail(MovieMessage::kEncoderFailed, {Quoted(a.output), writer->Problem()}, 1);
   }
   InstallFrameCleanup();
 
@@ -468,8 +467,8 @@ int FilmFrames(const MovieArgs& a) {
   const double seconds = a.seconds ? *a.seconds : a.perKey.value_or(kDefaultSecondsPerKey) * segments;
   const double frames = std::round(seconds * a.fps);
   if (!(frames <= kMostFrames))
-    throw Fail(MovieMessage::kTooManyFrames, {std::to_string(static_cast<long long>(std::min(frames, 1e15))),
-                                              std::to_string(kMostFrames)});
+    throw Fail(MovieMessage::kTooManyFrames,
+               {std::to_string(static_cast<long long>(std::min(frames, 1e15))), std::to_string(kMostFrames)});
   return std::max(2, static_cast<int>(frames));
 }
 
