@@ -9,9 +9,9 @@
 namespace velomi::cli {
 namespace {
 
-// One row per subcommand: {"name", RunName}.
+// One row per subcommand: {"name", RunName} (and its action words).
 constexpr Subcommand kSubcommands[] = {
-    {"palette", RunPalette},    {"render", RunRender}, {"cycle", RunCycle}, {"view", RunViewTool}, {"info", RunInfo},
+    {"palette", RunPalette, 1}, {"render", RunRender}, {"cycle", RunCycle}, {"view", RunViewTool}, {"info", RunInfo},
 #if VELOMI_HAVE_MOVIE
     {"movie", movie::RunMovie},
 #endif

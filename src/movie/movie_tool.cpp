@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "cli/command_line.h"
+#include "cli/tool_args.h"
 #include "cli/tools.h"
 #include "cli/view_tools.h"
 #include "colour/rotation.h"
@@ -392,62 +394,108 @@ int MakeFilm(const MovieArgs& a) {
 
 }  // namespace
 
+namespace {
+
+using V = const std::string&;
+using Row = cli::OptionRow<MovieArgs>;
+constexpr cli::OptionScope kAny = cli::OptionScope::Any;
+
+const Row kMovieRows[] = {
+    cli::kHelpRow<MovieArgs>,
+    {"--output", "-o", true, kAny, nullptr, [](MovieArgs& a, V, V v) { a.output = v; }, {"FILM", "FILM"}},
+    {"--size",
+     "",
+     true,
+     kAny,
+     nullptr,
+     [](MovieArgs& a, V o, V v) {
+       int w = 0, h = 0;
+       cli::ParseSize(o, v, w, h);
+       a.size = {w, h};
+     },
+     {"WxH", "BxH"}},
+    {"--fps",
+     "",
+     true,
+     kAny,
+     nullptr,
+     [](MovieArgs& a, V o, V v) { a.fps = cli::ParseNumber<int>(o, v, 1, 240); },
+     {"N", "N"}},
+    {"--seconds",
+     "",
+     true,
+     kAny,
+     [](const MovieArgs& a) { return a.seconds.has_value(); },
+     [](MovieArgs& a, V o, V v) { a.seconds = ParseSeconds(o, v); },
+     {"S", "S"}},
+    {"--per-key",
+     "",
+     true,
+     kAny,
+     [](const MovieArgs& a) { return a.perKey.has_value(); },
+     [](MovieArgs& a, V o, V v) { a.perKey = ParseSeconds(o, v); },
+     {"S", "S"}},
+    {"--cycle",
+     "",
+     true,
+     kAny,
+     nullptr,
+     [](MovieArgs& a, V o, V v) { a.cycle = cli::ParseNumber<int>(o, v, 0, 9); },
+     {"0..9", "0..9"}},
+    {"--codec",
+     "",
+     true,
+     kAny,
+     nullptr,
+     [](MovieArgs& a, V, V v) {
+       if (!FindCodec(v)) throw Fail(MovieMessage::kCodecUnknown, {v});
+       a.codec = v;
+     },
+     {"h264|vp9|av1|ffv1", "h264|vp9|av1|ffv1"}},
+    {"--quality",
+     "",
+     true,
+     kAny,
+     nullptr,
+     [](MovieArgs& a, V o, V v) { a.quality = cli::ParseNumber<int>(o, v, 0, 63); },
+     {"Q", "Q"}},
+    {"--limit",
+     "",
+     true,
+     kAny,
+     nullptr,
+     [](MovieArgs& a, V, V v) {
+       if (v != "auto" && v != "keys") throw Fail(MovieMessage::kLimitRule, {v});
+       a.limit = v == "auto" ? LimitRule::kAuto : LimitRule::kKeys;
+     },
+     {"auto|keys", "auto|keys"}},
+    {"--palette", "", true, kAny, nullptr, [](MovieArgs& a, V, V v) { a.palette = v; }, {"FILE", "FIL"}},
+    {"--frames-dir",
+     "",
+     true,
+     kAny,
+     nullptr,
+     [](MovieArgs& a, V o, V v) {
+       if (v.empty()) throw cli::UsageError(CliMessage::kNeedsFolder, {o});
+       a.framesDir = v;
+     },
+     {"DIR", "MAPP"}},
+    {"--frames", "", true, kAny, nullptr, [](MovieArgs& a, V, V v) { a.frames = ParseRange(v); }, {"A:B", "A:B"}},
+    {"--assemble", "", true, kAny, nullptr, [](MovieArgs& a, V, V v) { a.assemble = v; }, {"DIR", "MAPP"}},
+    {"--preview", "", false, kAny, nullptr, [](MovieArgs& a, V, V) { a.preview = true; }},
+    {"--quiet", "", false, kAny, nullptr, [](MovieArgs& a, V, V) { a.quiet = true; }},
+};
+
+}  // namespace
+
+cli::ToolRows<MovieArgs> MovieRows() { return kMovieRows; }
+
 MovieArgs ParseMovieArgs(int argc, char** argv, bool& help) {
   MovieArgs a;
-  cli::ArgReader args(argc, argv);
-  std::string arg;
-  auto flag = [&](bool& into) {
-    if (args.HasInline()) throw cli::Fail(CliMessage::kTakesNoValue, {arg});
-    into = true;
-  };
-  while (args.Next(arg)) {
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      return a;
-    } else if (arg == "-o" || arg == "--output") {
-      a.output = args.Value(arg);
-    } else if (arg == "--size") {
-      int w = 0, h = 0;
-      cli::ParseSize(arg, args.Value(arg), w, h);
-      a.size = {w, h};
-    } else if (arg == "--fps") {
-      a.fps = static_cast<int>(cli::ParseWhole(arg, args.Value(arg), 1, 240));
-    } else if (arg == "--seconds") {
-      a.seconds = ParseSeconds(arg, args.Value(arg));
-    } else if (arg == "--per-key") {
-      a.perKey = ParseSeconds(arg, args.Value(arg));
-    } else if (arg == "--cycle") {
-      a.cycle = static_cast<int>(cli::ParseWhole(arg, args.Value(arg), 0, 9));
-    } else if (arg == "--codec") {
-      a.codec = args.Value(arg);
-      if (!FindCodec(*a.codec)) throw Fail(MovieMessage::kCodecUnknown, {*a.codec});
-    } else if (arg == "--quality") {
-      a.quality = static_cast<int>(cli::ParseWhole(arg, args.Value(arg), 0, 63));
-    } else if (arg == "--limit") {
-      const std::string v = args.Value(arg);
-      if (v != "auto" && v != "keys") throw Fail(MovieMessage::kLimitRule, {v});
-      a.limit = v == "auto" ? LimitRule::kAuto : LimitRule::kKeys;
-    } else if (arg == "--palette") {
-      a.palette = args.Value(arg);
-    } else if (arg == "--frames-dir") {
-      a.framesDir = args.Value(arg);
-      if (a.framesDir->empty()) throw cli::Fail(CliMessage::kNeedsFolder, {arg});
-    } else if (arg == "--frames") {
-      a.frames = ParseRange(args.Value(arg));
-    } else if (arg == "--assemble") {
-      a.assemble = args.Value(arg);
-    } else if (arg == "--threads") {
-      a.picture.threads = static_cast<int>(cli::ParseWhole(arg, args.Value(arg), 0, 1024));
-    } else if (arg == "--preview") {
-      flag(a.preview);
-    } else if (arg == "--quiet") {
-      flag(a.quiet);
-    } else if (!arg.empty() && arg[0] == '-') {
-      throw cli::Fail(CliMessage::kUnknownOption, {arg});
-    } else {
-      a.keys.push_back(arg);
-    }
-  }
+  cli::ReadToolArgs<MovieArgs>(kMovieRows, argc, argv, a, [](MovieArgs& a, V word) { a.keys.push_back(word); });
+  help = a.help;
+  if (help) return a;
+  a.picture.threads = a.threads.value_or(0);
   if (a.seconds && a.perKey) throw Fail(MovieMessage::kSecondsOrPerKey);
   return a;
 }
@@ -486,6 +534,7 @@ int RunMovie(int argc, char** argv) {
       std::fputs(Say(MovieMessage::kUsage).c_str(), stdout);
       return 0;
     }
+    cli::EnterToolFolder(a);
     return a.assemble ? Assemble(a) : MakeFilm(a);
   });
 }

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "cli/picture.h"
+#include "cli/tool_args.h"
 #include "movie/film_path.h"
 
 namespace velomi::movie {
 
-struct MovieArgs {
+struct MovieArgs : cli::ToolArgs {
   std::vector<std::string> keys;
   std::string output;
   std::optional<std::pair<int, int>> size;
@@ -31,6 +32,8 @@ struct MovieArgs {
   cli::PictureOptions picture;
 };
 
+// The tool's own option rows (the global ones come from cli::GlobalRows), for its usage and the manual.
+cli::ToolRows<MovieArgs> MovieRows();
 // Reads the command line (argv[0] is "movie"); `help` is set when --help comes first. Throws the
 // tool's ToolError without touching a file.
 MovieArgs ParseMovieArgs(int argc, char** argv, bool& help);
