@@ -52,9 +52,6 @@ struct LoadedView {
 // Throws ToolError naming the file and the problem.
 LoadedView ReadView(const std::string& path);
 
-// The view of checked lines (as ReadView reads them from a file), its palette looked for in `folder`.
-LoadedView ViewOfLines(const std::vector<std::string>& lines, const std::filesystem::path& folder);
-
 // The 13 lines of a view read from a .fid or PNG file (checked), for tools that copy them.
 std::vector<std::string> ReadViewLines(const std::string& path);
 

@@ -30,57 +30,29 @@ Real::~Real() { mpfr_clear(value_); }
 
 double Real::ToDouble() const { return mpfr_get_d(value_, MPFR_RNDN); }
 
-std::string Real::Fixed(int decimals) const {
+namespace {
+
+// The line of a view's step and limit in its 13 lines (0-based).
+constexpr std::size_t kStepLine = 4, kLimitLine = 12;
+
+void Parse(const std::string& text, Real& out) { mpfr_strtofr(out.get(), text.c_str(), nullptr, 10, MPFR_RNDN); }
+
+// Decimal text of a number to the digits of its precision.
+std::string Text(const Real& r) {
+  const int digits = static_cast<int>(static_cast<double>(mpfr_get_prec(r.get())) * 0.30103) + 2;
   char* text = nullptr;
-  if (mpfr_asprintf(&text, "%.*RNf", decimals, value_) < 0 || !text) return "0";
+  if (mpfr_asprintf(&text, "%.*Re", digits, r.get()) < 0 || !text) return "0";
   std::string out(text);
   mpfr_free_str(text);
-  if (out.size() > 1 && out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
   return out;
 }
 
-namespace {
-
-// The lines of a view, by their place (0-based).
-enum Line : std::size_t {
-  kTitle = 0,
-  kType,
-  kLeft,
-  kTop,
-  kStep,
-  kInside,
-  kOutside,
-  kWidth,
-  kHeight,
-  kPalette,
-  kParamRe,
-  kParamIm,
-  kLimit,
-  kLineCount
-};
-// A view's line as the reader reads it: its first 20 characters.
-constexpr std::size_t kLineCut = 20;
-// A real line is written with 18 decimals, then cut to 20 characters.
-constexpr int kDecimals = 18;
-
-std::string Cut(std::string text) {
-  if (text.size() > kLineCut) text.resize(kLineCut);
-  return text;
-}
-
-void Parse(const std::string& line, Real& out) {
-  const std::string text = Cut(line);
-  mpfr_strtofr(out.get(), text.c_str(), nullptr, 10, MPFR_RNDN);
-}
-
-long Whole(const std::string& line) { return std::strtol(Cut(line).c_str(), nullptr, 10); }
-
 // The bits that cover the deepest keyframe's step below the largest coordinate, and then some.
-mpfr_prec_t PrecisionFor(const std::vector<std::vector<std::string>>& keys) {
+mpfr_prec_t PrecisionFor(const std::vector<view::View>& keys) {
   long deepest = 0;
-  for (const auto& lines : keys) {
+  for (const view::View& v : keys) {
     Real step(64);
-    Parse(lines[kStep], step);
+    Parse(v.step, step);
     if (!mpfr_zero_p(step.get())) deepest = std::max(deepest, -static_cast<long>(mpfr_get_exp(step.get())));
   }
   return static_cast<mpfr_prec_t>(128 + deepest);
@@ -98,22 +70,23 @@ double EasedFraction(double u, double ease) {
   return top * (u - ease / 2);
 }
 
-FilmPath::FilmPath(std::vector<std::vector<std::string>> keys, int frames, double easeFrames)
-    : keys_(std::move(keys)), frames_(std::max(frames, 2)), precision_(PrecisionFor(keys_)) {
-  for (auto& lines : keys_) lines.resize(kLineCount);
+FilmPath::FilmPath(std::vector<view::View> keys, std::vector<double> times, int frames, double easeFrames)
+    : keys_(std::move(keys)), times_(std::move(times)), frames_(std::max(frames, 2)), precision_(PrecisionFor(keys_)) {
+  if (times_.size() != keys_.size())
+    for (std::size_t i = 0; i < keys_.size(); ++i) times_.push_back(static_cast<double>(i));
   ease_ = std::clamp(easeFrames / (frames_ - 1), 0.0, 0.25);
   const mpfr_prec_t p = precision_;
-  for (const auto& lines : keys_) {
+  for (const view::View& v : keys_) {
     Place place(p);
     Real left(p), top(p), step(p), half(p);
-    Parse(lines[kLeft], left);
-    Parse(lines[kTop], top);
-    Parse(lines[kStep], step);
+    Parse(v.left, left);
+    Parse(v.top, top);
+    Parse(v.step, step);
     // The region runs from left to left + width * step, and from top down by height * step.
-    mpfr_mul_si(place.width.get(), step.get(), Whole(lines[kWidth]), MPFR_RNDN);
+    mpfr_mul_si(place.width.get(), step.get(), v.width, MPFR_RNDN);
     mpfr_div_2ui(half.get(), place.width.get(), 1, MPFR_RNDN);
     mpfr_add(place.x.get(), left.get(), half.get(), MPFR_RNDN);
-    mpfr_mul_si(half.get(), step.get(), Whole(lines[kHeight]), MPFR_RNDN);
+    mpfr_mul_si(half.get(), step.get(), v.height, MPFR_RNDN);
     mpfr_div_2ui(half.get(), half.get(), 1, MPFR_RNDN);
     mpfr_sub(place.y.get(), top.get(), half.get(), MPFR_RNDN);
     places_.push_back(std::move(place));
@@ -124,16 +97,20 @@ FrameSpot FilmPath::SpotOf(int frame) const {
   FrameSpot spot;
   const int segments = Keys() - 1;
   const double u = static_cast<double>(std::clamp(frame, 0, frames_ - 1)) / (frames_ - 1);
-  const double x = EasedFraction(u, ease_) * segments;
-  if (frame >= frames_ - 1 || x >= segments) {
+  const double first = times_.front(), last = times_.back();
+  const double at = first + EasedFraction(u, ease_) * (last - first);
+  if (frame >= frames_ - 1 || at >= last) {
     spot.segment = segments - 1;
     spot.along = 1;
     spot.fieldsKey = segments;
     return spot;
   }
-  spot.segment = std::clamp(static_cast<int>(std::floor(x)), 0, segments - 1);
-  spot.along = std::clamp(x - spot.segment, 0.0, 1.0);
-  spot.fieldsKey = spot.segment;
+  int i = 0;
+  while (i + 1 < segments && times_[static_cast<std::size_t>(i + 1)] <= at) ++i;
+  const double from = times_[static_cast<std::size_t>(i)], to = times_[static_cast<std::size_t>(i + 1)];
+  spot.segment = i;
+  spot.along = to > from ? std::clamp((at - from) / (to - from), 0.0, 1.0) : 1.0;
+  spot.fieldsKey = spot.along >= 1 ? i + 1 : i;
   return spot;
 }
 
@@ -171,41 +148,54 @@ Place FilmPath::PlaceOf(int frame) const {
   return out;
 }
 
-std::vector<std::string> FilmPath::FrameLines(int frame, int width, int height, LimitRule limit) const {
+view::View FilmPath::FrameView(int frame, int width, int height, LimitRule limit) const {
   const FrameSpot spot = SpotOf(frame);
-  std::vector<std::string> lines = keys_[static_cast<std::size_t>(spot.fieldsKey)];
-  const Place place = PlaceOf(frame);
+  view::View v = keys_[static_cast<std::size_t>(spot.fieldsKey)];
+  const view::View& a = keys_[static_cast<std::size_t>(spot.segment)];
+  const view::View& b = keys_[static_cast<std::size_t>(spot.segment + 1)];
+  v.ifs.reset();
   const mpfr_prec_t p = precision_;
-  Real step(p), left(p), top(p), half(p);
-  mpfr_div_si(step.get(), place.width.get(), width, MPFR_RNDN);
-  mpfr_div_2ui(half.get(), place.width.get(), 1, MPFR_RNDN);
-  mpfr_sub(left.get(), place.x.get(), half.get(), MPFR_RNDN);
-  mpfr_mul_si(half.get(), step.get(), height, MPFR_RNDN);
-  mpfr_div_2ui(half.get(), half.get(), 1, MPFR_RNDN);
-  mpfr_add(top.get(), place.y.get(), half.get(), MPFR_RNDN);
-  lines[kLeft] = Cut(left.Fixed(kDecimals));
-  lines[kTop] = Cut(top.Fixed(kDecimals));
-  lines[kStep] = Cut(step.Fixed(kDecimals));
-  lines[kWidth] = std::to_string(width);
-  lines[kHeight] = std::to_string(height);
+  if ((spot.along <= 0 || spot.along >= 1) && v.width == width && v.height == height) {
+    // At a keyframe of the film's own size, the keyframe itself.
+  } else {
+    const Place place = PlaceOf(frame);
+    Real step(p), left(p), top(p), half(p);
+    mpfr_div_si(step.get(), place.width.get(), width, MPFR_RNDN);
+    mpfr_div_2ui(half.get(), place.width.get(), 1, MPFR_RNDN);
+    mpfr_sub(left.get(), place.x.get(), half.get(), MPFR_RNDN);
+    mpfr_mul_si(half.get(), step.get(), height, MPFR_RNDN);
+    mpfr_div_2ui(half.get(), half.get(), 1, MPFR_RNDN);
+    mpfr_add(top.get(), place.y.get(), half.get(), MPFR_RNDN);
+    v.left = Text(left);
+    v.top = Text(top);
+    v.step = Text(step);
+  }
+  v.width = width;
+  v.height = height;
   // Between two views of one type the parameter moves evenly (a Julia constant morphs).
-  const auto& a = keys_[static_cast<std::size_t>(spot.segment)];
-  const auto& b = keys_[static_cast<std::size_t>(spot.segment + 1)];
-  if (spot.along > 0 && spot.along < 1 && Whole(a[kType]) == Whole(b[kType])) {
-    for (std::size_t line : {kParamRe, kParamIm}) {
+  if (spot.along > 0 && spot.along < 1 && a.type == b.type) {
+    const auto move = [&](const std::string& fromText, const std::string& toText) {
       Real from(p), to(p), along(p);
-      Parse(a[line], from);
-      Parse(b[line], to);
+      Parse(fromText, from);
+      Parse(toText, to);
       mpfr_set_d(along.get(), spot.along, MPFR_RNDN);
       mpfr_sub(to.get(), to.get(), from.get(), MPFR_RNDN);
       mpfr_mul(to.get(), to.get(), along.get(), MPFR_RNDN);
       mpfr_add(from.get(), from.get(), to.get(), MPFR_RNDN);
-      lines[line] = Cut(from.Fixed(kDecimals));
-    }
+      return Text(from);
+    };
+    v.paramRe = move(a.paramRe, b.paramRe);
+    v.paramIm = move(a.paramIm, b.paramIm);
   }
+  if (limit == LimitRule::kAuto) v.maxIter = AutomaticLimit(view::DecimalToDouble(v.step).value_or(0));
+  return v;
+}
+
+std::vector<std::string> FilmPath::FrameLines(int frame, int width, int height, LimitRule limit) const {
+  std::vector<std::string> lines = view::DefinitionLines(FrameView(frame, width, height, limit));
   if (limit == LimitRule::kAuto) {
-    const std::optional<Ext> parsed = ParseReal(lines[kStep]);
-    lines[kLimit] = std::to_string(AutomaticLimit(parsed ? Store(*parsed) : 0.0));
+    const std::optional<Ext> step = ParseReal(lines[kStepLine]);
+    lines[kLimitLine] = std::to_string(AutomaticLimit(step ? Store(*step) : 0.0));
   }
   return lines;
 }

@@ -1,20 +1,23 @@
 // The path of a film through its keyframes.
 //
-// A keyframe is a view (its 13 lines). Between two keyframes the plane width of the frame changes
-// by the same factor from frame to frame (a constant zoom speed), and the centre moves in
+// A keyframe is a view (view::View: its numbers as decimal text of any length). Between two keyframes the plane width
+// of the frame changes by the same factor from frame to frame (a constant zoom speed), and the centre moves in
 // proportion to the change of width: c = a + (b - a) * (w - wa) / (wb - wa). So the centre of the
 // next keyframe keeps its direction from the frame's centre and closes in on it as the width
 // closes in on its width, and the point the zoom is heading for never leaves the frame. A pan
 // between two views of the same width moves the centre evenly. The film starts and ends gently:
 // the speed rises over its first second and falls over its last (at most a quarter of the film
-// each). All arithmetic on the plane is MPFR, at a precision that covers the deepest keyframe; the
-// frame's view is then written as the view lines a picture of it carries.
+// each); keyframes with times are reached at those times. All arithmetic on the plane is MPFR, at
+// a precision that covers the deepest keyframe; the frame's view is then written as the view lines
+// a picture of it carries.
 #pragma once
 
 #include <mpfr.h>
 
 #include <string>
 #include <vector>
+
+#include "view/view.h"
 
 namespace velomi::movie {
 
@@ -28,8 +31,6 @@ class Real {
   mpfr_ptr get() { return value_; }
   mpfr_srcptr get() const { return value_; }
   double ToDouble() const;
-  // Fixed-point text with `decimals` digits after the point, rounded to nearest.
-  std::string Fixed(int decimals) const;
 
  private:
   mpfr_t value_;
@@ -58,9 +59,10 @@ double EasedFraction(double u, double ease);
 
 class FilmPath {
  public:
-  // `keys`: the 13 lines of each keyframe (at least two, checked view lines of plane views).
-  // `frames`: the film's frame count (at least 2); `easeFrames`: the frames of each gentle end.
-  FilmPath(std::vector<std::vector<std::string>> keys, int frames, double easeFrames);
+  // `keys`: at least two views of plane kinds. `times`: the film time of each keyframe, rising
+  // (empty: evenly spaced). `frames`: the film's frame count (at least 2); `easeFrames`: the frames
+  // of each gentle end.
+  FilmPath(std::vector<view::View> keys, std::vector<double> times, int frames, double easeFrames);
 
   int Frames() const { return frames_; }
   int Keys() const { return static_cast<int>(keys_.size()); }
@@ -70,11 +72,15 @@ class FilmPath {
   // The place of keyframe i, and of frame k.
   const Place& KeyPlace(int i) const { return places_[static_cast<std::size_t>(i)]; }
   Place PlaceOf(int frame) const;
-  // The 13 lines of frame k's view at the film's size.
+  // Frame k's view at the film's size, its numbers to the path's precision.
+  view::View FrameView(int frame, int width, int height, LimitRule limit) const;
+  // The 13 lines of frame k's view, as a picture of it carries them (and as velomi render reads
+  // them back): the view's lines, with the automatic limit taken from the step they hold.
   std::vector<std::string> FrameLines(int frame, int width, int height, LimitRule limit) const;
 
  private:
-  std::vector<std::vector<std::string>> keys_;
+  std::vector<view::View> keys_;
+  std::vector<double> times_;
   std::vector<Place> places_;
   int frames_;
   double ease_;

@@ -27,9 +27,10 @@ enum class MovieMessage : std::uint8_t {
   kFramesNeedsDir,
   kFramesNoOutput,
   kAssembleNoKeys,
-  kNotAPlaneView,     // {0} the keyframe, quoted
-  kTooDeep,           // {0} the keyframe, quoted, {1} its step
-  kLimitRule,         // {0} text
+  kNotAPlaneView,  // {0} the keyframe, quoted
+  kTooDeep,        // {0} the keyframe, quoted, {1} its step
+  kLimitRule,      // {0} text
+  kKeyTimesRise,
   kNotAFolder,        // {0} the folder, quoted
   kCannotMakeFolder,  // {0} the folder, quoted, {1} why
   kEncoderFailed,     // {0} the output, quoted, {1} why

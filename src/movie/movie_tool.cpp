@@ -21,6 +21,7 @@
 #include "movie/film_encoder.h"
 #include "movie/frame_files.h"
 #include "movie/movie_messages.h"
+#include "view/view.h"
 
 namespace velomi::movie {
 
@@ -200,10 +201,41 @@ FilmSettings CheckedSettings(const MovieArgs& a, int width, int height, int fps)
 }
 
 struct Key {
-  cli::LoadedView view;
-  std::vector<std::string> lines;
+  view::View view;
+  std::optional<double> seconds;
+  cli::LoadedView loaded;  // for its colours
   PaletteStore colours;
 };
+
+cli::LoadedView Loaded(const view::View& v, const std::string& folder, std::optional<PaletteStore> pngColours) {
+  cli::LoadedView l;
+  l.state = view::StateOf(v);
+  l.title = v.title;
+  l.folder = folder;
+  l.pngColours = std::move(pngColours);
+  return l;
+}
+
+// The keyframes a KEY names: a view (.fid, view PNG, .velomi) or a .velomi list of keyframes.
+std::vector<Key> KeysOf(const std::string& path) {
+  std::vector<Key> keys;
+  std::string ext = fs::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext == ".velomi") {
+    const std::string folder = fs::path(path).parent_path().string();
+    for (view::Keyframe& k : view::ReadKeyframeFile(path))
+      keys.push_back({k.view, k.seconds, Loaded(k.view, folder, std::nullopt), {}});
+  } else {
+    view::ViewFile file = view::ReadViewFile(path);
+    keys.push_back({file.view, std::nullopt, Loaded(file.view, file.folder, file.pngColours), {}});
+  }
+  for (const Key& k : keys) {
+    const Renderer kind = KindOf(k.view.type).renderer;
+    if (kind != Renderer::kEscapeTime && kind != Renderer::kNewton)
+      throw Fail(MovieMessage::kNotAPlaneView, {Quoted(path)});
+  }
+  return keys;
+}
 
 std::array<std::uint8_t, 768> Rotated(PaletteStore colours, long steps) {
   for (long i = 0; i < steps % 255; ++i) RotateColoursOnce(colours);
@@ -272,12 +304,25 @@ int Assemble(const MovieArgs& a) {
 }
 
 int MakeFilm(const MovieArgs& a) {
-  if (a.keys.size() < 2) throw Fail(MovieMessage::kNeedsTwoKeys);
+  // The keyframes, their colours, and the fingerprint of the film.
+  std::vector<Key> keys;
+  for (const std::string& path : a.keys)
+    for (Key& k : KeysOf(path)) keys.push_back(std::move(k));
+  if (keys.size() < 2) throw Fail(MovieMessage::kNeedsTwoKeys);
   if (a.frames && !a.output.empty()) throw Fail(MovieMessage::kFramesNoOutput);
   if (a.frames && !a.framesDir) throw Fail(MovieMessage::kFramesNeedsDir);
   if (!a.frames && a.output.empty()) throw Fail(MovieMessage::kNeedsOutput);
+  // Keyframes that all have times are reached at those times (scaled to --seconds when given).
+  std::vector<double> times;
+  if (std::all_of(keys.begin(), keys.end(), [](const Key& k) { return k.seconds.has_value(); })) {
+    for (const Key& k : keys) {
+      if (!times.empty() && !(*k.seconds > times.back())) throw Fail(MovieMessage::kKeyTimesRise);
+      times.push_back(*k.seconds);
+    }
+  }
   const auto [width, height] = FilmSize(a);
-  const int frames = FilmFrames(a);
+  const int frames = FilmFrames(a, static_cast<int>(keys.size()),
+                                times.empty() ? std::nullopt : std::optional<double>(times.back() - times.front()));
   const int first = a.frames ? a.frames->first : 1;
   const int last = a.frames ? a.frames->second : frames;
   if (last > frames)
@@ -286,27 +331,20 @@ int MakeFilm(const MovieArgs& a) {
   std::optional<FilmSettings> settings;
   if (!a.output.empty()) settings = CheckedSettings(a, width, height, a.fps);
 
-  // The keyframes, their colours, and the fingerprint of the film.
-  std::vector<Key> keys;
-  std::vector<std::vector<std::string>> keyLines;
   std::uint64_t film = Hash(std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(frames) + " " +
                             std::to_string(a.fps) + " " + std::to_string(a.cycle.value_or(-1)) + " " +
                             (a.limit == LimitRule::kAuto ? "auto" : "keys"));
-  for (const std::string& path : a.keys) {
-    Key key{cli::ReadView(path), cli::ReadViewLines(path), {}};
-    const Renderer kind = KindOf(key.view.state.fractalType).renderer;
-    if (kind != Renderer::kEscapeTime && kind != Renderer::kNewton)
-      throw Fail(MovieMessage::kNotAPlaneView, {Quoted(path)});
+  std::vector<view::View> views;
+  for (Key& key : keys) {
     std::string paletteName, note;
-    key.colours = cli::ChooseColours(key.view, a.palette, paletteName, note);
+    key.colours = cli::ChooseColours(key.loaded, a.palette, paletteName, note);
     if (!note.empty() && !a.quiet) std::fprintf(stderr, "velomi movie: %s\n", note.c_str());
-    film = Hash(LinesText(key.lines), film);
+    film = Hash(view::VelomiText(key.view) + (key.seconds ? std::to_string(*key.seconds) : ""), film);
     const auto bytes = cli::EightBitColours(key.colours);
     film = Hash(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), film);
-    keyLines.push_back(key.lines);
-    keys.push_back(std::move(key));
+    views.push_back(key.view);
   }
-  const FilmPath path(keyLines, frames, a.fps);
+  const FilmPath path(views, times, frames, a.fps);
 
   std::optional<cli::OutputFile> out;
   if (settings) out.emplace(a.output);
@@ -352,12 +390,13 @@ int MakeFilm(const MovieArgs& a) {
         job.picture.pixels = std::move(present.pixels);
       } else {
         ++drawn;
-        const cli::LoadedView view = cli::ViewOfLines(lines, key.view.folder);
+        // The frame's view as velomi render reads it from the frame's PNG.
+        const ProgramState state = view::StateOf(view::ViewFromDefinitionLines(lines));
         job.picture.width = width;
         job.picture.height = height;
         job.picture.pixels.resize(static_cast<std::size_t>(width) * height);
         cli::DrawPicture(
-            view.state, a.picture,
+            state, a.picture,
             [&](int y, const std::uint8_t* row) {
               std::copy(row, row + width, job.picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
             },
@@ -510,9 +549,15 @@ std::pair<int, int> FilmSize(const MovieArgs& a) {
   return {w, h};
 }
 
-int FilmFrames(const MovieArgs& a) {
-  const double segments = std::max<double>(1, static_cast<double>(a.keys.size()) - 1);
-  const double seconds = a.seconds ? *a.seconds : a.perKey.value_or(kDefaultSecondsPerKey) * segments;
+int FilmFrames(const MovieArgs& a, int keys, std::optional<double> timed) {
+  const double segments = std::max(1, keys - 1);
+  double seconds = kDefaultSecondsPerKey * segments;
+  if (a.seconds)
+    seconds = *a.seconds;
+  else if (a.perKey)
+    seconds = *a.perKey * segments;
+  else if (timed)
+    seconds = *timed;
   const double frames = std::round(seconds * a.fps);
   if (!(frames <= kMostFrames))
     throw Fail(MovieMessage::kTooManyFrames,

@@ -42,7 +42,9 @@ MovieArgs ParseMovieArgs(int argc, char** argv, bool& help);
 inline constexpr std::pair<int, int> kDefaultFilmSize{1920, 1080};
 inline constexpr double kDefaultSecondsPerKey = 5;
 std::pair<int, int> FilmSize(const MovieArgs& a);
-int FilmFrames(const MovieArgs& a);
+// `keys`: the keyframes' count; `timed`: the time from the first to the last keyframe when they
+// all have times.
+int FilmFrames(const MovieArgs& a, int keys, std::optional<double> timed);
 
 // The colour-cycling steps done by film time `seconds` at speed digit `speed`, as the colour
 // cycling takes them: one step per pause of its speed (at least 10 ms).

@@ -39,6 +39,14 @@ std::vector<std::string> Centred(double x, double y, double span, int width = 64
 
 double D(const Real& r) { return r.ToDouble(); }
 
+// A path through keyframes given by their lines.
+FilmPath PathOf(const std::vector<std::vector<std::string>>& keys, int frames, double ease,
+                std::vector<double> times = {}) {
+  std::vector<view::View> views;
+  for (const auto& lines : keys) views.push_back(view::ViewFromDefinitionLines(lines));
+  return FilmPath(views, std::move(times), frames, ease);
+}
+
 // Frame coordinates of a point in a frame: its offset from the centre in frame widths.
 std::pair<double, double> InFrame(const Place& frame, const Place& point) {
   Real dx(frame.x), dy(frame.y);
@@ -64,7 +72,7 @@ TEST(FilmPath, RandomZoomsFollowTheExponentialRuleAndKeepTheirTargetInTheFrame) 
     if (out) std::swap(a, b);
     const int frames = 20 + static_cast<int>(unit(random) * 150);
     const double ease = unit(random) * frames / 4;
-    const FilmPath path({a, b}, frames, ease);
+    const FilmPath path = PathOf({a, b}, frames, ease);
     const Place& target = path.KeyPlace(out ? 0 : 1);
 
     std::vector<double> logWidth;
@@ -108,7 +116,7 @@ TEST(FilmPath, RandomZoomsFollowTheExponentialRuleAndKeepTheirTargetInTheFrame) 
 TEST(FilmPath, APanMovesEvenlyAndTheEndsAreTheKeyframesLineForLine) {
   const auto a = KeyLines(101, -2.5, 1.875, 0.0078125, 640, 480);
   const auto b = KeyLines(101, -1.5, 1.5, 0.0078125, 640, 480);
-  const FilmPath path({a, b}, 11, 0);
+  const FilmPath path = PathOf({a, b}, 11, 0);
   for (int k = 0; k < 11; ++k) {
     const Place p = path.PlaceOf(k);
     EXPECT_NEAR(D(p.x), 0.0 + k * 0.1, 1e-15);
@@ -133,7 +141,7 @@ TEST(FilmPath, ThreeKeyframesTakeTheirFieldsAtEachKeyAndAJuliaConstantMorphs) {
   auto b = KeyLines(102, -1, 0.75, 2.0 / 640, 640, 480, -0.6875, 0.375, 200);
   auto c = KeyLines(102, -0.5, 0.375, 1.0 / 640, 640, 480, -0.6, 0.625, 300);
   b[5] = "2";  // another inside colouring from the second keyframe on
-  const FilmPath path({a, b, c}, 21, 0);
+  const FilmPath path = PathOf({a, b, c}, 21, 0);
   EXPECT_EQ(path.SpotOf(0).fieldsKey, 0);
   EXPECT_EQ(path.SpotOf(10).fieldsKey, 1);
   EXPECT_EQ(path.SpotOf(20).fieldsKey, 2);
@@ -144,6 +152,18 @@ TEST(FilmPath, ThreeKeyframesTakeTheirFieldsAtEachKeyAndAJuliaConstantMorphs) {
   // Half way between the first two keys the constant is half way too.
   EXPECT_EQ(path.FrameLines(5, 640, 480, LimitRule::kKeys)[10], RealLine(-0.75));
   EXPECT_EQ(path.FrameLines(5, 640, 480, LimitRule::kKeys)[11], RealLine(0.25));
+}
+
+TEST(FilmPath, KeyframesWithTimesAreReachedAtThem) {
+  const auto a = KeyLines(101, -2.5, 1.875, 0.0078125, 640, 480);
+  const auto b = KeyLines(101, -1.5, 1.5, 0.00390625, 640, 480);
+  const auto c = KeyLines(101, -1.0, 1.0, 0.001953125, 640, 480);
+  // 31 frames over 3 seconds (no gentle ends): the second key at 0.6 s is frame 6.
+  const FilmPath path = PathOf({a, b, c}, 31, 0, {1.0, 1.6, 4.0});
+  EXPECT_EQ(path.FrameLines(6, 640, 480, LimitRule::kKeys), b);
+  EXPECT_EQ(path.SpotOf(5).segment, 0);
+  EXPECT_EQ(path.SpotOf(7).segment, 1);
+  EXPECT_NEAR(path.SpotOf(18).along, 0.5, 1e-12);
 }
 
 TEST(FilmPath, TheAutomaticLimitIsTheProgramsRuleAfterAZoom) {

@@ -18,6 +18,7 @@ extern "C" {
 #include "cli/view_tools.h"
 #include "core/arith.h"
 #include "movie/frame_files.h"
+#include "view/view.h"
 
 namespace velomi::e2e {
 namespace {
@@ -39,6 +40,13 @@ std::string Key(int type, double left, double top, double step, double re = 0, d
 const std::string kWhole = Key(101, -2.5, 1.875, 0.0078125);
 const std::string kSeahorse = Key(101, -0.80, 0.2, 0.1 / 640);
 const std::string kDeeper = Key(101, -0.7465, 0.1, 0.002 / 640);
+
+// A .velomi list of keyframes with their times.
+std::string KeyframeList(const std::vector<std::pair<double, std::string>>& keys) {
+  std::vector<view::Keyframe> frames;
+  for (const auto& [seconds, fid] : keys) frames.push_back({seconds, view::ViewFromDefinitionLines(Lines(fid))});
+  return view::KeyframeText(frames);
+}
 
 // 8 frames of 48 x 36 (2 seconds at 4 frames a second).
 const std::vector<std::string> kSmall = {"--size", "48x36", "--fps", "4", "--seconds", "2", "--threads", "2"};
@@ -152,6 +160,7 @@ TEST(MovieTool, EveryFrameIsTheRenderOfItsView) {
         {"b.fid", Key(102, -1, 0.75, 2.0 / 640, -0.75, 0.11, 2, 3)}},
        {}},
       {"cycling", {{"a.fid", kWhole}, {"b.fid", kSeahorse}}, {"--cycle", "7"}},
+      {"keyframe list", {{"list.velomi", KeyframeList({{0.0, kWhole}, {0.5, kSeahorse}, {2.0, kDeeper}})}}, {}},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
