@@ -2,6 +2,9 @@
 
 #include "cli/palette.h"
 #include "cli/tools.h"
+#if VELOMI_HAVE_EXPLORE
+#include "explore/explore.h"
+#endif
 #if VELOMI_HAVE_MOVIE
 #include "movie/movie_tool.h"
 #endif
@@ -12,6 +15,9 @@ namespace {
 // One row per subcommand: {"name", RunName} (and its action words).
 constexpr Subcommand kSubcommands[] = {
     {"palette", RunPalette, 1}, {"render", RunRender}, {"cycle", RunCycle}, {"view", RunViewTool}, {"info", RunInfo},
+#if VELOMI_HAVE_EXPLORE
+    {"explore", RunExplore},
+#endif
 #if VELOMI_HAVE_MOVIE
     {"movie", movie::RunMovie},
 #endif
