@@ -10,8 +10,10 @@ extern "C" {
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 
 #include "cli/picture.h"
 #include "cli/tool_support.h"
@@ -294,6 +296,46 @@ TEST(MovieTool, FramesSpreadOverParallelWorkersAssembleToTheSameFilm) {
   EXPECT_EQ(run.code, 2);
   EXPECT_NE(run.err.find("frames 5-6 of 8 are missing"), std::string::npos) << run.err;
   EXPECT_FALSE(f.Has("gap.mp4"));
+}
+
+TEST(MovieTool, AnInterruptRemovesTheUnfinishedFilmAndKeepsTheFinishedFrames) {
+  UserFolder f;
+  f.Write("a.fid", kWhole);
+  f.Write("b.fid", kSeahorse);
+  const std::vector<std::string> args = {"movie", "a.fid",     "b.fid", "-o",     "z.mp4", "--frames-dir",
+                                         "fr",    "--size",    "64x48", "--fps",  "10",    "--seconds",
+                                         "6",     "--threads", "1",     "--quiet"};
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(f.work().c_str()) != 0) _exit(127);
+    std::vector<char*> argv = {const_cast<char*>("velomi")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(test::TestBinary().c_str(), argv.data());
+    _exit(127);
+  }
+  // Some frames in, Ctrl+C.
+  const fs::path second = f.work() / "fr" / FrameFileName(2);
+  for (int i = 0; i < 3000 && !fs::exists(second); ++i) usleep(10000);
+  ASSERT_TRUE(fs::exists(second));
+  kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the film was done before the interrupt";
+  EXPECT_FALSE(f.Has("z.mp4"));
+  for (const std::string& name : FileNames(f.work())) EXPECT_EQ(name.find(".z.mp4"), std::string::npos) << name;
+  std::vector<std::string> kept = FileNames(f.work() / "fr");
+  for (const std::string& name : kept) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+  ASSERT_GE(kept.size(), 2u);
+  ASSERT_LT(kept.size(), 60u);
+  const auto before = fs::last_write_time(f.work() / "fr" / FrameFileName(1));
+  // The same command goes on from there: the frames kept are not drawn again.
+  const ToolRun run = RunTool(f.work(), args);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(f.Has("z.mp4"));
+  EXPECT_EQ(fs::last_write_time(f.work() / "fr" / FrameFileName(1)), before);
+  EXPECT_EQ(Decode(f.work() / "z.mp4").frames.size(), 60u);
 }
 
 TEST(MovieTool, MistakesGiveOneLineAndLeaveNothing) {
