@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/arith.h"
+#include "engines/escape_time.h"
 
 namespace velomi::movie {
 
@@ -200,9 +201,6 @@ std::vector<std::string> FilmPath::FrameLines(int frame, int width, int height, 
   return lines;
 }
 
-int AutomaticLimit(double step) {
-  const auto r = NearestChecked(0.07_x / X(step) + 60.0_x);
-  return (r && *r < 1000) ? Low16(*r) : 1000;
-}
+int AutomaticLimit(double step) { return IterationLimitForStep(step); }
 
 }  // namespace velomi::movie

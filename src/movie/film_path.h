@@ -87,7 +87,8 @@ class FilmPath {
   mpfr_prec_t precision_;
 };
 
-// The program's iteration limit after a zoom to `step`: nearest(0.07 / step + 60), at most 1000.
+// The program's iteration limit after a zoom to `step` (IterationLimitForStep): nearest(0.07 / step
+// + 60), at most 1000.
 int AutomaticLimit(double step);
 
 }  // namespace velomi::movie
