@@ -15,10 +15,16 @@
 
 namespace velomi::explore {
 
+// The keyframe list K appends to, in the session's folder.
+inline constexpr const char* kKeyframeFile = "keyframes.velomi";
+
 struct SessionOptions {
   int threads = 0;                     // compute threads (0: one per CPU)
   std::filesystem::path folder = ".";  // where palettes are found and files are written
   Language language = Language::kSwedish;
+  // Attractor and IFS pictures: their points (0: as many as render draws) and random numbers.
+  std::int64_t points = 0;
+  std::uint64_t seed = 1;
 };
 
 class Session {
@@ -47,6 +53,12 @@ class Session {
   bool PickJulia(double px, double py);
   // Uses the palette in `bytes` (768 bytes, 0..63), named `name`.
   void SetColours(const PaletteStore& colours, const std::string& name);
+  // The palettes of the folder (*.pal, readable and whole), by name, for a chooser.
+  struct PaletteChoice {
+    std::string name;
+    PaletteStore colours;
+  };
+  std::vector<PaletteChoice> PaletteChoices() const;
   // One step of colour cycling (colours 1..255 move one place).
   void CycleColours();
   // The view shown is a rest point of the history.
@@ -55,6 +67,11 @@ class Session {
   // Writes the exact picture (waiting for it) as a PNG carrying its view, under the next free name
   // explore-NNNN.png in `folder` (never replacing a file). The name written, or empty on failure.
   std::string ExportPicture(const std::filesystem::path& folder);
+  // Writes the view as a .velomi (every digit) under the next free name explore-NNNN.velomi.
+  std::string SaveView(const std::filesystem::path& folder);
+  // Appends the view to the keyframe list keyframes.velomi of `folder` (made when missing), which
+  // the film tool reads. The file's name, or empty when it could not be read or written.
+  std::string AppendKeyframe(const std::filesystem::path& folder);
 
  private:
   void Show(Change change);
@@ -70,8 +87,9 @@ class Session {
   bool tooDeep_ = false;
 };
 
-// Writes a frame as a PNG with its view (the chunk `velomi render` writes) to `path` through a
-// temporary file, never replacing a file there. False when it cannot be written.
+// Writes a frame as a PNG with its view (the chunks `velomi render` writes, the view whole in its
+// velomi.toml chunk) to `path` through a temporary file, never replacing a file there. False when
+// it cannot be written.
 bool WriteViewPng(const std::filesystem::path& path, const Frame& frame, const PaletteStore& colours);
 
 }  // namespace velomi::explore

@@ -65,8 +65,10 @@ class ExploreWindow {
   void DrawPicture();
   void DrawHud();
   void DrawHelp();
+  void DrawChooser();
   void UpdateTexture();
   void UpdateInset();
+  void UpdateTitle();
   void DropFile(const char* path);
   bool Moving() const;
   double Scale() const;  // drawable pixels per window point
@@ -83,7 +85,8 @@ class ExploreWindow {
   PaletteStore shownColours_{};
   bool coloursDirty_ = true;
 
-  bool quit_ = false, help_ = false, hud_ = true, fullscreen_ = false;
+  bool quit_ = false, help_ = false, hud_ = true, fullscreen_ = false, chooser_ = false;
+  std::vector<Session::PaletteChoice> choices_;
   // Zoom in flight: the logarithm of the factor still to apply, about (zoomX, zoomY).
   double pendingZoom_ = 0, zoomX_ = 0, zoomY_ = 0;
   int heldZoom_ = 0;  // +1 / -1 while a zoom key or the middle button is held
@@ -103,6 +106,7 @@ class ExploreWindow {
   Frame insetFrame_;
   SDL_Texture* insetTexture_ = nullptr;
   std::uint64_t insetVersion_ = ~0ull;
+  std::string title_;
 };
 
 double ExploreWindow::Scale() const {
@@ -251,6 +255,7 @@ void ExploreWindow::HandleEvent(const SDL_Event& e) {
       settled_ = false;
       if (key == SDLK_ESCAPE) {
         help_ = false;
+        chooser_ = false;
         julia_ = false;
         inset_.reset();
         return;
@@ -276,6 +281,10 @@ void ExploreWindow::HandleEvent(const SDL_Event& e) {
           return;
         }
         case Action::kHelp: help_ = !help_; return;
+        case Action::kPaletteChooser:
+          chooser_ = !chooser_;
+          if (chooser_) choices_ = session_.PaletteChoices();
+          return;
         case Action::kHud: hud_ = !hud_; return;
         case Action::kFullscreen:
           fullscreen_ = !fullscreen_;
@@ -345,7 +354,7 @@ void ExploreWindow::Animate(double seconds) {
 
 void ExploreWindow::UpdateTexture() {
   session_.renderer().Latest(frame_);
-  const int w = frame_.view.width, h = frame_.view.height;
+  const int w = frame_.width, h = frame_.height;
   if (frame_.pixels.empty()) return;
   if (!texture_ || textureW_ != w || textureH_ != h) {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -380,7 +389,7 @@ void ExploreWindow::DrawPicture() {
   }
   if (julia_ && inset_) {
     inset_->Latest(insetFrame_);
-    const int w = insetFrame_.view.width, h = insetFrame_.view.height;
+    const int w = insetFrame_.width, h = insetFrame_.height;
     if (!insetFrame_.pixels.empty()) {
       if (!insetTexture_ || insetVersion_ != insetFrame_.version) {
         if (insetTexture_) SDL_DestroyTexture(insetTexture_);
@@ -466,6 +475,49 @@ void ExploreWindow::DrawHelp() {
   ImGui::End();
 }
 
+void ExploreWindow::UpdateTitle() {
+  // The title says what the panel says first: the kind, the magnification and whether it is exact.
+  const ExploreTexts& t = Texts(language_);
+  char text[160];
+  std::snprintf(text, sizeof text, "velomi explore: %s, %.4g x, %s", KindTitle(frame_.view, language_).c_str(),
+                Magnification(frame_.view), frame_.exact ? t.exact : t.refining);
+  if (title_ != text) {
+    title_ = text;
+    SDL_SetWindowTitle(window_, text);
+  }
+}
+
+void ExploreWindow::DrawChooser() {
+  if (!chooser_) return;
+  const ExploreTexts& t = Texts(language_);
+  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  ImGui::Begin(t.palettes, &chooser_, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+  if (choices_.empty()) ImGui::TextUnformatted(t.noPalettes);
+  const float strip = 2.0f * ImGui::GetFontSize() / 8.0f;  // width of one colour in the preview
+  for (std::size_t i = 0; i < choices_.size(); ++i) {
+    const Session::PaletteChoice& c = choices_[i];
+    ImGui::PushID(static_cast<int>(i));
+    const bool current = c.name == session_.view().state.paletteName.str();
+    if (ImGui::Selectable(Cp437ToUtf8(c.name).c_str(), current, 0, ImVec2(9 * ImGui::GetFontSize(), 0))) {
+      session_.SetColours(c.colours, c.name);
+      coloursDirty_ = true;
+    }
+    ImGui::SameLine();
+    // The 256 colours as a strip.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float h = ImGui::GetTextLineHeight();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    for (int k = 0; k < 256; ++k) {
+      const auto v = [](std::uint8_t six) { return static_cast<int>(cli::RegisterToEightBit(six)); };
+      draw->AddRectFilled(ImVec2(at.x + k * strip, at.y), ImVec2(at.x + (k + 1) * strip, at.y + h),
+                          IM_COL32(v(c.colours.red[k]), v(c.colours.green[k]), v(c.colours.blue[k]), 255));
+    }
+    ImGui::Dummy(ImVec2(256 * strip, h));
+    ImGui::PopID();
+  }
+  ImGui::End();
+}
+
 int ExploreWindow::Run() {
   auto last = Clock::now();
   while (!quit_) {
@@ -485,8 +537,10 @@ int ExploreWindow::Run() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     DrawPicture();
+    UpdateTitle();
     DrawHud();
     DrawHelp();
+    DrawChooser();
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     SDL_RenderPresent(renderer_);
@@ -537,6 +591,8 @@ int RunWindow(const ExploreArgs& args, Language language) {
   SessionOptions options;
   options.threads = args.threads.value_or(0);
   options.language = language;
+  options.points = args.picture.points;
+  options.seed = args.picture.seed;
   int code = 0;
   {
     Session session(start.view, start.colours, options);
