@@ -20,5 +20,7 @@ struct WindowOptions {
 
 // Opens the window; returns nothing (and prints why) when no window can be opened.
 std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const WindowOptions& options);
+// The resolution of the display the window opened on; false when it is not known.
+bool DisplayResolution(int& width, int& height);
 
 }  // namespace velomi
