@@ -1,6 +1,7 @@
 // velomi cycle VIEW -o OUT.gif: the palette rotation of a picture as an animated GIF.
 #include <gif_lib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -164,9 +165,9 @@ int RunCycle(int argc, char** argv) {
         [](int) {});
     Progress progress("cycle", CliMessage::kUnitFrames, frames, quiet);
     if (!WriteCycleGif(out.TempPath(), width, height, pixels, colours, frames, FrameDelay(a.speed),
-                       [&](int done) { progress.Advance(done); }) ||
-        !out.Commit())
-      throw Fail(CliMessage::kCannotBeWritten, {"\"" + output + "\""}, kExitTrouble);
+                       [&](int done) { progress.Advance(done); }))
+      throw out.WriteFailed(errno);
+    out.CommitOrFail();
     progress.Finish(
         Say(CliMessage::kFramesMade, {output, std::to_string(frames), std::to_string(width), std::to_string(height)}));
     return kExitDone;

@@ -83,7 +83,7 @@ void WindowExports::Run(bool gif, ProgramState s, std::string name) {
   const auto said = [&](int percent) { Tell(host::Fill(t.exportProgress, {name, Num(percent)})); };
   bool ok = width > 0 && height > 0;
   try {
-    OutputFile out(name);
+    OutputFile out(name, Replace::kNever);
     if (gif) {
       std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
       DrawPicture(
@@ -107,7 +107,7 @@ void WindowExports::Run(bool gif, ProgramState s, std::string name) {
         ok = png.Finish() && ok;
       }
     }
-    ok = ok && out.Commit(false);
+    ok = ok && out.Commit(false);  // a name taken meanwhile is kept, and the export fails
   } catch (...) {  // no folder to write in, no memory: the file is not there
     ok = false;
   }
