@@ -108,7 +108,7 @@ void WindowExports::Run(bool gif, ProgramState s, std::string name) {
       }
     }
     ok = ok && out.Commit(false);  // a name taken meanwhile is kept, and the export fails
-  } catch (...) {  // no folder to write in, no memory: the file is not there
+  } catch (...) {                  // no folder to write in, no memory: the file is not there
     ok = false;
   }
   Tell(ok ? host::Fill(t.exportWritten, {name, Num(width), Num(height)}) : host::Fill(t.exportFailed, {name}));
