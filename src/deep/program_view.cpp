@@ -1,0 +1,45 @@
+#include "deep/program_view.h"
+
+#include <cstdio>
+
+#include "core/kinds.h"
+
+namespace velomi::deep {
+
+std::optional<DeepKind> DeepKindOf(i16 fractalType) {
+  switch (KindOf(fractalType).shape) {
+    case EscapeShape::kMandelbrot: return DeepKind::kMandelbrot;
+    case EscapeShape::kJulia: return DeepKind::kJulia;
+    default: return std::nullopt;
+  }
+}
+
+std::string ExactText(double v) {
+  // A double has at most 767 significant decimal digits; its exact text is that long at most.
+  char text[1100];
+  std::snprintf(text, sizeof text, "%.800e", v);
+  std::string t = text;
+  // Trailing zeros of the significand say nothing.
+  const std::size_t e = t.find('e');
+  std::size_t end = e;
+  while (end > 0 && t[end - 1] == '0') --end;
+  if (end > 0 && t[end - 1] == '.') --end;
+  return t.substr(0, end) + t.substr(e);
+}
+
+DeepView DeepViewOf(const ProgramState& s) {
+  DeepView v;
+  v.kind = DeepKindOf(s.fractalType).value_or(DeepKind::kMandelbrot);
+  v.left = ExactText(s.left);
+  v.top = ExactText(s.top);
+  v.step = ExactText(s.step);
+  const bool picked = v.kind == DeepKind::kJulia && s.juliaPicked;
+  v.paramRe = ExactText(picked ? s.cRe : s.paramRe);
+  v.paramIm = ExactText(picked ? s.cIm : s.paramIm);
+  v.width = s.width;
+  v.height = s.height;
+  v.maxIter = s.maxIter;
+  return v;
+}
+
+}  // namespace velomi::deep
