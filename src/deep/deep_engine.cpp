@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <thread>
+#include <type_traits>
 
 #include "engines/escape_pixel.h"
 #include "engines/render_threads.h"
@@ -113,16 +114,50 @@ struct BlaStep {
   Cfe a, b;
   Fe r;
   std::int64_t l = 0;
+  // For the search and for differences held in doubles: r^2, and r^2, a and b as doubles where
+  // they are well inside the doubles' range (`fast`; else r2d is 0, so no double is below it).
+  Fe r2;
+  double r2d = 0;
+  bool fast = false;
+  double aRe = 0, aIm = 0, bRe = 0, bIm = 0;
+
+  void Finish() {
+    r2 = r * r;
+    const bool aFits = a.IsZero() || (a.e > -900 && a.e < 900);
+    const bool bFits = b.IsZero() || (b.e > -900 && b.e < 900);
+    fast = aFits && bFits && (r2.IsZero() || (r2.e > -1000 && r2.e < 1000));
+    if (!fast) return;
+    r2d = r2.ToDouble();
+    aRe = a.Re();
+    aIm = a.Im();
+    bRe = b.Re();
+    bIm = b.Im();
+  }
 };
 
 struct Orbit {
-  std::vector<double> re, im;  // Z_0 .. Z_last
+  std::vector<double> re, im;  // Z_0 .. Z_last, rounded to doubles
   std::int64_t last = 0;
+  // The values of Z whose parts are both below 2^-400 (0 included), by iteration, kept exactly:
+  // where the orbit comes close to 0, a pixel's difference may be as small as Z itself.
+  std::vector<std::int64_t> tinyAt;
+  std::vector<Cfe> tiny;
+
+  bool IsTiny(std::size_t m) const { return std::fmax(std::fabs(re[m]), std::fabs(im[m])) < 0x1p-400; }
+  // Z_m with an exponent of its own.
+  Cfe At(std::int64_t m) const {
+    const std::size_t k = static_cast<std::size_t>(m);
+    if (!IsTiny(k)) return Cfe::Of(re[k], im[k]);
+    const auto it = std::lower_bound(tinyAt.begin(), tinyAt.end(), m);
+    return it != tinyAt.end() && *it == m ? tiny[static_cast<std::size_t>(it - tinyAt.begin())] : Cfe{};
+  }
   int minLevel = 0;                          // entries of levels[k] take 2^(minLevel + k) steps
   std::vector<std::vector<BlaStep>> levels;  // empty without the table
 
-  // The longest table step from iteration m for a difference of size `size`, at most `room` long.
-  const BlaStep* Find(std::int64_t m, Fe size, std::int64_t room) const {
+  // The longest table step from iteration m for a difference of squared size `norm` (a double,
+  // or with an exponent of its own), at most `room` long.
+  template <typename Norm>
+  const BlaStep* Find(std::int64_t m, Norm norm, std::int64_t room) const {
     if (levels.empty()) return nullptr;
     const int align = m == 0 ? 62 : std::countr_zero(static_cast<std::uint64_t>(m));
     for (int k = std::min<int>(align - minLevel, static_cast<int>(levels.size()) - 1); k >= 0; --k) {
@@ -130,7 +165,11 @@ struct Orbit {
       const std::size_t index = static_cast<std::size_t>(m >> (minLevel + k));
       if (index >= level.size()) continue;
       const BlaStep& s = level[index];
-      if (s.l <= room && Less(size, s.r)) return &s;
+      if constexpr (std::is_same_v<Norm, double>) {
+        if (s.l <= room && norm < s.r2d) return &s;
+      } else {
+        if (s.l <= room && Less(norm, s.r2)) return &s;
+      }
     }
     return nullptr;
   }
@@ -155,8 +194,18 @@ bool IterateOrbit(mpfr_srcptr z0re, mpfr_srcptr z0im, mpfr_srcptr cre, mpfr_srcp
   mpfr_set(*zi, z0im, MPFR_RNDN);
   o.re.clear();
   o.im.clear();
-  o.re.push_back(mpfr_get_d(*zr, MPFR_RNDN));
-  o.im.push_back(mpfr_get_d(*zi, MPFR_RNDN));
+  o.tinyAt.clear();
+  o.tiny.clear();
+  auto keep = [&o](std::int64_t k, mpfr_srcptr x, mpfr_srcptr y) {
+    const double re = mpfr_get_d(x, MPFR_RNDN), im = mpfr_get_d(y, MPFR_RNDN);
+    o.re.push_back(re);
+    o.im.push_back(im);
+    if (o.IsTiny(static_cast<std::size_t>(k))) {
+      o.tinyAt.push_back(k);
+      o.tiny.push_back(Cfe::Of(FeOf(x), FeOf(y)));
+    }
+  };
+  keep(0, *zr, *zi);
   std::int64_t k = 0;
   while (k < limit) {
     mpfr_sqr(*a, *zr, MPFR_RNDN);
@@ -167,9 +216,8 @@ bool IterateOrbit(mpfr_srcptr z0re, mpfr_srcptr z0im, mpfr_srcptr cre, mpfr_srcp
     mpfr_add(*zr, *a, cre, MPFR_RNDN);
     mpfr_add(*zi, *b, cim, MPFR_RNDN);
     ++k;
-    const double re = mpfr_get_d(*zr, MPFR_RNDN), im = mpfr_get_d(*zi, MPFR_RNDN);
-    o.re.push_back(re);
-    o.im.push_back(im);
+    keep(k, *zr, *zi);
+    const double re = o.re.back(), im = o.im.back();
     if (re * re + im * im > 4.0) break;
     if ((k & 1023) == 0 && cancel.Stopped()) return false;
   }
@@ -203,7 +251,8 @@ bool BuildTable(Orbit& o, bool withDc, Fe dcMax, const Cancel& cancel) {
   const Cfe one = Cfe::Of(1.0, 0.0);
   auto single = [&](std::int64_t m) {
     BlaStep s;
-    s.a = Cfe::Of(2.0 * o.re[static_cast<std::size_t>(m)], 2.0 * o.im[static_cast<std::size_t>(m)]);
+    s.a = o.At(m);
+    if (!s.a.IsZero()) s.a.e += 1;  // 2 Z_m
     s.b = withDc ? one : Cfe{};
     s.r = s.a.Magnitude() * Fe::Of(kBlaEpsilon);
     s.l = 1;
@@ -229,6 +278,8 @@ bool BuildTable(Orbit& o, bool withDc, Fe dcMax, const Cancel& cancel) {
     o.levels.push_back(std::move(up));
     if (cancel.Stopped()) return false;
   }
+  for (std::vector<BlaStep>& level : o.levels)
+    for (BlaStep& s : level) s.Finish();
   return true;
 }
 
@@ -370,6 +421,8 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
   const Cfe offset = Cfe::Of(static_cast<double>(i - R.ri), -static_cast<double>(j - R.rj)) * R.step;
   const Cfe dc = mandelbrot ? offset : Cfe{};
   const double dcRe = dc.Re(), dcIm = dc.Im();
+  // Whether b dc can be formed in doubles.
+  const bool dcFits = dc.IsZero() || dc.e > -900;
   const std::int64_t limit = view_.maxIter;
   const bool rebase = options_.rebase;
   const bool table = options_.bla;
@@ -397,14 +450,18 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
   double fr = 0, fi = 0;  // Z_m + z
   for (;;) {
     const BlaStep* s = nullptr;
-    if (table) {
-      const Fe size = small ? zF.Magnitude() : Fe::Of(std::hypot(zr, zi));
-      s = o->Find(m, size, limit - n);
-    }
+    if (table) s = small ? o->Find(m, zF.Norm(), limit - n) : o->Find(m, zr * zr + zi * zi, limit - n);
     if (s != nullptr) {
-      const Cfe z = small ? zF : Cfe::Of(zr, zi);
-      zF = s->a * z + s->b * dc;
-      small = true;
+      if (!small && s->fast && dcFits) {
+        const double nr = s->aRe * zr - s->aIm * zi + (s->bRe * dcRe - s->bIm * dcIm);
+        const double ni = s->aRe * zi + s->aIm * zr + (s->bRe * dcIm + s->bIm * dcRe);
+        zr = nr;
+        zi = ni;
+      } else {
+        const Cfe z = small ? zF : Cfe::Of(zr, zi);
+        zF = s->a * z + s->b * dc;
+        small = true;
+      }
       settle();
       m += s->l;
       n += s->l;
@@ -419,7 +476,7 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
         zr = nr;
         zi = ni;
       } else {
-        Cfe twoZz = zF * Cfe::Of(Zr, Zi);
+        Cfe twoZz = zF * o->At(m);
         if (!twoZz.IsZero()) twoZz.e += 1;
         zF = twoZz + zF * zF + dc;
       }
@@ -444,13 +501,13 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
     if (!restart && rebase) {
       if (!small) {
         restart = full < zr * zr + zi * zi;
-      } else if (std::fmax(std::fabs(Zr), std::fabs(Zi)) < 0x1p-400) {
-        restart = Less((Cfe::Of(Zr, Zi) + zF).Norm(), zF.Norm());
+      } else if (o->IsTiny(static_cast<std::size_t>(m))) {
+        restart = Less((o->At(m) + zF).Norm(), zF.Norm());
       }
     }
     if (restart) {
       if (small) {
-        zF = Cfe::Of(Zr, Zi) + zF;
+        zF = o->At(m) + zF;
       } else {
         zr = fr;
         zi = fi;

@@ -32,8 +32,8 @@ enum class DeepProblem : std::uint8_t {
   kNotANumber,     // a field is no decimal number
   kTooManyDigits,  // a field has more characters than kMostDigits
   kStepNotPositive,
-  kTooDeep,      // a step below 10^-kDeepestExponent
-  kTooWide,      // a step above kWidestStep, or a coordinate beyond kFarthest
+  kTooDeep,  // a step below 10^-kDeepestExponent
+  kTooWide,  // a step above kWidestStep, or a coordinate beyond kFarthest
   kLimitOutOfRange,
   kSizeOutOfRange,
 };
@@ -44,10 +44,10 @@ struct DeepViewError {
   std::string field;
 };
 
-inline constexpr std::size_t kMostDigits = 12000;     // characters of one number
-inline constexpr long kDeepestExponent = 10000;       // steps down to 10^-10000
-inline constexpr double kWidestStep = 1.0;            // one pixel at most 1 wide
-inline constexpr double kFarthest = 1e6;              // |left|, |top| and the constant at most this
+inline constexpr std::size_t kMostDigits = 12000;           // characters of one number
+inline constexpr long kDeepestExponent = 10000;             // steps down to 10^-10000
+inline constexpr double kWidestStep = 1.0;                  // one pixel at most 1 wide
+inline constexpr double kFarthest = 1e6;                    // |left|, |top| and the constant at most this
 inline constexpr std::int64_t kMostIterations = 100000000;  // 10^8
 inline constexpr int kLargestSide = 32766;
 

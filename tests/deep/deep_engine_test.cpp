@@ -52,6 +52,8 @@ DeepView ViewOf(const DeepViewRow& r) {
   return v;
 }
 
+void PrintTo(const DeepViewRow& row, std::ostream* out) { *out << row.name; }
+
 class DeepViews : public testing::TestWithParam<DeepViewRow> {};
 
 // Sampled pixels (a grid over the picture and a solid block at its centre, where the reference is)
@@ -62,14 +64,21 @@ TEST_P(DeepViews, CountsEqualDirectIteration) {
   const DeepView view = ViewOf(row);
   const DeepEngine engine(view, {});
   ASSERT_TRUE(engine.Ready());
-  const bool costly = row.depth >= 1000 || row.limit > 3000;  // direct iteration is slow there
-  const int stride = costly ? 9 : 5;
-  const int block = costly ? 3 : 6;
+  // Direct iteration is slow at 10^-1000 (3,400 bits) and slower still with long escapes: fewer
+  // samples there, and only a handful where pixels escape after 15,000 iterations and more.
   std::vector<std::pair<int, int>> samples;
-  for (int j = 1; j < kHeight; j += stride)
-    for (int i = 2; i < kWidth; i += stride) samples.emplace_back(i, j);
-  for (int j = kHeight / 2 - block / 2; j < kHeight / 2 + block - block / 2; ++j)
-    for (int i = kWidth / 2 - block / 2; i < kWidth / 2 + block - block / 2; ++i) samples.emplace_back(i, j);
+  if (row.limit > 10000) {
+    for (int j = 4; j < kHeight; j += 20)
+      for (int i = 3; i < kWidth; i += 25) samples.emplace_back(i, j);
+  } else {
+    const bool costly = row.depth >= 1000 || row.limit > 3000;
+    const int stride = costly ? 9 : 5;
+    const int block = costly ? 3 : 6;
+    for (int j = 1; j < kHeight; j += stride)
+      for (int i = 2; i < kWidth; i += stride) samples.emplace_back(i, j);
+    for (int j = kHeight / 2 - block / 2; j < kHeight / 2 + block - block / 2; ++j)
+      for (int i = kWidth / 2 - block / 2; i < kWidth / 2 + block - block / 2; ++i) samples.emplace_back(i, j);
+  }
   std::vector<std::pair<int, int>> wrong;
   std::int64_t escaped = 0;
   for (auto [i, j] : samples) {
@@ -78,8 +87,8 @@ TEST_P(DeepViews, CountsEqualDirectIteration) {
     escaped += d.count < view.maxIter;
     if (p.count == d.count) continue;
     wrong.emplace_back(i, j);
-    EXPECT_LE(std::llabs(p.count - d.count), 1) << row.name << " pixel " << i << "," << j << ": " << p.count
-                                                << " against " << d.count;
+    EXPECT_LE(std::llabs(p.count - d.count), 1)
+        << row.name << " pixel " << i << "," << j << ": " << p.count << " against " << d.count;
   }
   EXPECT_LE(wrong.size() * 1000, samples.size()) << row.name << ": " << wrong.size() << " of " << samples.size();
   for (std::size_t a = 0; a < wrong.size(); ++a)
@@ -220,18 +229,20 @@ TEST(DeepEngine, AgreesWithTheProgramInTheDoublesRange) {
     ASSERT_TRUE(engine.Compute(0, 0, 96, 72, 1, deep.data()));
     const EscapeView ev = EscapeViewOf(s);
     std::vector<int> program(deep.size());
+    std::vector<std::uint8_t> programColour(deep.size());
     for (int j = 0; j < 72; ++j)
-      for (int i = 0; i < 96; ++i)
-        program[static_cast<std::size_t>(j * 96 + i)] =
-            ComputeEscapePixel(ev, static_cast<i16>(i + 2), static_cast<i16>(j + 2)).count;
+      for (int i = 0; i < 96; ++i) {
+        const EscapePixel p = ComputeEscapePixel(ev, static_cast<i16>(i + 2), static_cast<i16>(j + 2));
+        program[static_cast<std::size_t>(j * 96 + i)] = p.count;
+        programColour[static_cast<std::size_t>(j * 96 + i)] = static_cast<std::uint8_t>(p.colour.value_or(0) & 0xFF);
+      }
     int differ = 0, offBoundary = 0, structure = 0;
     for (int j = 0; j < 72; ++j)
       for (int i = 0; i < 96; ++i) {
         const std::size_t k = static_cast<std::size_t>(j * 96 + i);
         structure += program[k] != program[0];
         const std::uint8_t colour = ColourNumber(deep[k], s.insideMethod, s.outsideMethod);
-        const auto expected = ComputeEscapePixel(ev, static_cast<i16>(i + 2), static_cast<i16>(j + 2)).colour;
-        if (colour == static_cast<std::uint8_t>(expected.value_or(0) & 0xFF)) continue;
+        if (colour == programColour[k]) continue;
         ++differ;
         bool boundary = false;
         for (int dj = -1; dj <= 1; ++dj)
