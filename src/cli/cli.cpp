@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <vector>
 
 #include "cli/messages.h"
 #include "cli/options.h"
@@ -19,8 +20,12 @@ namespace velomi::cli {
 
 int Main(int argc, char** argv) {
   SetFullExtPrecision();
-  if (argc > 1)
-    if (const Subcommand* sub = FindSubcommand(Subcommands(), argv[1])) return sub->run(argc - 1, argv + 1);
+  // A subcommand's name, after any global options.
+  if (const int at = AfterLeadingGlobals(argc, argv); at < argc)
+    if (const Subcommand* sub = FindSubcommand(Subcommands(), argv[at])) {
+      std::vector<char*> args = SubcommandCommandLine(argc, argv, at, sub->actionWords);
+      return sub->run(static_cast<int>(args.size()) - 1, args.data());
+    }
   const char* env = std::getenv("VELOMI_LANG");
   Options o;
   try {
@@ -29,22 +34,22 @@ int Main(int argc, char** argv) {
   } catch (const UsageError& e) {
     const Language language = CommandLineLanguage(argc, argv, env);
     std::fprintf(stderr, "velomi: %s\n%s\n", e.Text(language).c_str(), CliText(language, CliMessage::kTryHelp).c_str());
-    return 2;
+    return kExitMistake;
   }
   if (o.help) {
-    std::fputs(UsageText(*o.lang), stdout);
-    return 0;
+    std::fputs(UsageText(*o.lang).c_str(), stdout);
+    return kExitDone;
   }
   if (o.version) {
     std::printf("velomi %s\n", VELOMI_VERSION);
-    return 0;
+    return kExitDone;
   }
   try {
     const std::filesystem::path startFolder = std::filesystem::current_path();
     return o.headless ? RunHeadless(o, startFolder) : RunWindow(o);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velomi: %s\n", e.what());
-    return 1;
+    return kExitTrouble;
   }
 }
 

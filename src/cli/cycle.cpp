@@ -67,38 +67,62 @@ bool WriteGif(const std::string& path, int width, int height, const std::vector<
 
 }  // namespace
 
+namespace {
+
+using V = const std::string&;
+constexpr OptionRow<CycleArgs> kCycleRows[] = {
+    kHelpRow<CycleArgs>,
+    {"--output",
+     "-o",
+     true,
+     OptionScope::Any,
+     nullptr,
+     [](CycleArgs& a, V, V v) { a.output = v; },
+     {"OUT.gif", "UT.gif"}},
+    {"--size",
+     "",
+     true,
+     OptionScope::Any,
+     nullptr,
+     [](CycleArgs& a, V o, V v) {
+       int w = 0, h = 0;
+       ParseSize(o, v, w, h);
+       a.size = {w, h};
+     },
+     {"WxH", "BxH"}},
+    {"--speed",
+     "",
+     true,
+     OptionScope::Any,
+     nullptr,
+     [](CycleArgs& a, V o, V v) { a.speed = ParseNumber<int>(o, v, 0, 9); },
+     {"0..9", "0..9"}},
+    {"--frames",
+     "",
+     true,
+     OptionScope::Any,
+     nullptr,
+     [](CycleArgs& a, V o, V v) { a.frames = ParseNumber<int>(o, v, 1, 10000); },
+     {"N", "N"}},
+    {"--palette", "", true, OptionScope::Any, nullptr, [](CycleArgs& a, V, V v) { a.palette = v; }, {"FILE", "FIL"}},
+    kPointsRow<CycleArgs>,
+    kSeedRow<CycleArgs>,
+    {"--quiet", "", false, OptionScope::Any, nullptr, [](CycleArgs& a, V, V) { a.quiet = true; }},
+};
+
+}  // namespace
+
+ToolRows<CycleArgs> CycleRows() { return kCycleRows; }
+
 CycleArgs ParseCycleArgs(int argc, char** argv, bool& help) {
   CycleArgs a;
-  ArgReader args(argc, argv);
-  std::string arg;
-  while (args.Next(arg)) {
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      return a;
-    } else if (arg == "-o" || arg == "--output") {
-      a.output = args.Value(arg);
-    } else if (arg == "--size") {
-      int w = 0, h = 0;
-      ParseSize(arg, args.Value(arg), w, h);
-      a.size = {w, h};
-    } else if (arg == "--speed") {
-      a.speed = static_cast<int>(ParseWhole(arg, args.Value(arg), 0, 9));
-    } else if (arg == "--frames") {
-      a.frames = static_cast<int>(ParseWhole(arg, args.Value(arg), 1, 10000));
-    } else if (arg == "--palette") {
-      a.palette = args.Value(arg);
-    } else if (ReadPictureOption(arg, args, a.picture)) {
-    } else if (arg == "--quiet") {
-      if (args.HasInline()) throw Fail(CliMessage::kTakesNoValue, {arg});
-      a.quiet = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      throw Fail(CliMessage::kUnknownOption, {arg});
-    } else if (a.input.empty()) {
-      a.input = arg;
-    } else {
-      throw Fail(CliMessage::kOneViewOnly, {a.input, arg});
-    }
-  }
+  ReadToolArgs<CycleArgs>(kCycleRows, argc, argv, a, [](CycleArgs& a, V word) {
+    if (!a.input.empty()) throw Fail(CliMessage::kOneViewOnly, {a.input, word});
+    a.input = word;
+  });
+  help = a.help;
+  if (help) return a;
+  a.picture.threads = a.threads.value_or(0);
   if (a.input.empty()) throw Fail(CliMessage::kWhichView);
   if (a.output.empty()) throw Fail(CliMessage::kGifOutputMissing);
   return a;
@@ -110,8 +134,9 @@ int RunCycle(int argc, char** argv) {
     CycleArgs a = ParseCycleArgs(argc, argv, help);
     if (help) {
       std::fputs(Say(CliMessage::kCycleUsage).c_str(), stdout);
-      return 0;
+      return kExitDone;
     }
+    EnterToolFolder(a);
     const std::string& input = a.input;
     const std::string& output = a.output;
     const std::optional<std::pair<int, int>>& size = a.size;
@@ -139,10 +164,10 @@ int RunCycle(int argc, char** argv) {
     Progress progress("cycle", CliMessage::kUnitFrames, frames, quiet);
     if (!WriteGif(out.TempPath(), width, height, pixels, colours, frames, FrameDelay(a.speed), progress) ||
         !out.Commit())
-      throw Fail(CliMessage::kCannotBeWritten, {"\"" + output + "\""}, 1);
+      throw Fail(CliMessage::kCannotBeWritten, {"\"" + output + "\""}, kExitTrouble);
     progress.Finish(
         Say(CliMessage::kFramesMade, {output, std::to_string(frames), std::to_string(width), std::to_string(height)}));
-    return 0;
+    return kExitDone;
   });
 }
 

@@ -85,33 +85,39 @@ int NeededDigits(double v) {
 
 }  // namespace
 
+namespace {
+
+constexpr OptionRow<InfoArgs> kInfoRows[] = {kHelpRow<InfoArgs>};
+
+}  // namespace
+
+ToolRows<InfoArgs> InfoRows() { return kInfoRows; }
+
+InfoArgs ReadInfoArgs(int argc, char** argv) {
+  InfoArgs a;
+  ReadToolArgs<InfoArgs>(kInfoRows, argc, argv, a, [](InfoArgs& a, const std::string& word) {
+    if (!a.input.empty()) throw Fail(CliMessage::kOneViewOnly, {a.input, word});
+    a.input = word;
+  });
+  if (!a.help && a.input.empty()) throw Fail(CliMessage::kWhichView);
+  return a;
+}
+
 std::string ParseInfoArgs(int argc, char** argv, bool& help) {
-  ArgReader args(argc, argv);
-  std::string arg, input;
-  while (args.Next(arg)) {
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      return input;
-    } else if (!arg.empty() && arg[0] == '-') {
-      throw Fail(CliMessage::kUnknownOption, {arg});
-    } else if (input.empty()) {
-      input = arg;
-    } else {
-      throw Fail(CliMessage::kOneViewOnly, {input, arg});
-    }
-  }
-  if (input.empty()) throw Fail(CliMessage::kWhichView);
-  return input;
+  const InfoArgs a = ReadInfoArgs(argc, argv);
+  help = a.help;
+  return a.input;
 }
 
 int RunInfo(int argc, char** argv) {
   return RunTool("info", argc, argv, [&]() {
-    bool help = false;
-    const std::string input = ParseInfoArgs(argc, argv, help);
-    if (help) {
+    const InfoArgs a = ReadInfoArgs(argc, argv);
+    if (a.help) {
       std::fputs(Say(CliMessage::kInfoUsage).c_str(), stdout);
-      return 0;
+      return kExitDone;
     }
+    EnterToolFolder(a);
+    const std::string& input = a.input;
     const LoadedView view = ReadView(input);
     const ProgramState& s = view.state;
     const int type = s.fractalType;
@@ -177,7 +183,7 @@ int RunInfo(int argc, char** argv) {
                                 .c_str());
       }
     }
-    return 0;
+    return kExitDone;
   });
 }
 

@@ -82,10 +82,43 @@ std::string Say(CliMessage message, const std::vector<std::string>& args = {}) {
   return CliText(gLanguage, message, args);
 }
 Failure Mistake(CliMessage message, const std::vector<std::string>& args = {}) {
-  return Failure{2, Say(message, args), true};
+  return Failure{kExitMistake, Say(message, args), true};
 }
 
 }  // namespace
+
+namespace {
+
+using V = const std::string&;
+constexpr OptionRow<PaletteRequest> kPaletteRows[] = {
+    {"--output",
+     "-o",
+     true,
+     OptionScope::Any,
+     nullptr,
+     [](PaletteRequest& r, V option, V v) {
+       if (!r.output.empty()) throw Mistake(CliMessage::kPaletteOutputTwice, {r.action});
+       if (v.empty()) throw Mistake(CliMessage::kPaletteNeedsFile, {r.action, option});
+       r.output = v;
+     },
+     {"FILE", "FIL"}},
+    {"--force", "", false, OptionScope::Any, nullptr, [](PaletteRequest& r, V, V) { r.force = true; }},
+};
+
+// The reader's mistakes in the words of the palette tool.
+Failure PaletteMistake(const PaletteRequest& r, const UsageError& e) {
+  if (e.what == CliMessage::kUnknownOption) return Mistake(CliMessage::kPaletteUnknownOption, {r.action, e.args[0]});
+  if (e.what == CliMessage::kNeedsValue && (e.args[0] == "-o" || e.args[0] == "--output"))
+    return Mistake(CliMessage::kPaletteNeedsFile, {r.action, e.args[0]});
+  return Mistake(e.what, e.args);
+}
+
+}  // namespace
+
+std::span<const OptionRow<PaletteRequest>> PaletteRows() { return kPaletteRows; }
+const char* PaletteUsage(Language language) {
+  return language == Language::kEnglish ? kPaletteUsageEnglish : kPaletteUsageSwedish;
+}
 
 PaletteRequest ParsePaletteArgs(int argc, char** argv) {
   PaletteRequest r;
@@ -94,48 +127,22 @@ PaletteRequest ParsePaletteArgs(int argc, char** argv) {
   r.action = argv[1];
   if (r.action != "import" && r.action != "export" && r.action != "show")
     throw Mistake(CliMessage::kPaletteUnknownAction, {r.action});
-  bool haveInput = false, haveOutput = false, haveLanguage = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--force") {
-      r.force = true;
-    } else if (arg == "--lang" || arg.rfind("--lang=", 0) == 0) {
-      if (haveLanguage) throw Mistake(CliMessage::kGivenTwice, {"--lang"});
-      std::string value;
-      if (arg != "--lang")
-        value = arg.substr(7);
-      else if (i + 1 < argc)
-        value = argv[++i];
-      else
-        throw Mistake(CliMessage::kNeedsValue, {"--lang"});
-      const std::optional<Language> language = LanguageByName(value);
-      if (!language) throw Mistake(CliMessage::kNeedsLanguage, {"--lang", value});
-      r.language = *language;
-      haveLanguage = true;
-    } else if (arg == "-o" || arg == "--output" || arg.rfind("--output=", 0) == 0) {
-      if (haveOutput) throw Mistake(CliMessage::kPaletteOutputTwice, {r.action});
-      if (arg.rfind("--output=", 0) == 0)
-        r.output = arg.substr(9);
-      else if (i + 1 < argc)
-        r.output = argv[++i];
-      else
-        throw Mistake(CliMessage::kPaletteNeedsFile, {r.action, arg});
-      if (r.output.empty()) throw Mistake(CliMessage::kPaletteNeedsFile, {r.action, arg});
-      haveOutput = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      throw Mistake(CliMessage::kPaletteUnknownOption, {r.action, arg});
-    } else {
-      if (haveInput) throw Mistake(CliMessage::kPaletteOneInput, {r.action, arg});
-      r.input = arg;
-      haveInput = true;
-    }
+  try {
+    // The action stands where the reader expects the command's name.
+    ReadCommandLine<PaletteRequest>({GlobalRows<PaletteRequest>(), kPaletteRows}, argc - 1, argv + 1, r,
+                                    [](PaletteRequest& r, V word) {
+                                      if (r.haveInput) throw Mistake(CliMessage::kPaletteOneInput, {r.action, word});
+                                      r.input = word;
+                                      r.haveInput = true;
+                                    });
+    CheckGlobals(r);
+    ChooseLanguage(r, std::getenv("VELOMI_LANG"));
+  } catch (const UsageError& e) {
+    throw PaletteMistake(r, e);
   }
-  if (!haveLanguage) {
-    const char* env = std::getenv("VELOMI_LANG");
-    if (env && *env && !LanguageByName(env)) throw Mistake(CliMessage::kNeedsLanguage, {"VELOMI_LANG", env});
-  }
-  if (!haveInput) throw Mistake(CliMessage::kPaletteNeedsInput, {r.action});
-  if (!haveOutput) throw Mistake(CliMessage::kPaletteNeedsOutput, {r.action});
+  if (r.lang) r.language = *r.lang;
+  if (!r.haveInput) throw Mistake(CliMessage::kPaletteNeedsInput, {r.action});
+  if (r.output.empty()) throw Mistake(CliMessage::kPaletteNeedsOutput, {r.action});
   return r;
 }
 
@@ -146,12 +153,12 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 // Reads at most `limit` + 1 bytes, so that a caller sees a file that is too long.
 std::string ReadInput(const std::string& path, std::size_t limit) {
   std::error_code ec;
-  if (fs::is_directory(path, ec)) throw Failure{1, Say(CliMessage::kIsAFolder, {Quoted(path)})};
+  if (fs::is_directory(path, ec)) throw Failure{kExitTrouble, Say(CliMessage::kIsAFolder, {Quoted(path)})};
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure{1, Say(CliMessage::kCannotReadFileWhy, {Quoted(path), std::strerror(errno)})};
+  if (!in) throw Failure{kExitTrouble, Say(CliMessage::kCannotReadFileWhy, {Quoted(path), std::strerror(errno)})};
   std::string bytes(limit + 1, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) throw Failure{1, Say(CliMessage::kCannotReadFile, {Quoted(path)})};
+  if (in.bad()) throw Failure{kExitTrouble, Say(CliMessage::kCannotReadFile, {Quoted(path)})};
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   return bytes;
 }
@@ -159,7 +166,7 @@ std::string ReadInput(const std::string& path, std::size_t limit) {
 PaletteBytes ReadPal(const std::string& path) {
   const std::string bytes = ReadInput(path, 768);
   if (bytes.size() < 768)
-    throw Failure{2, Say(CliMessage::kPaletteTooShort, {Quoted(path), std::to_string(bytes.size())})};
+    throw Failure{kExitMistake, Say(CliMessage::kPaletteTooShort, {Quoted(path), std::to_string(bytes.size())})};
   PaletteBytes palette;
   for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(bytes[i]);
   return palette;
@@ -169,8 +176,8 @@ PaletteBytes ReadPal(const std::string& path) {
 void CheckOutput(const Request& r) {
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(r.output, ec);
-  if (fs::is_directory(st)) throw Failure{2, Say(CliMessage::kIsAFolder, {Quoted(r.output)})};
-  if (fs::exists(st) && !r.force) throw Failure{2, Say(CliMessage::kOutputExists, {Quoted(r.output)})};
+  if (fs::is_directory(st)) throw Failure{kExitMistake, Say(CliMessage::kIsAFolder, {Quoted(r.output)})};
+  if (fs::exists(st) && !r.force) throw Failure{kExitMistake, Say(CliMessage::kOutputExists, {Quoted(r.output)})};
 }
 
 // Writes `bytes` to a temporary file beside `path` and puts it in place: rename() with --force,
@@ -180,7 +187,8 @@ void WriteOutput(const Request& r, const std::string& bytes) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string tmp = (folder / ".velomi-palette-XXXXXX").string();
   const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) throw Failure{1, Say(CliMessage::kCannotWriteFileWhy, {Quoted(r.output), std::strerror(errno)})};
+  if (fd < 0)
+    throw Failure{kExitTrouble, Say(CliMessage::kCannotWriteFileWhy, {Quoted(r.output), std::strerror(errno)})};
   bool ok = true;
   for (std::size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -202,8 +210,9 @@ void WriteOutput(const Request& r, const std::string& bytes) {
     }
   }
   ::unlink(tmp.c_str());
-  if (!ok && error == EEXIST && !r.force) throw Failure{2, Say(CliMessage::kOutputExists, {Quoted(r.output)})};
-  if (!ok) throw Failure{1, Say(CliMessage::kCannotWriteFileWhy, {Quoted(r.output), std::strerror(error)})};
+  if (!ok && error == EEXIST && !r.force)
+    throw Failure{kExitMistake, Say(CliMessage::kOutputExists, {Quoted(r.output)})};
+  if (!ok) throw Failure{kExitTrouble, Say(CliMessage::kCannotWriteFileWhy, {Quoted(r.output), std::strerror(error)})};
 }
 
 std::string StripPng(const PaletteBytes& palette) {
@@ -229,31 +238,31 @@ std::string StripPng(const PaletteBytes& palette) {
     png.resize(size);
   }
   png_image_free(&image);
-  if (png.empty()) throw Failure{1, Say(CliMessage::kCannotMakePicture)};
+  if (png.empty()) throw Failure{kExitTrouble, Say(CliMessage::kCannotMakePicture)};
   return png;
 }
 
 void Import(const Request& r) {
   const std::optional<PaletteFormat> format = FormatOfName(r.input);
-  if (!format) throw Failure{2, Say(CliMessage::kNotToImport, {Quoted(r.input)})};
+  if (!format) throw Failure{kExitMistake, Say(CliMessage::kNotToImport, {Quoted(r.input)})};
   CheckOutput(r);
   const std::string text = ReadInput(r.input, kMaxTextBytes);
-  if (text.size() > kMaxTextBytes) throw Failure{2, Say(CliMessage::kTooLarge, {Quoted(r.input)})};
+  if (text.size() > kMaxTextBytes) throw Failure{kExitMistake, Say(CliMessage::kTooLarge, {Quoted(r.input)})};
   const PaletteParse parsed = ParsePaletteText(*format, text, gLanguage);
   if (!parsed.palette)
-    throw Failure{2, parsed.line > 0
-                         ? Say(CliMessage::kFileProblemAt, {Quoted(r.input), std::to_string(parsed.line), parsed.error})
-                         : Say(CliMessage::kFileProblem, {Quoted(r.input), parsed.error})};
+    throw Failure{kExitMistake, parsed.line > 0 ? Say(CliMessage::kFileProblemAt,
+                                                      {Quoted(r.input), std::to_string(parsed.line), parsed.error})
+                                                : Say(CliMessage::kFileProblem, {Quoted(r.input), parsed.error})};
   WriteOutput(r, std::string(parsed.palette->begin(), parsed.palette->end()));
 }
 
 void Export(const Request& r) {
   const std::optional<PaletteFormat> format = FormatOfName(r.output);
-  if (!format) throw Failure{2, Say(CliMessage::kOutputNotMapOrGpl, {Quoted(r.output)})};
+  if (!format) throw Failure{kExitMistake, Say(CliMessage::kOutputNotMapOrGpl, {Quoted(r.output)})};
   CheckOutput(r);
   const PaletteBytes palette = ReadPal(r.input);
   const PaletteText text = FormatPaletteText(*format, palette, fs::path(r.input).stem().string(), gLanguage);
-  if (!text.error.empty()) throw Failure{2, Say(CliMessage::kFileProblem, {Quoted(r.input), text.error})};
+  if (!text.error.empty()) throw Failure{kExitMistake, Say(CliMessage::kFileProblem, {Quoted(r.input), text.error})};
   WriteOutput(r, text.text);
 }
 
@@ -268,20 +277,22 @@ int RunPalette(int argc, char** argv) {
   gLanguage = CommandLineLanguage(argc, argv, std::getenv("VELOMI_LANG"));
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(gLanguage == Language::kEnglish ? kPaletteUsageEnglish : kPaletteUsageSwedish, stdout);
-      return 0;
+      std::fputs(PaletteUsage(gLanguage), stdout);
+      return kExitDone;
     }
   }
   try {
     const Request r = ParsePaletteArgs(argc, argv);
     gLanguage = r.language;
+    if (const FolderProblem problem = EnterFolderOf(r, gLanguage); problem.code != kExitDone)
+      throw Failure{problem.code, problem.message};
     if (r.action == "import")
       Import(r);
     else if (r.action == "export")
       Export(r);
     else
       Show(r);
-    return 0;
+    return kExitDone;
   } catch (const Failure& f) {
     std::fprintf(stderr, "velomi: %s\n", f.message.c_str());
     if (f.usage) std::fprintf(stderr, "%s\n", Say(CliMessage::kPaletteTryHelp).c_str());

@@ -11,47 +11,49 @@
 
 namespace velomi::cli {
 
-bool ReadPictureOption(const std::string& arg, ArgReader& args, PictureOptions& picture) {
-  if (arg == "--threads") {
-    picture.threads = static_cast<int>(ParseWhole(arg, args.Value(arg), 0, 1024));
-  } else if (arg == "--points") {
-    picture.points = ParseWhole(arg, args.Value(arg), 1, 1000000000000LL);
-  } else if (arg == "--seed") {
-    picture.seed = static_cast<std::uint64_t>(ParseWhole(arg, args.Value(arg), 0, INT64_MAX));
-  } else {
-    return false;
-  }
-  return true;
-}
+namespace {
+
+using V = const std::string&;
+constexpr OptionRow<RenderArgs> kRenderRows[] = {
+    kHelpRow<RenderArgs>,
+    {"--output",
+     "-o",
+     true,
+     OptionScope::Any,
+     nullptr,
+     [](RenderArgs& a, V, V v) { a.output = v; },
+     {"OUT.png", "UT.png"}},
+    {"--size",
+     "",
+     true,
+     OptionScope::Any,
+     nullptr,
+     [](RenderArgs& a, V o, V v) {
+       int w = 0, h = 0;
+       ParseSize(o, v, w, h);
+       a.size = {w, h};
+     },
+     {"WxH", "BxH"}},
+    {"--palette", "", true, OptionScope::Any, nullptr, [](RenderArgs& a, V, V v) { a.palette = v; }, {"FILE", "FIL"}},
+    {"--rgb", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.rgb = true; }},
+    kPointsRow<RenderArgs>,
+    kSeedRow<RenderArgs>,
+    {"--quiet", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.quiet = true; }},
+};
+
+}  // namespace
+
+ToolRows<RenderArgs> RenderRows() { return kRenderRows; }
 
 RenderArgs ParseRenderArgs(int argc, char** argv, bool& help) {
   RenderArgs a;
-  ArgReader args(argc, argv);
-  std::string arg;
-  while (args.Next(arg)) {
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      return a;
-    } else if (arg == "-o" || arg == "--output") {
-      a.output = args.Value(arg);
-    } else if (arg == "--size") {
-      int w = 0, h = 0;
-      ParseSize(arg, args.Value(arg), w, h);
-      a.size = {w, h};
-    } else if (arg == "--palette") {
-      a.palette = args.Value(arg);
-    } else if (ReadPictureOption(arg, args, a.picture)) {
-    } else if (arg == "--rgb" || arg == "--quiet") {
-      if (args.HasInline()) throw Fail(CliMessage::kTakesNoValue, {arg});
-      (arg == "--rgb" ? a.rgb : a.quiet) = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      throw Fail(CliMessage::kUnknownOption, {arg});
-    } else if (a.view.empty()) {
-      a.view = arg;
-    } else {
-      throw Fail(CliMessage::kOneViewOnly, {a.view, arg});
-    }
-  }
+  ReadToolArgs<RenderArgs>(kRenderRows, argc, argv, a, [](RenderArgs& a, V word) {
+    if (!a.view.empty()) throw Fail(CliMessage::kOneViewOnly, {a.view, word});
+    a.view = word;
+  });
+  help = a.help;
+  if (help) return a;
+  a.picture.threads = a.threads.value_or(0);
   if (a.view.empty()) throw Fail(CliMessage::kWhichView);
   if (a.output.empty()) throw Fail(CliMessage::kPngOutputMissing);
   return a;
@@ -63,8 +65,9 @@ int RunRender(int argc, char** argv) {
     RenderArgs a = ParseRenderArgs(argc, argv, help);
     if (help) {
       std::fputs(Say(CliMessage::kRenderUsage).c_str(), stdout);
-      return 0;
+      return kExitDone;
     }
+    EnterToolFolder(a);
     LoadedView view = ReadView(a.view);
     ProgramState& s = view.state;
     const Renderer kind = KindOf(s.fractalType).renderer;
@@ -81,7 +84,7 @@ int RunRender(int argc, char** argv) {
     const auto table = EightBitColours(colours);
     if (!png.Open(out.TempPath(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                   a.rgb ? PngWriter::Format::kRgb : PngWriter::Format::kIndexed, table.data(), ViewPngTexts(s)))
-      throw Fail(CliMessage::kCannotBeWritten, {"\"" + a.output + "\""}, 1);
+      throw Fail(CliMessage::kCannotBeWritten, {"\"" + a.output + "\""}, kExitTrouble);
     // Plane pictures count pixels; point pictures the points drawn, all told when the picture is done.
     const bool plane = kind == Renderer::kEscapeTime || kind == Renderer::kNewton;
     const std::int64_t points = a.picture.points > 0 ? a.picture.points : DefaultPoints(width, height);
@@ -102,9 +105,9 @@ int RunRender(int argc, char** argv) {
         },
         [&](int rows) { progress.Advance(plane ? static_cast<std::int64_t>(rows) * width : total); });
     if (!png.Finish() || !written || !out.Commit())
-      throw Fail(CliMessage::kCannotBeWritten, {"\"" + a.output + "\""}, 1);
+      throw Fail(CliMessage::kCannotBeWritten, {"\"" + a.output + "\""}, kExitTrouble);
     progress.Finish(a.output + ", " + std::to_string(width) + " x " + std::to_string(height));
-    return 0;
+    return kExitDone;
   });
 }
 

@@ -1,10 +1,6 @@
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,7 +8,6 @@
 
 #include "cli/messages.h"
 #include "cli/run.h"
-#include "cli/user_folder.h"
 #include "core/startup.h"
 #include "engines/render_threads.h"
 #include "platform/exit.h"
@@ -25,42 +20,17 @@ int RunProgram(Platform& io, ProgramState& s) {
   } catch (const ProgramExit& e) {
     return e.code;
   }
-  return 0;  // StartUp never returns
+  return kExitDone;  // StartUp never returns
 }
 
 int EnterWorkFolder(const Options& o) {
-  const Language language = o.lang.value_or(Language::kSwedish);
-  std::string folder;
-  if (o.userFolder) {
-    const std::filesystem::path user = UserFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    if (user.empty()) {
-      std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kUserFolderNeedsHome).c_str());
-      return 1;
-    }
-    const std::vector<std::filesystem::path> candidates = ShippedFolderCandidates();
-    const std::optional<std::filesystem::path> shipped = FindShippedFolder(candidates);
-    std::string error = PrepareUserFolder(user, shipped, language);
-    if (!error.empty()) {
-      if (!shipped) {
-        std::string folders;
-        for (std::size_t i = 0; i < candidates.size(); ++i)
-          folders += (i ? ", \"" : "\"") + candidates[i].string() + "\"";
-        error = CliText(language, CliMessage::kLookedIn, {error, folders});
-      }
-      std::fprintf(stderr, "velomi: %s\n", error.c_str());
-      return 1;
-    }
-    folder = user.string();
-  } else if (o.dir) {
-    folder = *o.dir;
-  }
-  if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kCannotWorkIn, {folder, why}).c_str());
-    return o.userFolder ? 1 : 2;
+  const FolderProblem problem = EnterFolderOf(o, o.lang.value_or(Language::kSwedish));
+  if (problem.code != kExitDone) {
+    std::fprintf(stderr, "velomi: %s\n", problem.message.c_str());
+    return problem.code;
   }
   if (o.threads) SetRenderThreads(*o.threads);
-  return 0;
+  return kExitDone;
 }
 
 host::HostOptions HostOptionsOf(const Options& o) {

@@ -37,7 +37,7 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   if (o.keysFile) {
     if (!ReadWholeFile(*o.keysFile, scriptText)) {
       std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kCannotReadScript, {*o.keysFile}).c_str());
-      return 2;
+      return kExitMistake;
     }
   } else {
     scriptText = *o.keys;
@@ -47,7 +47,7 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
     script = ParseScript(scriptText);
   } catch (const ScriptError& e) {
     std::fprintf(stderr, "velomi: %s\n", ScriptErrorText(language, e).c_str());
-    return 2;
+    return kExitMistake;
   }
 
   const std::optional<std::string> screenshot = o.screenshot ? std::optional(Absolute(*o.screenshot)) : std::nullopt;
@@ -55,7 +55,7 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   const std::optional<std::string> stateDump = o.stateDump ? std::optional(Absolute(*o.stateDump)) : std::nullopt;
   const std::optional<std::string> statusDump = o.statusDump ? std::optional(Absolute(*o.statusDump)) : std::nullopt;
 
-  if (const int code = EnterWorkFolder(o); code != 0) return code;
+  if (const int code = EnterWorkFolder(o); code != kExitDone) return code;
 
   ScriptedFrontEnd frontEnd(std::move(script), o.patience.value_or(ScriptedFrontEnd::kDefaultPatience));
   host::GestureLayer layer(frontEnd, HostOptionsOf(o));
@@ -86,7 +86,7 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   if (textDump) write(WriteTextDump(io.text, *textDump), *textDump);
   if (stateDump) write(WriteStateDump(s, io, *stateDump), *stateDump);
   if (statusDump) write(WriteStatusLine(layer, *statusDump), *statusDump);
-  if (!outputsOk && code == 0) code = 1;
+  if (!outputsOk && code == kExitDone) code = kExitTrouble;
   return code;
 }
 

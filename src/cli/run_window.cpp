@@ -20,7 +20,7 @@ int RunWindow(const Options& o) {
 #if VELOMI_HAVE_SDL
   const std::optional<std::string> stateDump =
       o.stateDump ? std::optional(std::filesystem::absolute(*o.stateDump).string()) : std::nullopt;
-  if (const int code = EnterWorkFolder(o); code != 0) return code;
+  if (const int code = EnterWorkFolder(o); code != kExitDone) return code;
   // A folder without a palette: the strip says so, and standard error too.
   std::string hint;
   if (!CurrentFolderHasPalette()) hint = ShippedPalettesHint(InstalledShippedFolder(), language);
@@ -34,7 +34,7 @@ int RunWindow(const Options& o) {
   std::unique_ptr<FrontEnd> frontEnd = MakeWindowFrontEnd(options);
   if (!frontEnd) {
     std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kNoWindow).c_str());
-    return 1;
+    return kExitTrouble;
   }
   host::GestureLayer layer(*frontEnd, HostOptionsOf(o));
   if (!o.noStatus) layer.SetNotice(hint);

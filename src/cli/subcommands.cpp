@@ -8,9 +8,9 @@
 namespace velomi::cli {
 namespace {
 
-// One row per subcommand: {"name", RunName}.
+// One row per subcommand: {"name", RunName} (and its action words).
 constexpr std::array<Subcommand, 5> kSubcommands{{
-    {"palette", RunPalette},
+    {"palette", RunPalette, 1},
     {"render", RunRender},
     {"cycle", RunCycle},
     {"view", RunViewTool},

@@ -1,10 +1,12 @@
 // The subcommand table: `velomi NAME ARGS...` calls the row named NAME with argv[0] = NAME.
 //
-// A subcommand lives in its own file (src/cli/NAME.cpp) with its own option parsing and usage
-// text; it is registered by one row of the table in subcommands.cpp. A subcommand returns its exit
-// code: 0 when done, 1 when a file cannot be read or written, 2 for a command-line mistake. Its
-// messages come in both languages, chosen by CommandLineLanguage (cli/messages.h) from its
-// arguments and VELOMI_LANG; it passes --lang on to anything it shows of the program.
+// A subcommand lives in its own file (src/cli/NAME.cpp, or a room's) and reads its arguments with
+// ReadCommandLine (cli/command_line.h) against the global rows and its own; it is registered by one
+// row of the table in subcommands.cpp. It returns an ExitCode: kExitDone, kExitTrouble when a file
+// cannot be read or written, kExitMistake for a command-line mistake. Its messages come in both
+// languages, chosen by CommandLineLanguage (cli/messages.h) from its arguments and VELOMI_LANG; it
+// passes --lang on to anything it shows of the program. Global options given before its name are
+// handed to it after its name (and after its action word, for a row with `actionWords` 1).
 #pragma once
 
 #include <span>
@@ -15,6 +17,7 @@ namespace velomi::cli {
 struct Subcommand {
   std::string_view name;
   int (*run)(int argc, char** argv);
+  int actionWords = 0;  // words after the name that come before any option (palette's action)
 };
 
 std::span<const Subcommand> Subcommands();

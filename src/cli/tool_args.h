@@ -3,32 +3,64 @@
 // subcommand's own error (a ToolError, or a PaletteFailure for palette) without touching a file.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
+#include "cli/command_line.h"
 #include "cli/picture.h"
 #include "platform/language.h"
 
 namespace velomi::cli {
 
-class ArgReader;
-// Reads the options every picture tool takes (--threads, --points, --seed) into `picture`; false
-// when `arg` is none of them.
-bool ReadPictureOption(const std::string& arg, ArgReader& args, PictureOptions& picture);
+// What every tool's arguments hold besides its own: the global options and --help.
+struct ToolArgs : GlobalOptions {
+  bool help = false;
+};
+
+// The rows most tools share: --help (reading stops there), -o/--output FILE, and the picture
+// options of the tools that draw (--points, --seed; --threads is global).
+template <typename Args>
+constexpr OptionRow<Args> kHelpRow = {"--help", "-h",
+                                      false,    OptionScope::Any,
+                                      nullptr,  [](Args& a, const std::string&, const std::string&) { a.help = true; },
+                                      {},       {},
+                                      true};
+template <typename Args>
+constexpr OptionRow<Args> kOutputRow = {
+    "--output",       "-o",    true,
+    OptionScope::Any, nullptr, [](Args& a, const std::string&, const std::string& v) { a.output = v; }};
+template <typename Args>
+constexpr OptionRow<Args> kPointsRow = {
+    "--points", "", true, OptionScope::Any, nullptr, [](Args& a, const std::string& o, const std::string& v) {
+      a.picture.points = ParseNumber<long long>(o, v, 1, 1000000000000LL);
+    }};
+template <typename Args>
+constexpr OptionRow<Args> kSeedRow = {
+    "--seed", "", true, OptionScope::Any, nullptr, [](Args& a, const std::string& o, const std::string& v) {
+      a.picture.seed = static_cast<std::uint64_t>(ParseNumber<long long>(o, v, 0, INT64_MAX));
+    }};
+
+// The rows of a tool's own options (the global rows come from GlobalRows), for its usage text and
+// the manual; each reader below reads against them.
+template <typename Args>
+using ToolRows = std::span<const OptionRow<Args>>;
 
 // velomi render; `help` is set (and nothing else read) when --help comes first.
-struct RenderArgs {
+struct RenderArgs : ToolArgs {
   std::string view, output;
   std::optional<std::pair<int, int>> size;
   std::optional<std::string> palette;
   bool rgb = false, quiet = false;
   PictureOptions picture;
 };
+ToolRows<RenderArgs> RenderRows();
 RenderArgs ParseRenderArgs(int argc, char** argv, bool& help);
 
 // velomi cycle.
-struct CycleArgs {
+struct CycleArgs : ToolArgs {
   std::string input, output;
   std::optional<std::pair<int, int>> size;
   std::optional<std::string> palette;
@@ -37,15 +69,22 @@ struct CycleArgs {
   bool quiet = false;
   PictureOptions picture;
 };
+ToolRows<CycleArgs> CycleRows();
 CycleArgs ParseCycleArgs(int argc, char** argv, bool& help);
 
 // velomi view: the PNG and the saved view to write (empty: the next free number).
-struct ViewArgs {
+struct ViewArgs : ToolArgs {
   std::string input, output;
 };
+ToolRows<ViewArgs> ViewRows();
 ViewArgs ParseViewArgs(int argc, char** argv, bool& help);
 
 // velomi info: the view to describe.
+struct InfoArgs : ToolArgs {
+  std::string input;
+};
+ToolRows<InfoArgs> InfoRows();
+InfoArgs ReadInfoArgs(int argc, char** argv);
 std::string ParseInfoArgs(int argc, char** argv, bool& help);
 
 // velomi palette ACTION: a failure's exit code and message; a command-line mistake (`usage`) is
@@ -55,9 +94,10 @@ struct PaletteFailure {
   std::string message;
   bool usage = false;
 };
-struct PaletteRequest {
+struct PaletteRequest : GlobalOptions {
   std::string action, input, output;
   bool force = false;
+  bool haveInput = false;                  // an input word was given (an empty one counts)
   Language language = Language::kSwedish;  // --lang, else VELOMI_LANG, else Swedish
 };
 // Throws PaletteFailure (--help is handled before it).

@@ -43,24 +43,26 @@ std::string NextFreeName() {
 
 }  // namespace
 
+namespace {
+
+using V = const std::string&;
+constexpr OptionRow<ViewArgs> kViewRows[] = {
+    kHelpRow<ViewArgs>,
+    {"--output", "-o", true, OptionScope::Any, nullptr, [](ViewArgs& a, V, V v) { a.output = v; }, {"N.fid", "N.fid"}},
+};
+
+}  // namespace
+
+ToolRows<ViewArgs> ViewRows() { return kViewRows; }
+
 ViewArgs ParseViewArgs(int argc, char** argv, bool& help) {
   ViewArgs a;
-  ArgReader args(argc, argv);
-  std::string arg;
-  while (args.Next(arg)) {
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      return a;
-    } else if (arg == "-o" || arg == "--output") {
-      a.output = args.Value(arg);
-    } else if (!arg.empty() && arg[0] == '-') {
-      throw Fail(CliMessage::kUnknownOption, {arg});
-    } else if (a.input.empty()) {
-      a.input = arg;
-    } else {
-      throw Fail(CliMessage::kOneFileOnly, {a.input, arg});
-    }
-  }
+  ReadToolArgs<ViewArgs>(kViewRows, argc, argv, a, [](ViewArgs& a, V word) {
+    if (!a.input.empty()) throw Fail(CliMessage::kOneFileOnly, {a.input, word});
+    a.input = word;
+  });
+  help = a.help;
+  if (help) return a;
   if (a.input.empty()) throw Fail(CliMessage::kWhichFile);
   return a;
 }
@@ -71,8 +73,9 @@ int RunViewTool(int argc, char** argv) {
     const ViewArgs a = ParseViewArgs(argc, argv, help);
     if (help) {
       std::fputs(Say(CliMessage::kViewUsage).c_str(), stdout);
-      return 0;
+      return kExitDone;
     }
+    EnterToolFolder(a);
     const std::string& input = a.input;
     std::string output = a.output;
     const std::vector<std::string> lines = ReadViewLines(input);
@@ -85,10 +88,10 @@ int RunViewTool(int argc, char** argv) {
     std::FILE* f = std::fopen(out.TempPath().c_str(), "wb");
     bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f) ok = (std::fclose(f) == 0) && ok;
-    if (!ok) throw Fail(CliMessage::kCannotBeWritten, {"\"" + output + "\""}, 1);
+    if (!ok) throw Fail(CliMessage::kCannotBeWritten, {"\"" + output + "\""}, kExitTrouble);
     if (!out.Commit(false)) throw Fail(CliMessage::kExistsOrCannotWrite, {"\"" + output + "\""});
     std::printf("%s\n", output.c_str());
-    return 0;
+    return kExitDone;
   });
 }
 

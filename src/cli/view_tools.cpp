@@ -43,6 +43,12 @@ std::string Say(CliMessage message, const std::vector<std::string>& args) {
 ToolError Fail(CliMessage message, const std::vector<std::string>& args, int code) {
   return ToolError{Say(message, args), code};
 }
+ToolError ToolMistake(const UsageError& e) { return ToolError{e.Text(gToolLanguage), kExitMistake}; }
+
+void EnterToolFolder(const GlobalOptions& g) {
+  const FolderProblem problem = EnterFolderOf(g, gToolLanguage);
+  if (problem.code != kExitDone) throw ToolError{problem.message, problem.code};
+}
 
 namespace {
 
@@ -289,15 +295,6 @@ std::array<std::uint8_t, 768> EightBitColours(const PaletteStore& p) {
   return out;
 }
 
-long long ParseWhole(const std::string& option, const std::string& text, long long low, long long high) {
-  long long value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high)
-    throw Fail(CliMessage::kNeedsWholeNumber, {option, std::to_string(low), std::to_string(high), text});
-  return value;
-}
-
 void ParseSize(const std::string& option, const std::string& text, int& width, int& height) {
   const auto x = text.find_first_of("xX");
   const std::string limit = std::to_string(kLargestSide);
@@ -449,40 +446,6 @@ void Progress::Finish(const std::string& what) {
                Say(CliMessage::kProgressDone, {tool_, what, secondsText, Rate(rate, unit_)}).c_str());
 }
 
-// ---- arguments -------------------------------------------------------------------------------
-
-bool ArgReader::Next(std::string& arg) {
-  for (;;) {
-    inline_.reset();
-    if (i_ >= argc_) {
-      const char* env = std::getenv("VELOMI_LANG");
-      if (!language_ && env && *env && !LanguageByName(env))
-        throw Fail(CliMessage::kNeedsLanguage, {"VELOMI_LANG", env});
-      return false;
-    }
-    arg = argv_[i_++];
-    if (arg.rfind("--", 0) == 0) {
-      const auto eq = arg.find('=');
-      if (eq != std::string::npos) {
-        inline_ = arg.substr(eq + 1);
-        arg.resize(eq);
-      }
-    }
-    if (arg != "--lang") return true;
-    // The language was taken from the arguments before they are read (CommandLineLanguage).
-    if (language_) throw Fail(CliMessage::kGivenTwice, {arg});
-    const std::string value = Value(arg);
-    if (!LanguageByName(value)) throw Fail(CliMessage::kNeedsLanguage, {arg, value});
-    language_ = true;
-  }
-}
-
-std::string ArgReader::Value(const std::string& option) {
-  if (inline_) return *inline_;
-  if (i_ >= argc_) throw Fail(CliMessage::kNeedsValue, {option});
-  return argv_[i_++];
-}
-
 }  // namespace velomi::cli
 
 #include "cli/tools.h"
@@ -498,7 +461,7 @@ int RunTool(const char* name, int argc, char** argv, const std::function<int()>&
     return e.code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velomi %s: %s\n", name, e.what());
-    return 1;
+    return kExitTrouble;
   }
 }
 

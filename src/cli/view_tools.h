@@ -6,22 +6,25 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/messages.h"
 #include "core/program_state.h"
 #include "storage/view_record.h"
 
 namespace velomi::cli {
 
-// A mistake in a tool's command line or inputs: printed as "velomi NAME: MESSAGE", exit code 2
-// (1 for an output that cannot be written).
+// A mistake in a tool's command line or inputs: printed as "velomi NAME: MESSAGE", exit code
+// kExitMistake (kExitTrouble for an output that cannot be written).
 struct ToolError {
   std::string message;
-  int code = 2;
+  int code = kExitMistake;
 };
 
 // The language of the tools' messages, set once from the command line (--lang, else VELOMI_LANG,
@@ -30,7 +33,11 @@ void SetToolLanguage(Language language);
 Language ToolLanguage();
 // A message in the tools' language, and a ToolError that says it.
 std::string Say(CliMessage message, const std::vector<std::string>& args = {});
-ToolError Fail(CliMessage message, const std::vector<std::string>& args = {}, int code = 2);
+ToolError Fail(CliMessage message, const std::vector<std::string>& args = {}, int code = kExitMistake);
+// A mistake of the command-line reader as a ToolError.
+ToolError ToolMistake(const UsageError& e);
+// Works in --dir or the user folder of a tool's command line; a ToolError when it cannot.
+void EnterToolFolder(const GlobalOptions& g);
 
 struct LoadedView {
   // The view as the program draws it after loading it: the fields of the file, the parameter
@@ -103,28 +110,19 @@ class Progress {
   std::chrono::steady_clock::time_point start_, lastShown_;
 };
 
-// A whole number option from `low` to `high`, or a ToolError naming it.
-long long ParseWhole(const std::string& option, const std::string& text, long long low, long long high);
-
-// Command-line scanning for the tools: "--name VALUE", "--name=VALUE", "-o VALUE" and flags.
-// "--lang sv|en" is read here and never handed on; at the end of the arguments a VELOMI_LANG that
-// names no language is a ToolError unless --lang was given.
-class ArgReader {
- public:
-  ArgReader(int argc, char** argv) : argc_(argc), argv_(argv) {}
-  // The next argument, or false at the end.
-  bool Next(std::string& arg);
-  // The value of the option just read (inline after "=" or the next argument).
-  std::string Value(const std::string& option);
-  // Whether the option just read had an inline value (flags must not).
-  bool HasInline() const { return inline_.has_value(); }
-
- private:
-  int argc_;
-  char** argv_;
-  int i_ = 1;
-  std::optional<std::string> inline_;
-  bool language_ = false;
-};
+// Reads a tool's command line: the global rows and `rows`, words to `word`; then, unless --help
+// was given, checks the global options and VELOMI_LANG. A mistake is a ToolError in the tools'
+// language.
+template <typename Args>
+void ReadToolArgs(std::span<const OptionRow<Args>> rows, int argc, char** argv, Args& a,
+                  void (*word)(Args&, const std::string&)) {
+  try {
+    if (ReadCommandLine<Args>({GlobalRows<Args>(), rows}, argc, argv, a, word).stopped) return;
+    CheckGlobals(a);
+    ChooseLanguage(a, std::getenv("VELOMI_LANG"));
+  } catch (const UsageError& e) {
+    throw ToolMistake(e);
+  }
+}
 
 }  // namespace velomi::cli

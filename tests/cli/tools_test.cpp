@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "cli/tool_support.h"
@@ -293,6 +295,50 @@ TEST(ToolMessages, SwedishByDefaultAndInTheLanguageChosen) {
   const ToolRun r = RunWithEnvironment(user.work(), {"info", "j.fid", "--lang", "en"}, {"VELOMI_LANG=xx"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("Title:           Julia 1\n", 0), 0u) << r.out;
+}
+
+// The global options (--lang, --dir, --user-folder, --threads) are taken by every tool, before
+// or after its name, as once; --dir makes the tool work in that folder.
+TEST(ToolMessages, GlobalOptionsStandBeforeOrAfterTheToolsName) {
+  UserFolder user;
+  user.Write("j.fid", DefinitionFile(kJulia));
+  fs::create_directories(user.work() / "sub");
+  std::ofstream(user.work() / "sub" / "s.fid", std::ios::binary) << DefinitionFile(kJulia);
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string out, err;  // the start of standard output; all of standard error
+  } cases[] = {
+      {{"--lang", "en", "info", "j.fid"}, 0, "Title:           Julia 1\n", ""},
+      {{"--lang=en", "--threads", "2", "info", "j.fid"}, 0, "Title:", ""},
+      {{"--lang", "en", "info", "nope.fid"}, 2, "", "velomi info: \"nope.fid\": no such file\n"},
+      {{"--dir", "sub", "--lang", "en", "info", "s.fid"}, 0, "Title:", ""},
+      {{"info", "s.fid", "--dir=sub", "--lang", "en"}, 0, "Title:", ""},
+      {{"--dir", "none", "info", "j.fid", "--lang", "en"}, 2, "", "velomi info: cannot work in \"none\": "},
+      {{"--lang", "en", "info", "j.fid", "--lang", "sv"}, 2, "", "velomi info: --lang is given twice\n"},
+      {{"--lang", "en", "render", "j.fid", "-o", "o.png", "--user-folder", "--dir", "sub"},
+       2,
+       "",
+       "velomi render: give either --user-folder or --dir, not both\n"},
+      {{"--threads", "x", "cycle", "j.fid", "-o", "o.gif", "--lang", "en"},
+       2,
+       "",
+       "velomi cycle: --threads needs a whole number from 0 to 1024, not \"x\"\n"},
+      {{"--lang", "en", "palette", "show", "nope.PAL", "-o", "s.png"}, 1, "", "velomi: cannot read \"nope.PAL\": "},
+      {{"--lang", "en", "palette", "show", "-o"},
+       2,
+       "",
+       "velomi: palette show: -o needs a file\nTry \"velomi palette --help\".\n"},
+      {{"--lang", "en", "--headless", "info"}, 2, "", "velomi: unknown option \"info\"\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = RunWithEnvironment(user.work(), c.args, {});
+    std::string command;
+    for (const std::string& a : c.args) command += a + " ";
+    EXPECT_EQ(r.code, c.code) << command << r.err;
+    EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << command << r.out;
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << command << r.err;
+  }
 }
 
 TEST(ToolMessages, UsageInfoAndProgressInSwedish) {

@@ -1,0 +1,150 @@
+// The option rows are the one source of the command lines: the usage texts (both languages) and the
+// manual page name exactly the options the rows read, and the global options are taken by every
+// command, before or after a tool's name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/palette.h"
+#include "cli/tool_args.h"
+#include "cli/view_tools.h"
+
+namespace velomi::cli {
+namespace {
+
+std::string ManualSection(const std::string& heading) {
+  std::ifstream in(std::filesystem::path(VELOMI_SOURCE_DIR) / "dist" / "velomi.1");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string page = ss.str();
+  const auto start = page.find("\n.SH " + heading + "\n");
+  EXPECT_NE(start, std::string::npos) << heading;
+  const auto end = page.find("\n.SH ", start + 1);
+  return page.substr(start, end - start);
+}
+
+// The option names (--name, -x) a text holds, roff's "\-" read as "-".
+std::set<std::string> NamesIn(std::string text) {
+  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+  text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), " ");
+  std::set<std::string> names;
+  const std::regex option(R"((^|[^A-Za-z0-9-])(--[a-z][a-z-]*|-[a-z])\b)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
+    names.insert((*it)[2]);
+  return names;
+}
+
+template <typename Args>
+std::set<std::string> RowNames(std::span<const OptionRow<Args>> rows) {
+  std::set<std::string> names;
+  for (const auto& row : rows) {
+    names.insert(std::string(row.name));
+    if (!row.alias.empty()) names.insert(std::string(row.alias));
+  }
+  return names;
+}
+
+TEST(OptionRows, TheProgramsUsageListAndManualNameEveryRowOnce) {
+  const auto rows = ProgramOptions();
+  std::multiset<std::string> listed(ProgramUsageOrder().begin(), ProgramUsageOrder().end());
+  std::multiset<std::string> named;
+  for (const OptionSpec& row : rows) named.insert(std::string(row.name));
+  EXPECT_EQ(listed, named);
+  for (const Language language : {Language::kEnglish, Language::kSwedish}) {
+    const std::string usage = UsageText(language);
+    for (const OptionSpec& row : rows) {
+      EXPECT_FALSE(row.help.In(language).empty()) << row.name;
+      const std::string line = OptionListLine(row.name, row.value.In(language), row.help.In(language));
+      EXPECT_NE(usage.find(line), std::string::npos) << line;
+    }
+  }
+  // The manual's OPTIONS: one entry per row, the first line of each naming it.
+  const std::string options = ManualSection("OPTIONS");
+  std::set<std::string> entries;
+  std::istringstream lines(options);
+  std::string line;
+  bool afterTp = false;
+  while (std::getline(lines, line)) {
+    if (afterTp)
+      for (const std::string& n : NamesIn(line)) entries.insert(n);
+    afterTp = line == ".TP";
+  }
+  EXPECT_EQ(entries, RowNames(rows));
+}
+
+struct ToolText {
+  const char* name;
+  std::set<std::string> rows;                                 // the tool's own
+  std::vector<std::pair<std::string, std::string>> shown[2];  // name or alias, value; English, Swedish
+  std::string usage[2];
+};
+
+template <typename Args>
+ToolText Tool(const char* name, std::span<const OptionRow<Args>> rows, const std::string& english,
+              const std::string& swedish) {
+  ToolText t{name, RowNames(rows), {}, {english, swedish}};
+  for (const auto& row : rows) {
+    if (row.stops) continue;  // --help, told apart from the options
+    for (int k = 0; k < 2; ++k) {
+      const Language language = k == 0 ? Language::kEnglish : Language::kSwedish;
+      t.shown[k].push_back(
+          {std::string(row.alias.empty() ? row.name : row.alias), std::string(row.value.In(language))});
+      t.shown[k].push_back({std::string(row.name), std::string(row.value.In(language))});
+    }
+  }
+  return t;
+}
+
+std::string ToolUsage(CliMessage usage, Language language) {
+  SetToolLanguage(language);
+  return Say(usage);
+}
+
+TEST(OptionRows, EachToolsUsageAndManualNameItsRows) {
+  const std::set<std::string> globals = RowNames(GlobalRows<GlobalOptions>());
+  const ToolText tools[] = {
+      Tool<RenderArgs>("render", RenderRows(), ToolUsage(CliMessage::kRenderUsage, Language::kEnglish),
+                       ToolUsage(CliMessage::kRenderUsage, Language::kSwedish)),
+      Tool<CycleArgs>("cycle", CycleRows(), ToolUsage(CliMessage::kCycleUsage, Language::kEnglish),
+                      ToolUsage(CliMessage::kCycleUsage, Language::kSwedish)),
+      Tool<ViewArgs>("view", ViewRows(), ToolUsage(CliMessage::kViewUsage, Language::kEnglish),
+                     ToolUsage(CliMessage::kViewUsage, Language::kSwedish)),
+      Tool<InfoArgs>("info", InfoRows(), ToolUsage(CliMessage::kInfoUsage, Language::kEnglish),
+                     ToolUsage(CliMessage::kInfoUsage, Language::kSwedish)),
+      Tool<PaletteRequest>("palette", PaletteRows(), PaletteUsage(Language::kEnglish),
+                           PaletteUsage(Language::kSwedish)),
+  };
+  const std::string manual = ManualSection("PICTURE TOOLS") + ManualSection("PALETTE TOOLS");
+  const std::set<std::string> inManual = NamesIn(manual);
+  for (const ToolText& t : tools) {
+    for (int k = 0; k < 2; ++k) {
+      // Each own row shown with its value's name ("-o OUT.png", "[--size WxH]", "--force").
+      for (std::size_t i = 0; i < t.shown[k].size(); i += 2) {
+        const auto& [shortName, value] = t.shown[k][i];
+        const std::string a = value.empty() ? shortName : shortName + " " + value;
+        const std::string b = value.empty() ? t.shown[k][i + 1].first : t.shown[k][i + 1].first + " " + value;
+        EXPECT_TRUE(t.usage[k].find(a) != std::string::npos || t.usage[k].find(b) != std::string::npos)
+            << t.name << ": " << a << "\n"
+            << t.usage[k];
+      }
+      // And nothing the rows do not read.
+      for (const std::string& n : NamesIn(t.usage[k]))
+        EXPECT_TRUE(t.rows.count(n) || globals.count(n)) << t.name << " shows " << n;
+    }
+    for (const std::string& n : t.rows) EXPECT_TRUE(inManual.count(n) || n == "--output") << t.name << ": " << n;
+  }
+  // The manual says the global options of every tool.
+  for (const std::string& n : globals) EXPECT_TRUE(inManual.count(n)) << n;
+}
+
+}  // namespace
+}  // namespace velomi::cli
