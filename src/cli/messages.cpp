@@ -82,7 +82,7 @@ constexpr Table kEnglish = {
         "green",
         "blue",
         // The picture tools.
-        "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--threads N]\n"
+        "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--deep] [--threads N]\n"
         "                     [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
         "VIEW is a saved view (.fid) or a PNG written by velomi. Without --size the picture has the\n"
         "view's own size and is the picture the program draws, colour number for colour number; with\n"
@@ -90,7 +90,9 @@ constexpr Table kEnglish = {
         "up to 32766). Attractor and IFS views draw --points points (default 10000000) from the random\n"
         "numbers of --seed (default 1) on the screen of their graphics mode; with --size an IFS view\n"
         "is drawn on a WxH screen, placed as the program places it on a screen of that size. The\n"
-        "program plots attractors at fixed screen positions, so they take no --size.\n",
+        "program plots attractors at fixed screen positions, so they take no --size. --deep draws a\n"
+        "Mandelbrot or Julia view with the deep engine (each pixel as its difference from a reference\n"
+        "orbit in MPFR): at any depth, equal to the program's picture but for pixels on escape edges.\n",
         "Usage: velomi cycle VIEW -o OUT.gif [--size WxH] [--speed 0..9] [--frames N] [--palette FILE]\n"
         "                    [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
         "The colour cycling of C as an endless animation: one frame per rotation step (255 by default,\n"
@@ -177,6 +179,9 @@ constexpr Table kEnglish = {
         "Constant:",
         "Iteration:",
         "Placement:",
+        "Depth:",
+        "Reference:",
+        "Digits:",
         "Palette:",
         ", a saved or customised view",
         ", built-in",
@@ -192,6 +197,18 @@ constexpr Table kEnglish = {
         "{0} (no pixel drawn)",
         "warning: a .fid keeps step with 18 decimals, as {0}: {1} of its {2} significant digits kept, {3} lost (the "
         "smallest step it keeps is 0.000000000000000001)",
+        "the plane is 10^{0} wide",
+        "{0} bits (the deep engine's reference orbit)",
+        "{0} written, {1} needed at this depth (left and top to a thousandth of a pixel)",
+        "{0}: {1} is not a decimal number",
+        "{0}: {1} has more than {2} characters",
+        "{0}: the step must be above 0",
+        "{0}: the step is below 10^-{1}, deeper than the deep engine goes",
+        "{0}: {1} is too large (a step of at most {2}, coordinates up to {3})",
+        "{0}: the iteration limit must be from 1 to {1}",
+        "{0}: the size must be from 1 to {1} pixels a side",
+        "{0}: the deep engine draws Mandelbrot and Julia views only",
+        "this build has no deep engine (it was built without MPFR)",
     },
     " and ",
 };
@@ -264,7 +281,7 @@ constexpr Table kSwedish = {
         "grönt",
         "blått",
         // Bildverktygen.
-        "Användning: velomi render VY -o UT.png [--size BxH] [--palette FIL] [--rgb] [--threads N]\n"
+        "Användning: velomi render VY -o UT.png [--size BxH] [--palette FIL] [--rgb] [--deep] [--threads N]\n"
         "                          [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
         "VY är en sparad vy (.fid) eller en PNG som velomi har skrivit. Utan --size får bilden vyns\n"
         "egen storlek och är den bild programmet ritar, färgnummer för färgnummer; med --size visar\n"
@@ -272,7 +289,10 @@ constexpr Table kSwedish = {
         "högst 32766). Attraktor- och IFS-vyer ritar --points punkter (förval 10000000) med\n"
         "slumptalen från --seed (förval 1) på skärmen i sitt grafikläge; med --size ritas en IFS-vy\n"
         "på en skärm på BxH, placerad som programmet placerar den på en skärm av den storleken.\n"
-        "Programmet ritar attraktorer på fasta platser på skärmen, så de tar ingen --size.\n",
+        "Programmet ritar attraktorer på fasta platser på skärmen, så de tar ingen --size. --deep ritar\n"
+        "en Mandelbrot- eller Juliavy med djupmotorn (varje bildpunkt som sin skillnad från en\n"
+        "referensbana i MPFR): på vilket djup som helst, lika med programmets bild utom bildpunkter\n"
+        "på flyktgränser.\n",
         "Användning: velomi cycle VY -o UT.gif [--size BxH] [--speed 0..9] [--frames N] [--palette FIL]\n"
         "                         [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
         "Färgcyklingen (tangenten C) som en ändlös animering: en bildruta per rotationssteg (255 som\n"
@@ -360,6 +380,9 @@ constexpr Table kSwedish = {
         "Konstant:",
         "Iteration:",
         "Placering:",
+        "Djup:",
+        "Referens:",
+        "Siffror:",
         "Palett:",
         ", en sparad eller ändrad vy",
         ", inbyggd",
@@ -375,6 +398,18 @@ constexpr Table kSwedish = {
         "{0} (ingen bildpunkt ritas)",
         "varning: en .fid sparar steget med 18 decimaler, som {0}: {1} av dess {2} värdesiffror behålls, {3} går "
         "förlorade (det minsta steg den kan spara är 0.000000000000000001)",
+        "planet är 10^{0} brett",
+        "{0} bitar (djupmotorns referensbana)",
+        "{0} skrivna, {1} behövs på det här djupet (vänster- och överkant på en tusendels bildpunkt)",
+        "{0}: {1} är inget decimaltal",
+        "{0}: {1} har fler än {2} tecken",
+        "{0}: steget måste vara större än 0",
+        "{0}: steget är under 10^-{1}, djupare än djupmotorn går",
+        "{0}: {1} är för stort (steget högst {2}, koordinater upp till {3})",
+        "{0}: iterationsgränsen måste vara från 1 till {1}",
+        "{0}: storleken måste vara 1 till {1} bildpunkter per sida",
+        "{0}: djupmotorn ritar bara Mandelbrot- och Juliavyer",
+        "det här bygget har ingen djupmotor (det byggdes utan MPFR)",
     },
     " och ",
 };

@@ -157,6 +157,9 @@ enum class CliMessage : std::uint8_t {
   kInfoConstant,
   kInfoIteration,
   kInfoPlacement,
+  kInfoDepth,
+  kInfoPrecision,
+  kInfoDigits,
   kInfoPalette,
   kInfoSavedKind,  // after the type's title
   kInfoBuiltInKind,
@@ -171,6 +174,19 @@ enum class CliMessage : std::uint8_t {
   kMethodIterationCount,  // {0} the method
   kMethodNoPixel,         // {0} the method
   kInfoStepWarning,       // {0} the step as written, {1} digits kept, {2} its digits, {3} digits lost
+  // The deep engine (render --deep, info).
+  kInfoDepthValue,       // {0} log10 of the plane width
+  kInfoPrecisionValue,   // {0} bits
+  kInfoDigitsValue,      // {0} written, {1} needed
+  kDeepNotANumber,       // {0} the view, quoted, {1} the field
+  kDeepTooManyDigits,    // {0} the view, quoted, {1} the field, {2} the most characters
+  kDeepStepNotPositive,  // {0} the view, quoted
+  kDeepTooDeep,          // {0} the view, quoted, {1} the deepest exponent
+  kDeepTooWide,          // {0} the view, quoted, {1} the field, {2} the widest step, {3} the farthest coordinate
+  kDeepLimit,            // {0} the view, quoted, {1} the largest limit
+  kDeepSize,             // {0} the view, quoted, {1} the largest side
+  kDeepKindOnly,         // {0} the view, quoted
+  kNoDeepEngine,
   kCount,
 };
 

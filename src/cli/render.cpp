@@ -8,6 +8,10 @@
 #include "core/kinds.h"
 #include "platform/png_writer.h"
 #include "storage/view_record.h"
+#if VELOMI_HAVE_DEEP
+#include "deep/deep_picture.h"
+#include "deep/program_view.h"
+#endif
 
 namespace velomi::cli {
 
@@ -36,6 +40,7 @@ constexpr OptionRow<RenderArgs> kRenderRows[] = {
      {"WxH", "BxH"}},
     {"--palette", "", true, OptionScope::Any, nullptr, [](RenderArgs& a, V, V v) { a.palette = v; }, {"FILE", "FIL"}},
     {"--rgb", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.rgb = true; }},
+    {"--deep", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.deep = true; }},
     kPointsRow<RenderArgs>,
     kSeedRow<RenderArgs>,
     {"--quiet", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.quiet = true; }},
@@ -72,6 +77,18 @@ int RunRender(int argc, char** argv) {
     ProgramState& s = view.state;
     const Renderer kind = KindOf(s.fractalType).renderer;
     if (a.size) ResizeView(s, a.view, a.size->first, a.size->second, a.picture);
+#if VELOMI_HAVE_DEEP
+    if (a.deep) {
+      if (!deep::DeepKindOf(s.fractalType)) throw Fail(CliMessage::kDeepKindOnly, {"\"" + a.view + "\""});
+      try {
+        deep::CheckView(deep::DeepViewOf(s));
+      } catch (const deep::DeepViewError& e) {
+        throw deep::DeepViewFailure(a.view, e);
+      }
+    }
+#else
+    if (a.deep) throw Fail(CliMessage::kNoDeepEngine);
+#endif
     std::string paletteName, note;
     const PaletteStore colours = ChooseColours(view, a.palette, paletteName, note);
     SetPaletteName(s, paletteName);
@@ -92,8 +109,14 @@ int RunRender(int argc, char** argv) {
     Progress progress("render", plane ? CliMessage::kUnitPixels : CliMessage::kUnitPoints, total, a.quiet);
     std::vector<std::uint8_t> rgbRow(a.rgb ? static_cast<std::size_t>(width) * 3 : 0);
     bool written = true;
-    DrawPicture(
-        s, a.picture,
+    const auto draw = [&](const std::function<void(int, const std::uint8_t*)>& row,
+                          const std::function<void(int)>& done) {
+#if VELOMI_HAVE_DEEP
+      if (a.deep) return deep::DrawDeepPicture(s, a.picture.threads, row, done);
+#endif
+      DrawPicture(s, a.picture, row, done);
+    };
+    draw(
         [&](int, const std::uint8_t* row) {
           if (!written) return;
           if (a.rgb) {

@@ -54,6 +54,7 @@ struct RenderArgs : ToolArgs {
   std::optional<std::pair<int, int>> size;
   std::optional<std::string> palette;
   bool rgb = false, quiet = false;
+  bool deep = false;  // draw with the deep engine
   PictureOptions picture;
 };
 ToolRows<RenderArgs> RenderRows();

@@ -1,5 +1,6 @@
 #include "deep/program_view.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "core/kinds.h"
@@ -27,15 +28,22 @@ std::string ExactText(double v) {
   return t.substr(0, end) + t.substr(e);
 }
 
-DeepView DeepViewOf(const ProgramState& s) {
+DeepView DeepViewOf(const ProgramState& s, FieldTexts texts) {
+  const auto text = [texts](double v) {
+    if (texts == FieldTexts::kExact) return ExactText(v);
+    char out[64];
+    const auto [end, ec] = std::to_chars(out, out + sizeof out, v);
+    (void)ec;
+    return std::string(out, end);
+  };
   DeepView v;
   v.kind = DeepKindOf(s.fractalType).value_or(DeepKind::kMandelbrot);
-  v.left = ExactText(s.left);
-  v.top = ExactText(s.top);
-  v.step = ExactText(s.step);
+  v.left = text(s.left);
+  v.top = text(s.top);
+  v.step = text(s.step);
   const bool picked = v.kind == DeepKind::kJulia && s.juliaPicked;
-  v.paramRe = ExactText(picked ? s.cRe : s.paramRe);
-  v.paramIm = ExactText(picked ? s.cIm : s.paramIm);
+  v.paramRe = text(picked ? s.cRe : s.paramRe);
+  v.paramIm = text(picked ? s.cIm : s.paramIm);
   v.width = s.width;
   v.height = s.height;
   v.maxIter = s.maxIter;

@@ -16,8 +16,12 @@ std::optional<DeepKind> DeepKindOf(i16 fractalType);
 // The exact value of a double as a decimal text.
 std::string ExactText(double v);
 
-// The view of `s` (a Mandelbrot or Julia type: DeepKindOf) with its fields written exactly: the
-// Julia constant as the program takes it (the picked one once a pick was made).
-DeepView DeepViewOf(const ProgramState& s);
+// How a double field is written: its exact value, or the shortest text that reads back as it
+// (the digits the view holds).
+enum class FieldTexts { kExact, kShortest };
+
+// The view of `s` (a Mandelbrot or Julia type: DeepKindOf), the Julia constant as the program
+// takes it (the picked one once a pick was made).
+DeepView DeepViewOf(const ProgramState& s, FieldTexts texts = FieldTexts::kExact);
 
 }  // namespace velomi::deep
