@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
 
   // 3. Absolute times at 10^-100 and 10^-1000.
   std::printf("\nabsolute times, %d x %d on %d cores:\n", W, H, cores);
-  for (const char* name : {"minibrot-100", "spiral-100", "spiral-1000", "minibrot-1000"}) {
+  for (const char* name : {"minibrot-100", "tip-100", "tip-1000", "minibrot-1000"}) {
     const Row& r = Find(rows, name);
     const std::int64_t l = r.benchLimit;
     const DeepView v = ViewOf(r, W, H, l);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Finds the deep views of the deep engine's checks: minibrots near the spiral centre c = i.
+"""Finds the deep views of the deep engine's checks: minibrots near the tip c = i.
 
 For a depth 10^-D: start from c0 = i + 10^-(D/2) (0.6 + 0.8i), take the lowest period p whose
 atom contains c0 within a radius of 10^-(D/2) (the ball test |z_p| < r |dz_p/dc|), and find that

@@ -82,8 +82,8 @@ constexpr Table kEnglish = {
         "green",
         "blue",
         // The picture tools.
-        "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--deep] [--threads N]\n"
-        "                     [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
+        "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--deep] [--limit N|auto]\n"
+        "                     [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
         "VIEW is a saved view (.fid) or a PNG written by velomi. Without --size the picture has the\n"
         "view's own size and is the picture the program draws, colour number for colour number; with\n"
         "--size it shows the same plane width (the left and top edges kept) at WxH pixels (each side\n"
@@ -92,7 +92,10 @@ constexpr Table kEnglish = {
         "is drawn on a WxH screen, placed as the program places it on a screen of that size. The\n"
         "program plots attractors at fixed screen positions, so they take no --size. --deep draws a\n"
         "Mandelbrot or Julia view with the deep engine (each pixel as its difference from a reference\n"
-        "orbit in MPFR): at any depth, equal to the program's picture but for pixels on escape edges.\n",
+        "orbit in MPFR): at any depth, equal to the program's picture but for pixels on escape edges.\n"
+        "A view whose numbers have more digits than doubles hold, and need them, is drawn by the deep\n"
+        "engine without --deep. --limit sets the deep engine's iteration limit (1 to 100000000), or\n"
+        "auto: 1000 + 100 D for a plane 10^-D wide, at least the view's own.\n",
         "Usage: velomi cycle VIEW -o OUT.gif [--size WxH] [--speed 0..9] [--frames N] [--palette FILE]\n"
         "                    [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
         "The colour cycling of C as an endless animation: one frame per rotation step (255 by default,\n"
@@ -197,6 +200,21 @@ constexpr Table kEnglish = {
         "{0} (no pixel drawn)",
         "warning: a .fid keeps step with 18 decimals, as {0}: {1} of its {2} significant digits kept, {3} lost (the "
         "smallest step it keeps is 0.000000000000000001)",
+        "{0} needs a whole number from {1} to {2}",
+        "{0} needs a decimal number in quotes, such as \"-2.5\"",
+        "{0}: \"{1}\" is no decimal number",
+        "{0}: \"{1}\" is too large for a picture",
+        "{0} needs a text in quotes",
+        "{0}: the character {1} is not in code page 437",
+        "{0} needs a list of {1}",
+        "type {0} draws no picture",
+        "{0} must be from {1} to {2}, not {3}",
+        "seconds needs a time in seconds, 0 or more",
+        "unknown key \"{0}\"",
+        "the key \"{0}\" is missing",
+        "ifs belongs to the IFS kinds (7 to 10 and 107 to 110), not to type {0}",
+        "a list of keyframes, not one view",
+        "keyframe needs [[keyframe]] tables",
         "the plane is 10^{0} wide",
         "{0} bits (the deep engine's reference orbit)",
         "{0} written, {1} needed at this depth (left and top to a thousandth of a pixel)",
@@ -209,6 +227,7 @@ constexpr Table kEnglish = {
         "{0}: the size must be from 1 to {1} pixels a side",
         "{0}: the deep engine draws Mandelbrot and Julia views only",
         "this build has no deep engine (it was built without MPFR)",
+        "--limit is for the deep engine: give --deep too, or a view deeper than doubles go",
     },
     " and ",
 };
@@ -281,8 +300,8 @@ constexpr Table kSwedish = {
         "grönt",
         "blått",
         // Bildverktygen.
-        "Användning: velomi render VY -o UT.png [--size BxH] [--palette FIL] [--rgb] [--deep] [--threads N]\n"
-        "                          [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
+        "Användning: velomi render VY -o UT.png [--size BxH] [--palette FIL] [--rgb] [--deep] [--limit N|auto]\n"
+        "                          [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
         "VY är en sparad vy (.fid) eller en PNG som velomi har skrivit. Utan --size får bilden vyns\n"
         "egen storlek och är den bild programmet ritar, färgnummer för färgnummer; med --size visar\n"
         "den samma bredd i planet (vänster- och överkanten behålls) med BxH bildpunkter (varje sida\n"
@@ -292,7 +311,10 @@ constexpr Table kSwedish = {
         "Programmet ritar attraktorer på fasta platser på skärmen, så de tar ingen --size. --deep ritar\n"
         "en Mandelbrot- eller Juliavy med djupmotorn (varje bildpunkt som sin skillnad från en\n"
         "referensbana i MPFR): på vilket djup som helst, lika med programmets bild utom bildpunkter\n"
-        "på flyktgränser.\n",
+        "på flyktgränser. En vy vars tal har fler siffror än flyttal med dubbel precision rymmer, och\n"
+        "behöver dem, ritas med djupmotorn utan --deep. --limit anger djupmotorns max antal\n"
+        "iterationer (1 till 100000000), eller auto: 1000 + 100 D för ett plan 10^-D brett, minst\n"
+        "vyns eget.\n",
         "Användning: velomi cycle VY -o UT.gif [--size BxH] [--speed 0..9] [--frames N] [--palette FIL]\n"
         "                         [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
         "Färgcyklingen (tangenten C) som en ändlös animering: en bildruta per rotationssteg (255 som\n"
@@ -398,6 +420,21 @@ constexpr Table kSwedish = {
         "{0} (ingen bildpunkt ritas)",
         "varning: en .fid sparar steget med 18 decimaler, som {0}: {1} av dess {2} värdesiffror behålls, {3} går "
         "förlorade (det minsta steg den kan spara är 0.000000000000000001)",
+        "{0} ska vara ett heltal från {1} till {2}",
+        "{0} ska vara ett decimaltal inom citattecken, som \"-2.5\"",
+        "{0}: \"{1}\" är inget decimaltal",
+        "{0}: \"{1}\" är för stort för en bild",
+        "{0} ska vara en text inom citattecken",
+        "{0}: tecknet {1} finns inte i teckentabell 437",
+        "{0} ska vara en lista med {1}",
+        "typ {0} ritar ingen bild",
+        "{0} ska vara från {1} till {2}, inte {3}",
+        "seconds ska vara en tid i sekunder, 0 eller mer",
+        "okänd nyckel \"{0}\"",
+        "nyckeln \"{0}\" saknas",
+        "ifs hör till IFS-typerna (7 till 10 och 107 till 110), inte till typ {0}",
+        "en lista med nyckelbilder, inte en vy",
+        "keyframe ska vara tabeller [[keyframe]]",
         "planet är 10^{0} brett",
         "{0} bitar (djupmotorns referensbana)",
         "{0} skrivna, {1} behövs på det här djupet (vänster- och överkant på en tusendels bildpunkt)",
@@ -410,6 +447,7 @@ constexpr Table kSwedish = {
         "{0}: storleken måste vara 1 till {1} bildpunkter per sida",
         "{0}: djupmotorn ritar bara Mandelbrot- och Juliavyer",
         "det här bygget har ingen djupmotor (det byggdes utan MPFR)",
+        "--limit gäller djupmotorn: ange --deep också, eller en vy djupare än flyttal med dubbel precision når",
     },
     " och ",
 };

@@ -174,6 +174,22 @@ enum class CliMessage : std::uint8_t {
   kMethodIterationCount,  // {0} the method
   kMethodNoPixel,         // {0} the method
   kInfoStepWarning,       // {0} the step as written, {1} digits kept, {2} its digits, {3} digits lost
+  // The view files (.velomi).
+  kVelomiNeedsInteger,    // {0} the key, {1} lowest, {2} highest
+  kVelomiNeedsDecimal,    // {0} the key
+  kVelomiNotDecimal,      // {0} the key, {1} the text
+  kVelomiNotFinite,       // {0} the key, {1} the text
+  kVelomiNeedsText,       // {0} the key
+  kVelomiNoCp437,         // {0} the key, {1} the character
+  kVelomiNeedsList,       // {0} the key, {1} how many
+  kVelomiDrawsNoPicture,  // {0} the type
+  kVelomiOutOfRange,      // {0} the key, {1} lowest, {2} highest, {3} the value
+  kVelomiNeedsSeconds,
+  kVelomiUnknownKey,  // {0} the key
+  kVelomiMissingKey,  // {0} the key
+  kVelomiIfsNotIfs,   // {0} the type
+  kVelomiIsKeyframes,
+  kVelomiKeyframeTables,
   // The deep engine (render --deep, info).
   kInfoDepthValue,       // {0} log10 of the plane width
   kInfoPrecisionValue,   // {0} bits
@@ -187,6 +203,7 @@ enum class CliMessage : std::uint8_t {
   kDeepSize,             // {0} the view, quoted, {1} the largest side
   kDeepKindOnly,         // {0} the view, quoted
   kNoDeepEngine,
+  kLimitNeedsDeep,
   kCount,
 };
 

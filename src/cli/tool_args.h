@@ -55,6 +55,8 @@ struct RenderArgs : ToolArgs {
   std::optional<std::string> palette;
   bool rgb = false, quiet = false;
   bool deep = false;  // draw with the deep engine
+  // The deep engine's iteration limit: a number, or the automatic rule (0).
+  std::optional<std::int64_t> limit;
   PictureOptions picture;
 };
 ToolRows<RenderArgs> RenderRows();

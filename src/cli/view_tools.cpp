@@ -1,6 +1,5 @@
 #include "cli/view_tools.h"
 
-#include <png.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +22,7 @@
 #include "platform/surface.h"
 #include "storage/definition_file.h"
 #include "storage/view_record.h"
+#include "view/view.h"
 
 namespace velomi::cli {
 
@@ -51,9 +50,6 @@ void EnterToolFolder(const GlobalOptions& g) {
 }
 
 namespace {
-
-// The most of a .fid file that is read: 13 lines of a few dozen characters need far less.
-constexpr std::size_t kViewFileLimit = 64 * 1024;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -83,157 +79,23 @@ bool ReadSome(const std::string& path, std::size_t limit, std::string& out, std:
   return true;
 }
 
-// Text lines ended by CR LF, LF or CR, as the program's file reader splits them.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line.push_back(c);
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-struct PngRead {
-  std::optional<std::string> viewText;
-  std::optional<PaletteStore> colours;
-  std::string error;
-};
-
-void PngError(png_structp png, png_const_charp message) {
-  auto* read = static_cast<PngRead*>(png_get_error_ptr(png));
-  read->error = message;
-  png_longjmp(png, 1);
-}
-void PngWarning(png_structp, png_const_charp) {}
-
-// Reads a PNG up to its picture data: its view chunk text and its colour table. Holds nothing but
-// its arguments across the setjmp of libpng's error return.
-bool ReadPngInfo(png_structp png, png_infop info, std::FILE* file, PngRead* result) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, file);
-  // A text chunk far larger than a view is not kept.
-  png_set_chunk_malloc_max(png, 1 << 20);
-  png_read_info(png, info);
-  png_textp texts = nullptr;
-  int count = 0;
-  png_get_text(png, info, &texts, &count);
-  for (int i = 0; i < count; ++i) {
-    if (std::strcmp(texts[i].key, kViewChunkKey) != 0) continue;
-    if (texts[i].compression != PNG_TEXT_COMPRESSION_NONE) continue;  // only tEXt
-    result->viewText = std::string(texts[i].text, texts[i].text_length);
-    break;
-  }
-  png_colorp plte = nullptr;
-  int entries = 0;
-  if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_PLTE(png, info, &plte, &entries) &&
-      entries == 256) {
-    PaletteStore p;
-    // The inverse of the 0..63 to 0..255 scaling of the program's PNGs.
-    for (std::size_t i = 0; i < 256; ++i) {
-      p.red[i] = static_cast<u8>((plte[i].red * 63 + 127) / 255);
-      p.green[i] = static_cast<u8>((plte[i].green * 63 + 127) / 255);
-      p.blue[i] = static_cast<u8>((plte[i].blue * 63 + 127) / 255);
-    }
-    result->colours = p;
-  }
-  return true;
-}
-
-PngRead ReadPngView(const std::string& path) {
-  PngRead result;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    result.error = std::strerror(errno);
-    return result;
-  }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &result, PngError, PngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    result.error = "out of memory";
-  } else if (!ReadPngInfo(png, info, file, &result) && result.error.empty()) {
-    result.error = "unreadable";
-  }
-  if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-  std::fclose(file);
-  return result;
-}
-
-bool IsPng(const std::string& head) {
-  return head.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(head.data()), 0, 8) == 0;
-}
-
-struct ViewText {
-  std::vector<std::string> lines;
-  std::optional<PaletteStore> pngColours;
-};
-
-ViewText ReadViewText(const std::string& path) {
-  std::string bytes, why;
-  if (!ReadSome(path, kViewFileLimit, bytes, why)) throw Fail(CliMessage::kFileProblem, {Quoted(path), why});
-  ViewText v;
-  if (IsPng(bytes)) {
-    const PngRead png = ReadPngView(path);
-    if (!png.error.empty()) throw Fail(CliMessage::kNotAReadablePng, {Quoted(path), png.error});
-    if (!png.viewText) throw Fail(CliMessage::kPngCarriesNoView, {Quoted(path), kViewChunkKey});
-    if (auto problem = ParseViewChunk(*png.viewText, v.lines))
-      throw Fail(CliMessage::kFileProblem, {Quoted(path), ViewProblemText(ToolLanguage(), *problem)});
-    v.pngColours = png.colours;
-    return v;
-  }
-  if (bytes.size() > kViewFileLimit)
-    throw Fail(CliMessage::kTooLargeForView, {Quoted(path), std::to_string(kViewFileLimit)});
-  v.lines = SplitLines(bytes);
-  if (auto problem = CheckViewLines(v.lines))
-    throw Fail(CliMessage::kNotASavedView, {Quoted(path), ViewProblemText(ToolLanguage(), *problem)});
-  return v;
-}
-
 }  // namespace
 
 std::vector<std::string> ReadViewLines(const std::string& path) {
-  std::vector<std::string> lines = ReadViewText(path).lines;
+  const view::ViewFile file = view::ReadViewFile(path);
+  std::vector<std::string> lines = file.lines.empty() ? view::DefinitionLines(file.view) : file.lines;
   lines.resize(13);
   return lines;
 }
 
 LoadedView ReadView(const std::string& path) {
-  ViewText text = ReadViewText(path);
+  const view::ViewFile file = view::ReadViewFile(path);
   LoadedView v;
-  ProgramState& s = v.state;
-  SetStartValues(s);
-  ApplyDefinitionLines(s, text.lines);
-  v.title = text.lines[0];
-  s.enteredName = v.title;
-  // What the setup screen does with a loaded view before it is drawn.
-  if (IsVariantCode(s.fractalType)) {
-    s.paramRe = s.savedParamRe;
-    s.paramIm = s.savedParamIm;
-  }
-  if (s.fractalType == kJulia) {  // a built-in Julia type draws its parameter line as its constant
-    s.paramRe = s.savedParamRe;
-    s.paramIm = s.savedParamIm;
-  }
-  // The constant in use, as the picture's pixels leave it in the state (a view records it).
-  if (IsEscapeTimeType(s.fractalType) && !IsKind(s.fractalType, kMandelbrot)) {
-    const EscapePixel p = ComputeEscapePixel(EscapeViewOf(s), 2, 2);
-    s.cRe = p.cRe;
-    s.cIm = p.cIm;
-  }
-  // A built-in type stands in its own catalogue cell, so that the graphics start keeps it.
-  if (IsBuiltInCode(s.fractalType)) {
-    s.chooserColumn = static_cast<i16>((s.fractalType - 1) % kGridColumns);
-    s.chooserRow = static_cast<i16>((s.fractalType - 1) / kGridColumns);
-  }
-  v.folder = fs::path(path).parent_path();
-  v.pngColours = text.pngColours;
+  v.state = view::StateOf(file.view);
+  v.title = file.view.title;
+  v.folder = file.folder;
+  v.pngColours = file.pngColours;
+  v.source = file.view;
   return v;
 }
 

@@ -17,6 +17,7 @@
 #include "cli/messages.h"
 #include "core/program_state.h"
 #include "storage/view_record.h"
+#include "view/view.h"
 
 namespace velomi::cli {
 
@@ -46,6 +47,7 @@ struct LoadedView {
   std::string title;                       // line 1
   std::filesystem::path folder;            // where the view's palette is looked for
   std::optional<PaletteStore> pngColours;  // the colour table of an indexed PNG view (0..63)
+  view::View source;                       // the view as its file gives it, every digit of its numbers
 };
 
 // Reads VIEW: a .fid file, or a PNG with a velomi.view chunk (told apart by the PNG signature).

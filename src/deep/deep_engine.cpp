@@ -378,6 +378,44 @@ ViewDepth CheckView(const DeepView& view) {
   return d;
 }
 
+bool BeyondDoubles(const DeepView& view) {
+  const ParsedView p = ParseView(view, nullptr);
+  if (mpfr_get_exp(**p.step) < -1000) return true;  // below 2^-1000: no double is normal there
+  Mp rounded(p.precision), gap(p.precision), bound(p.precision);
+  mpfr_div_ui(*bound, **p.step, 1000, MPFR_RNDN);
+  for (const auto* v : {&p.left, &p.top, &p.paramRe, &p.paramIm}) {
+    mpfr_set_d(*rounded, mpfr_get_d(***v, MPFR_RNDN), MPFR_RNDN);
+    mpfr_sub(*gap, *rounded, ***v, MPFR_RNDN);
+    if (mpfr_cmpabs(*gap, *bound) > 0) return true;
+  }
+  return false;
+}
+
+DeepView ResizedView(const DeepView& view, int width, int height) {
+  const ParsedView p = ParseView(view, nullptr);
+  DeepView v = view;
+  v.width = width;
+  v.height = height;
+  if (width != view.width) {
+    Mp step(p.precision + 32);
+    mpfr_mul_si(*step, **p.step, view.width, MPFR_RNDN);
+    mpfr_div_si(*step, *step, width, MPFR_RNDN);
+    char* out = nullptr;
+    mpfr_asprintf(&out, "%.*Re", static_cast<int>(p.precision / 3 + 4), *step);
+    v.step = out;
+    mpfr_free_str(out);
+  }
+  ParseView(v, nullptr);
+  return v;
+}
+
+std::int64_t AutomaticLimit(const DeepView& view) {
+  const ViewDepth d = CheckView(view);
+  const double digits = std::max(0.0, -d.log10Width);
+  const auto rule = static_cast<std::int64_t>(1000.0 + 100.0 * std::ceil(digits));
+  return std::clamp<std::int64_t>(std::max(rule, view.maxIter), 1, kMostIterations);
+}
+
 DeepEngine::DeepEngine(const DeepView& view, const EngineOptions& options, const Cancel& cancel)
     : view_(view), options_(options), ref_(std::make_unique<Reference>()) {
   const ParsedView p = ParseView(view, &depth_);

@@ -102,6 +102,18 @@ struct ViewDepth {
 // Checks a view without computing anything heavy. Throws DeepViewError.
 ViewDepth CheckView(const DeepView& view);
 
+// Whether doubles cannot hold the view: its step is below the doubles' normal range, or a double
+// moves its left, top or parameter by more than a thousandth of a step. Throws DeepViewError.
+bool BeyondDoubles(const DeepView& view);
+
+// The view at another size that spans the same plane width (the step scaled by the widths), the
+// left and top edges kept, as the setup screen resizes a view. Throws DeepViewError.
+DeepView ResizedView(const DeepView& view, int width, int height);
+
+// The iteration limit that grows with depth: 1000 + 100 d for a plane 10^-d wide (d >= 0), at
+// least the view's own limit, at most kMostIterations.
+std::int64_t AutomaticLimit(const DeepView& view);
+
 // The reference orbits and the tables of one view (built by DeepEngine).
 struct Reference;
 

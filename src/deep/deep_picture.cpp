@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "deep/program_view.h"
 #include "engines/render_threads.h"
 
 namespace velomi::deep {
 
-void DrawDeepPicture(const ProgramState& s, int threads, const std::function<void(int, const std::uint8_t*)>& row,
+void DrawDeepPicture(const DeepView& view, int inside, int outside, int threads,
+                     const std::function<void(int, const std::uint8_t*)>& row,
                      const std::function<void(int)>& progress) {
-  const DeepView view = DeepViewOf(s);
   const int cpus = threads > 0 ? threads : AvailableCpus();
   const DeepEngine engine(view, {.threads = cpus});
   const int width = view.width, height = view.height;
@@ -24,7 +23,7 @@ void DrawDeepPicture(const ProgramState& s, int threads, const std::function<voi
     for (int r = 0; r < count; ++r) {
       for (int c = 0; c < width; ++c)
         colours[static_cast<std::size_t>(c)] =
-            ColourNumber(pixels[static_cast<std::size_t>(r) * width + c], s.insideMethod, s.outsideMethod);
+            ColourNumber(pixels[static_cast<std::size_t>(r) * width + c], inside, outside);
       row(first + r, colours.data());
     }
     progress(first + count);

@@ -12,10 +12,11 @@
 
 namespace velomi::deep {
 
-// The picture of the view `s` (a Mandelbrot or Julia type) by the deep engine, `threads` threads
-// (0: one per CPU): rows top to bottom to `row` (row number, width colour numbers), the rows done
-// to `progress`. Throws DeepViewError.
-void DrawDeepPicture(const ProgramState& s, int threads, const std::function<void(int, const std::uint8_t*)>& row,
+// The picture of `view` by the deep engine, coloured by the program's methods `inside` and
+// `outside`, on `threads` threads (0: one per CPU): rows top to bottom to `row` (row number, width
+// colour numbers), the rows done to `progress`. Throws DeepViewError.
+void DrawDeepPicture(const DeepView& view, int inside, int outside, int threads,
+                     const std::function<void(int, const std::uint8_t*)>& row,
                      const std::function<void(int)>& progress);
 
 // The tools' error for a view the engine refuses (exit code 2), naming the file.

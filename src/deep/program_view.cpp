@@ -1,6 +1,5 @@
 #include "deep/program_view.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "core/kinds.h"
@@ -28,14 +27,8 @@ std::string ExactText(double v) {
   return t.substr(0, end) + t.substr(e);
 }
 
-DeepView DeepViewOf(const ProgramState& s, FieldTexts texts) {
-  const auto text = [texts](double v) {
-    if (texts == FieldTexts::kExact) return ExactText(v);
-    char out[64];
-    const auto [end, ec] = std::to_chars(out, out + sizeof out, v);
-    (void)ec;
-    return std::string(out, end);
-  };
+DeepView DeepViewOf(const ProgramState& s) {
+  const auto text = [](double v) { return ExactText(v); };
   DeepView v;
   v.kind = DeepKindOf(s.fractalType).value_or(DeepKind::kMandelbrot);
   v.left = text(s.left);
@@ -47,6 +40,33 @@ DeepView DeepViewOf(const ProgramState& s, FieldTexts texts) {
   v.width = s.width;
   v.height = s.height;
   v.maxIter = s.maxIter;
+  return v;
+}
+
+DeepView DeepViewOf(const view::View& source, const ProgramState& s) {
+  DeepView v = DeepViewOf(s);
+  const auto pick = [](const std::string& text, double field, std::string& out) {
+    if (view::ShortestDecimal(field) != text) out = text;
+  };
+  pick(source.left, s.left, v.left);
+  pick(source.top, s.top, v.top);
+  pick(source.step, s.step, v.step);
+  if (!(v.kind == DeepKind::kJulia && s.juliaPicked)) {
+    pick(source.paramRe, s.paramRe, v.paramRe);
+    pick(source.paramIm, s.paramIm, v.paramIm);
+  }
+  return v;
+}
+
+DeepView TextsOf(const view::View& source, const ProgramState& s) {
+  DeepView v = DeepViewOf(s);
+  v.left = source.left;
+  v.top = source.top;
+  v.step = source.step;
+  if (!(v.kind == DeepKind::kJulia && s.juliaPicked)) {
+    v.paramRe = source.paramRe;
+    v.paramIm = source.paramIm;
+  }
   return v;
 }
 

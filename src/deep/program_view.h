@@ -6,6 +6,7 @@
 
 #include "core/program_state.h"
 #include "deep/deep_engine.h"
+#include "view/view.h"
 
 namespace velomi::deep {
 
@@ -16,12 +17,17 @@ std::optional<DeepKind> DeepKindOf(i16 fractalType);
 // The exact value of a double as a decimal text.
 std::string ExactText(double v);
 
-// How a double field is written: its exact value, or the shortest text that reads back as it
-// (the digits the view holds).
-enum class FieldTexts { kExact, kShortest };
-
 // The view of `s` (a Mandelbrot or Julia type: DeepKindOf), the Julia constant as the program
 // takes it (the picked one once a pick was made).
-DeepView DeepViewOf(const ProgramState& s, FieldTexts texts = FieldTexts::kExact);
+DeepView DeepViewOf(const ProgramState& s);
+
+// The view with the numbers as `source` writes them (for telling the digits it holds).
+DeepView TextsOf(const view::View& source, const ProgramState& s);
+
+// The view a file gives (`source`) as the deep engine takes it, `s` being its record (StateOf): a
+// number the record's double holds (its text is the double's shortest) is that double's exact
+// value, so that the picture continues the program's; a number with more digits is its text.
+// Size, limit and kind from `s`.
+DeepView DeepViewOf(const view::View& source, const ProgramState& s);
 
 }  // namespace velomi::deep

@@ -241,11 +241,8 @@ Keys GestureLayer::Zoom(const Gesture& g, bool ifs, std::uint8_t accept) {
   if (width < 1 || height < 1) return {};
   const int maxX = io_->gfx.MaxX(), maxY = io_->gfx.MaxY();
   // The drag starts over the picture; where it ends is held to the screen.
-  int pictureLeft = 2 - s.offsetX, pictureTop = 2 - s.offsetY;
-  if (ifs) {
-    pictureLeft = maxX / 2 - width / 2;
-    pictureTop = maxY / 2 - height / 2;
-  }
+  const ScreenCorner corner = ifs ? IfsPictureCorner(s, maxX, maxY) : PlanePictureCorner(s);
+  const int pictureLeft = corner.x, pictureTop = corner.y;
   if (!Inside(g.x, g.y, std::max(pictureLeft, 0), std::max(pictureTop, 0), std::min(pictureLeft + width - 1, maxX),
               std::min(pictureTop + height - 1, maxY)))
     return {};
@@ -259,20 +256,9 @@ Keys GestureLayer::Zoom(const Gesture& g, bool ifs, std::uint8_t accept) {
   int bestInset = 0, bestDx = 0, bestDy = 0;
   for (int i = 0; width - 2 * i >= 1; ++i) {
     const auto inset = static_cast<i16>(i);
-    int left = 0, right = 0, top = 0, bottom = 0;
-    if (ifs) {
-      const i16 vi = IfsVerticalInset(inset, width, height);
-      left = maxX / 2 - width / 2 + i + 1;
-      right = maxX / 2 + width / 2 - i + 1;
-      top = maxY / 2 - height / 2 + vi + 1;
-      bottom = maxY / 2 + height / 2 - vi + 1;
-    } else {
-      const i16 vi = PlaneVerticalInset(inset, width, height);
-      left = i + 1 - s.offsetX;
-      right = width - i + 2 - s.offsetX;
-      top = vi + 1 - s.offsetY;
-      bottom = height - vi + 2 - s.offsetY;
-    }
+    const ZoomFrame f = ifs ? IfsZoomFrame(s, {inset, IfsVerticalInset(inset, width, height), 0, 0}, maxX, maxY)
+                            : PlaneZoomFrame(s, {inset, PlaneVerticalInset(inset, width, height), 0, 0});
+    const int left = f.left, right = f.right, top = f.top, bottom = f.bottom;
     const int dx = ((l - left) + (r - right)) / 2;
     const int dy = ((t - top) + (b - bottom)) / 2;
     const long cost =
@@ -287,10 +273,10 @@ Keys GestureLayer::Zoom(const Gesture& g, bool ifs, std::uint8_t accept) {
   if (bestInset == 0 && bestDx == 0 && bestDy == 0) return {};  // the box as it opens: no zoom
 
   Keys keys{Char('z')};
-  Repeat(keys, Char('Z'), bestInset / 24);
-  Repeat(keys, Char('z'), bestInset % 24);
-  Steps(keys, bestDx, 12, key::kRight, key::kLeft);
-  Steps(keys, bestDy, 12, key::kDown, key::kUp);
+  Repeat(keys, Char('Z'), bestInset / kZoomInsetBigStep);
+  Repeat(keys, Char('z'), bestInset % kZoomInsetBigStep);
+  Steps(keys, bestDx, kZoomMoveBigStep, key::kRight, key::kLeft);
+  Steps(keys, bestDy, kZoomMoveBigStep, key::kDown, key::kUp);
   keys.push_back(Char(accept));
   return keys;
 }

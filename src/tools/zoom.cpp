@@ -9,21 +9,8 @@
 namespace velomi {
 namespace {
 
-// The box as the keys shape it: insets from the sides of the picture and the displacement.
-struct Box {
-  i16 inset = 0;
-  i16 verticalInset = 0;
-  i16 dx = 0;
-  i16 dy = 0;
-};
-
-// The four frame lines in screen coordinates.
-struct Frame {
-  int left = 0;
-  int right = 0;
-  int top = 0;
-  int bottom = 0;
-};
+using Box = ZoomBox;
+using Frame = ZoomFrame;
 
 // The colours under the four frame lines. Each list is sized to its line, so that a frame of any
 // size or position is kept and restored whole, whatever part of it the screen shows.
@@ -82,18 +69,18 @@ bool ApplyKey(Box& b, std::uint8_t key, i16 width, Platform& io) {
       if (inside > 2) b.inset = Low16(b.inset + 1);
       break;
     case 'Z':
-      if (inside > 48) b.inset = Low16(b.inset + 24);
+      if (inside > 2 * kZoomInsetBigStep) b.inset = Low16(b.inset + kZoomInsetBigStep);
       break;
     case 'u':
       if (b.inset > 0) b.inset = Low16(b.inset - 1);
       break;
     case 'U':
-      if (b.inset > 7) b.inset = Low16(b.inset - 8);
+      if (b.inset > kZoomUnzoomBigStep - 1) b.inset = Low16(b.inset - kZoomUnzoomBigStep);
       break;
-    case key::kLeft: b.dx = Low16(b.dx - (io.ShiftHeld() ? 12 : 1)); break;
-    case key::kRight: b.dx = Low16(b.dx + (io.ShiftHeld() ? 12 : 1)); break;
-    case key::kUp: b.dy = Low16(b.dy - (io.ShiftHeld() ? 12 : 1)); break;
-    case key::kDown: b.dy = Low16(b.dy + (io.ShiftHeld() ? 12 : 1)); break;
+    case key::kLeft: b.dx = Low16(b.dx - (io.ShiftHeld() ? kZoomMoveBigStep : 1)); break;
+    case key::kRight: b.dx = Low16(b.dx + (io.ShiftHeld() ? kZoomMoveBigStep : 1)); break;
+    case key::kUp: b.dy = Low16(b.dy - (io.ShiftHeld() ? kZoomMoveBigStep : 1)); break;
+    case key::kDown: b.dy = Low16(b.dy + (io.ShiftHeld() ? kZoomMoveBigStep : 1)); break;
     case key::kEnter:
     case key::kSpace: return true;
     default: break;
@@ -113,26 +100,6 @@ Real48 PlaneAspect(i16 width, i16 height) { return ToReal48(AspectOf(width, heig
 double IfsAspect(i16 width, i16 height) { return Store(AspectOf(width, height)); }
 
 i16 VerticalInsetFor(i16 inset, Ext aspect) { return Round16(static_cast<Ext>(inset) / aspect); }
-
-Frame PlaneFrame(const ProgramState& s, const Box& b) {
-  Frame f;
-  f.left = b.inset + 1 + b.dx - s.offsetX;
-  f.right = s.width - b.inset + 2 + b.dx - s.offsetX;
-  f.top = b.verticalInset + 1 + b.dy - s.offsetY;
-  f.bottom = s.height - b.verticalInset + 2 + b.dy - s.offsetY;
-  return f;
-}
-
-Frame IfsFrame(const ProgramState& s, const Box& b, int maxX, int maxY) {
-  const int lx = maxX / 2 - s.width / 2, rx = maxX / 2 + s.width / 2;
-  const int ty = maxY / 2 - s.height / 2, by = maxY / 2 + s.height / 2;
-  Frame f;
-  f.left = lx + b.inset + 1 + b.dx;
-  f.right = rx - b.inset + 1 + b.dx;
-  f.top = ty + b.verticalInset + 1 + b.dy;
-  f.bottom = by - b.verticalInset + 1 + b.dy;
-  return f;
-}
 
 void DrawFrame(GraphicsSurface& gfx, const Frame& f) { gfx.Rectangle(f.left, f.top, f.right, f.bottom); }
 
@@ -173,6 +140,36 @@ void AcceptIfs(ProgramState& s, const Box& b, i16 boxWidth) {
 
 }  // namespace
 
+ScreenCorner PlanePictureCorner(const ProgramState& s) {
+  return {kPictureOrigin - s.offsetX, kPictureOrigin - s.offsetY};
+}
+
+ScreenCorner IfsPictureCorner(const ProgramState& s, int maxX, int maxY) {
+  return {maxX / 2 - s.width / 2, maxY / 2 - s.height / 2};
+}
+
+ZoomFrame PlaneZoomFrame(const ProgramState& s, const ZoomBox& b) {
+  // The frame lines stand one pixel outside the picture when the box is as it opens.
+  const ScreenCorner c = PlanePictureCorner(s);
+  Frame f;
+  f.left = c.x - 1 + b.inset + b.dx;
+  f.right = c.x + s.width - b.inset + b.dx;
+  f.top = c.y - 1 + b.verticalInset + b.dy;
+  f.bottom = c.y + s.height - b.verticalInset + b.dy;
+  return f;
+}
+
+ZoomFrame IfsZoomFrame(const ProgramState& s, const ZoomBox& b, int maxX, int maxY) {
+  const ScreenCorner c = IfsPictureCorner(s, maxX, maxY);
+  const int rx = maxX / 2 + s.width / 2, by = maxY / 2 + s.height / 2;
+  Frame f;
+  f.left = c.x + b.inset + 1 + b.dx;
+  f.right = rx - b.inset + 1 + b.dx;
+  f.top = c.y + b.verticalInset + 1 + b.dy;
+  f.bottom = by - b.verticalInset + 1 + b.dy;
+  return f;
+}
+
 i16 PlaneVerticalInset(i16 inset, i16 width, i16 height) {
   return VerticalInsetFor(inset, FromReal48(PlaneAspect(width, height)));
 }
@@ -187,7 +184,7 @@ void ChoosePlaneZoom(ProgramState& s, Platform& io) {
   KeptFrame kept;
   for (;;) {
     io.gfx.SetColor(150);
-    const Frame drawn = PlaneFrame(s, box);
+    const Frame drawn = PlaneZoomFrame(s, box);
     kept.Keep(io.gfx, drawn);
     io.activities.Mark(drawn.left, drawn.top, drawn.right, drawn.bottom);
     DrawFrame(io.gfx, drawn);
@@ -209,7 +206,7 @@ void ChooseIfsZoom(ProgramState& s, Platform& io) {
   Box box;
   KeptFrame kept;
   for (;;) {
-    const Frame drawn = IfsFrame(s, box, maxX, maxY);
+    const Frame drawn = IfsZoomFrame(s, box, maxX, maxY);
     kept.Keep(io.gfx, drawn);
     io.activities.Mark(drawn.left, drawn.top, drawn.right, drawn.bottom);
     DrawFrame(io.gfx, drawn);

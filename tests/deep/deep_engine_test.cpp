@@ -186,7 +186,7 @@ TEST(DeepEngine, RefusesMalformedAndAbsurdViews) {
 
 // What CheckView tells of a view at 10^-100.
 TEST(DeepEngine, DepthOfAView) {
-  const DeepViewRow row = ReadRows()[2];  // spiral-100
+  const DeepViewRow row = ReadRows()[2];  // tip-100
   const ViewDepth d = CheckView(ViewOf(row));
   EXPECT_NEAR(d.log10Width, -100.0, 0.01);
   EXPECT_GE(d.precision, 332 + 64);
@@ -196,7 +196,7 @@ TEST(DeepEngine, DepthOfAView) {
 }
 
 // In the doubles' range the deep picture is the program's own: 10^-10 wide views of a minibrot
-// of period 16 near c = i, of the spiral at c = i with a start value off 0, and of the Julia set
+// of period 16 near c = i, of the tip at c = i with a start value off 0, and of the Julia set
 // of c = i at i, colour for colour in at least
 // 99.5 % of the pixels, and every other pixel on an escape boundary (beside a pixel of another
 // count in the program's picture).

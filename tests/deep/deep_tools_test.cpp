@@ -1,6 +1,8 @@
 // velomi render --deep and velomi info on deep views.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "cli/tool_support.h"
 #include "support/harness.h"
 
@@ -74,7 +76,41 @@ TEST(DeepTools, InfoTellsTheDepth) {
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.out.find("Depth:           the plane is 10^-5.91 wide\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Reference:       "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Digits:          10 written, 11 needed at this depth"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Digits:          11 written, 11 needed at this depth"), std::string::npos) << run.out;
+}
+
+// A view whose numbers have more digits than doubles hold is drawn by the deep engine without
+// --deep (its picture shows the structure doubles cannot place); --limit sets the deep engine's
+// limit and is refused where the program draws the picture; absurd deep views are refused.
+TEST(DeepTools, DeepViewFilesGoToTheDeepEngine) {
+  test::TempFolder folder;
+  // The tip at c = i, 10^-40 wide at 48 x 36: left = -(48 + 3) / 2 step, top = 1 + (36 + 3) / 2 step.
+  const std::string step = "2.0833333333333333333333333333333333333333333333333e-42";
+  const std::string deepView =
+      "type = 101\nleft = \"-5.3125e-41\"\ntop = \"1.0000000000000000000000000000000000000000406250\"\n"
+      "step = \"" +
+      step + "\"\nwidth = 48\nheight = 36\nlimit = 2000\n";
+  folder.Write("deep.velomi", deepView);
+  const ToolRun run = RunTool(folder.path(), {"render", "deep.velomi", "-o", "deep.png", "--quiet"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const test::PngFile png = test::ReadPng((folder.path() / "deep.png").string());
+  ASSERT_TRUE(png.ok);
+  std::set<std::uint8_t> colours(png.samples.begin(), png.samples.end());
+  EXPECT_GT(colours.size(), 5u);  // doubles would see one point, and one colour
+  folder.Write("fid.fid", Fid("101", "-0.75", "0.1", "0.000001000000000000", "100"));
+  const ToolRun limit = RunTool(folder.path(), {"render", "fid.fid", "-o", "out.png", "--limit", "5000"});
+  EXPECT_EQ(limit.code, 2);
+  EXPECT_EQ(limit.err,
+            "velomi render: --limit is for the deep engine: give --deep too, or a view deeper than doubles go\n");
+  folder.Write("million.velomi", "type = 101\nleft = \"-0." + std::string(1000000, '1') +
+                                     "\"\ntop = \"1\"\nstep = \"1e-200\"\nwidth = 10\nheight = 10\n");
+  const ToolRun million = RunTool(folder.path(), {"render", "million.velomi", "-o", "out.png"});
+  EXPECT_EQ(million.code, 2);
+  EXPECT_EQ(million.err, "velomi render: \"million.velomi\": left has more than 12000 characters\n");
+  const ToolRun huge =
+      RunTool(folder.path(), {"render", "deep.velomi", "-o", "out.png", "--limit", "1000000000000000"});
+  EXPECT_EQ(huge.code, 2);
+  EXPECT_FALSE(folder.Has("out.png"));
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "cli/run.h"
 #include "core/state_dump.h"
 #include "host/gesture_host.h"
+#include "platform/keys.h"
 #include "platform/script.h"
 #include "platform/scripted_front_end.h"
 #include "support/harness.h"
+#include "tools/zoom.h"
 
 namespace velomi {
 namespace {
@@ -173,6 +175,56 @@ TEST(Host, AJuliaCrossOffTheScreenTakesNoPointerGesture) {
   io.activities.Mark(319, 239, 319, 239);
   const std::vector<GestureKey> right{GestureKey{{0, 77}, false}};
   EXPECT_EQ(layer.Translate(Gesture{Gesture::Kind::kMove, 320, 239}), right);
+}
+
+// The drag plan is the zoom box's own geometry: a drag along the frame the box draws for inset i and
+// displacement (dx, dy) gives the keys that shape that box, by the box's own steps. Changing a step
+// of the box changes the plan with it.
+TEST(Host, TheDragPlanIsTheZoomBoxsGeometry) {
+  ScriptedFrontEnd frontEnd({});
+  host::GestureLayer layer(frontEnd, host::HostOptions{});
+  ProgramState s;
+  layer.Observe(s);
+  Platform io(layer, 1);
+  io.gfx.SetSize(640, 480);
+  const GestureKey shiftRight{{key::kExtended, key::kRight}, true}, shiftLeft{{key::kExtended, key::kLeft}, true};
+  const GestureKey shiftDown{{key::kExtended, key::kDown}, true}, shiftUp{{key::kExtended, key::kUp}, true};
+  const GestureKey right{{key::kExtended, key::kRight}, false}, left{{key::kExtended, key::kLeft}, false};
+  const GestureKey down{{key::kExtended, key::kDown}, false}, up{{key::kExtended, key::kUp}, false};
+  const struct {
+    bool ifs;
+    int bigInsets, insets;  // the inset: big steps (Z) and single ones (z)
+    int bigDx, smallDx;     // the displacement: Shift+arrow steps and single ones, signed together
+    int bigDy, smallDy;
+  } cases[] = {
+      {false, 3, 5, -2, -1, 1, 2}, {false, 1, 0, 1, 0, -1, -1}, {false, 0, 7, 0, 3, 0, 0},
+      {true, 2, 3, 1, 1, -1, 0},   {true, 0, 9, 0, -1, 2, 2},
+  };
+  for (const auto& c : cases) {
+    s.fractalType = c.ifs ? KindCode::kFern : KindCode::kMandelbrot;
+    s.width = c.ifs ? 400 : 640;
+    s.height = c.ifs ? 300 : 480;
+    s.offsetX = c.ifs ? 0 : 1;
+    s.offsetY = c.ifs ? 0 : 1;
+    io.activities.Push(c.ifs ? Activity::kDrawing : Activity::kViewKeys);
+    const auto inset = static_cast<i16>(c.bigInsets * kZoomInsetBigStep + c.insets);
+    const auto dx = static_cast<i16>(c.bigDx * kZoomMoveBigStep + c.smallDx);
+    const auto dy = static_cast<i16>(c.bigDy * kZoomMoveBigStep + c.smallDy);
+    const ZoomFrame f = c.ifs ? IfsZoomFrame(s, {inset, IfsVerticalInset(inset, s.width, s.height), dx, dy}, 639, 479)
+                              : PlaneZoomFrame(s, {inset, PlaneVerticalInset(inset, s.width, s.height), dx, dy});
+    std::vector<GestureKey> expected{GestureKey{{'z'}, false}};
+    auto repeat = [&](const GestureKey& k, int n) { expected.insert(expected.end(), static_cast<std::size_t>(n), k); };
+    repeat(GestureKey{{'Z'}, false}, c.bigInsets);
+    repeat(GestureKey{{'z'}, false}, c.insets);
+    repeat(c.bigDx < 0 ? shiftLeft : shiftRight, std::abs(c.bigDx));
+    repeat(c.smallDx < 0 ? left : right, std::abs(c.smallDx));
+    repeat(c.bigDy < 0 ? shiftUp : shiftDown, std::abs(c.bigDy));
+    repeat(c.smallDy < 0 ? up : down, std::abs(c.smallDy));
+    expected.push_back(GestureKey{{c.ifs ? key::kEnter : key::kSpace}, false});
+    EXPECT_EQ(layer.Translate(Gesture{Gesture::Kind::kDrag, f.left, f.top, f.right, f.bottom}), expected)
+        << (c.ifs ? "IFS" : "plane") << " inset " << inset << " dx " << dx << " dy " << dy;
+    io.activities.Pop();
+  }
 }
 
 TEST(Host, DragLeavingTheScreenZoomsToTheClosestBox) {
