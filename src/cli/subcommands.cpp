@@ -4,18 +4,20 @@
 
 #include "cli/palette.h"
 #include "cli/tools.h"
+#if VELOMI_HAVE_EXPLORE
+#include "explore/explore.h"
+#endif
 
 namespace velomi::cli {
 namespace {
 
 // One row per subcommand: {"name", RunName} (and its action words).
-constexpr std::array<Subcommand, 5> kSubcommands{{
-    {"palette", RunPalette, 1},
-    {"render", RunRender},
-    {"cycle", RunCycle},
-    {"view", RunViewTool},
-    {"info", RunInfo},
-}};
+constexpr Subcommand kSubcommands[] = {
+    {"palette", RunPalette, 1}, {"render", RunRender}, {"cycle", RunCycle}, {"view", RunViewTool}, {"info", RunInfo},
+#if VELOMI_HAVE_EXPLORE
+    {"explore", RunExplore},
+#endif
+};
 
 }  // namespace
 

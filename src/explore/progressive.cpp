@@ -1,0 +1,255 @@
+#include "explore/progressive.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/arith.h"
+#include "core/kinds.h"
+#include "engines/escape_batch.h"
+#include "engines/newton_batch.h"
+#include "engines/render_threads.h"
+
+namespace velomi::explore {
+
+namespace {
+
+constexpr int kRun = 512;  // pixels a thread takes at a time
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// A run of pixels of one row: columns first, first + stride, ...
+struct Run {
+  int row, first, stride, count;
+};
+
+// The runs of a refinement level: the pixels on the grid of 2^level that no coarser level has.
+std::vector<Run> RunsOf(int width, int height, int level) {
+  const int b = 1 << level;
+  std::vector<Run> runs;
+  for (int r = 0; r < height; r += b) {
+    int first = 0, stride = b;
+    if (level < kCoarsestLevel && r % (2 * b) == 0) {
+      first = b;  // the even columns of this row are the coarser level's
+      stride = 2 * b;
+    }
+    for (int c = first; c < width; c += stride * kRun) {
+      const int count = std::min(kRun, (width - 1 - c) / stride + 1);
+      runs.push_back({r, c, stride, count});
+    }
+  }
+  return runs;
+}
+
+// The colour number a pixel leaves on the screen: the low 8 bits the surface keeps of the colour
+// put, and 0 (the cleared screen) where no pixel is put.
+std::uint8_t ColourNumber(const EscapePixel& p) { return p.colour ? static_cast<std::uint8_t>(*p.colour & 0xFF) : 0; }
+std::uint8_t ColourNumber(const NewtonPixel& p) { return p.drawn ? static_cast<std::uint8_t>(p.colour & 0xFF) : 0; }
+
+// The picture `old` of view `from`, moved and scaled into the picture of view `to` (nearest pixel;
+// 0 where the old picture has none).
+void MoveAndScale(const ProgramState& from, const std::vector<std::uint8_t>& old, const ProgramState& to,
+                  std::vector<std::uint8_t>& out) {
+  const int w = to.width, h = to.height;
+  out.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  if (old.size() != static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.height) ||
+      KindOf(from.fractalType).renderer != KindOf(to.fractalType).renderer || !(from.step > 0))
+    return;
+  std::vector<int> columns(static_cast<std::size_t>(w)), rows(static_cast<std::size_t>(h));
+  for (int c = 0; c < w; ++c) {
+    const double x = (c + 2) * to.step + to.left;
+    const double oc = std::floor((x - from.left) / from.step - 2 + 0.5);
+    columns[static_cast<std::size_t>(c)] = oc >= 0 && oc < from.width ? static_cast<int>(oc) : -1;
+  }
+  // Rows as y = (r + 2) step - top, which is minus the imaginary part or the imaginary part itself.
+  for (int r = 0; r < h; ++r) {
+    const double y = (r + 2) * to.step - to.top;
+    const double orow = std::floor((y + from.top) / from.step - 2 + 0.5);
+    rows[static_cast<std::size_t>(r)] = orow >= 0 && orow < from.height ? static_cast<int>(orow) : -1;
+  }
+  for (int r = 0; r < h; ++r) {
+    const int orow = rows[static_cast<std::size_t>(r)];
+    if (orow < 0) continue;
+    const std::uint8_t* src = old.data() + static_cast<std::size_t>(orow) * static_cast<std::size_t>(from.width);
+    std::uint8_t* dst = out.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
+    for (int c = 0; c < w; ++c) {
+      const int oc = columns[static_cast<std::size_t>(c)];
+      if (oc >= 0) dst[c] = src[oc];
+    }
+  }
+}
+
+}  // namespace
+
+bool ProgramPixels::Compute(const ProgramState& view, int, const ScanPoint* points, std::size_t count,
+                            std::uint8_t* out, const std::atomic<bool>& cancel) {
+  thread_local std::vector<EscapePixel> escape;
+  thread_local std::vector<NewtonPixel> newton;
+  if (KindOf(view.fractalType).renderer == Renderer::kNewton) {
+    newton.resize(count);
+    if (!ComputeNewtonBatch(view.step, view.left, view.top, points, count, newton.data(), &cancel)) return false;
+    for (std::size_t i = 0; i < count; ++i) out[i] = ColourNumber(newton[i]);
+    return true;
+  }
+  escape.resize(count);
+  if (!ComputeEscapeBatch(EscapeViewOf(view), points, count, escape.data(), &cancel)) return false;
+  for (std::size_t i = 0; i < count; ++i) out[i] = ColourNumber(escape[i]);
+  return true;
+}
+
+struct ProgressiveRenderer::Job {
+  ProgramState view;
+  std::vector<std::uint8_t> work;  // the picture as refined so far
+  std::atomic<bool> cancel{false};
+  std::uint64_t id = 0;
+  Clock::time_point start;
+  std::vector<Run> runs;  // of the level being computed
+};
+
+ProgressiveRenderer::ProgressiveRenderer(int threads, std::unique_ptr<PixelEngine> engine)
+    : threads_(threads > 0 ? threads : AvailableCpus()),
+      engine_(engine ? std::move(engine) : std::make_unique<ProgramPixels>()) {
+  coordinator_ = std::thread([this] { Coordinate(); });
+}
+
+ProgressiveRenderer::~ProgressiveRenderer() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    if (running_) running_->cancel = true;
+  }
+  wake_.notify_all();
+  coordinator_.join();
+}
+
+void ProgressiveRenderer::SetOnChange(std::function<void()> onChange) {
+  std::lock_guard lock(mutex_);
+  onChange_ = std::move(onChange);
+}
+
+std::uint64_t ProgressiveRenderer::Request(const ProgramState& view) {
+  auto job = std::make_shared<Job>();
+  job->view = view;
+  job->start = Clock::now();
+  std::uint64_t id;
+  {
+    std::lock_guard lock(mutex_);
+    id = job->id = ++requests_;
+    if (running_) running_->cancel = true;
+    MoveAndScale(frame_.view, frame_.pixels, view, job->work);
+    frame_.view = view;
+    frame_.pixels = job->work;
+    frame_.request = id;
+    frame_.level = kCoarsestLevel + 1;
+    frame_.exact = false;
+    ++frame_.version;
+    timings_ = Timings{};
+    pending_ = std::move(job);
+  }
+  wake_.notify_all();
+  return id;
+}
+
+bool ProgressiveRenderer::Latest(Frame& out) const {
+  std::lock_guard lock(mutex_);
+  if (out.version == frame_.version && out.request == frame_.request) return false;
+  out = frame_;
+  return true;
+}
+
+void ProgressiveRenderer::WaitForRest() {
+  std::unique_lock lock(mutex_);
+  rest_.wait(lock, [this] { return requests_ == 0 || (frame_.request == requests_ && frame_.exact); });
+}
+
+bool ProgressiveRenderer::Busy() const {
+  std::lock_guard lock(mutex_);
+  return requests_ != 0 && !(frame_.request == requests_ && frame_.exact);
+}
+
+Timings ProgressiveRenderer::LastTimings() const {
+  std::lock_guard lock(mutex_);
+  return timings_;
+}
+
+void ProgressiveRenderer::Coordinate() {
+  SetFullExtPrecision();
+  for (;;) {
+    std::shared_ptr<Job> job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stop_ || pending_; });
+      if (stop_) return;
+      job = std::move(pending_);
+      running_ = job;
+    }
+    double computeMs = 0;
+    computed_ = 0;
+    for (int level = kCoarsestLevel; level >= 0; --level) {
+      const auto t = Clock::now();
+      if (!RunLevel(*job, level)) break;
+      computeMs += MsSince(t);
+      std::lock_guard lock(mutex_);
+      if (job->id != requests_) break;  // superseded: the frame shows the newer request already
+      frame_.pixels = job->work;
+      frame_.level = level;
+      frame_.exact = level == 0;
+      ++frame_.version;
+      if (level == kCoarsestLevel) timings_.firstPassMs = MsSince(job->start);
+      timings_.pixels = computed_;
+      if (computeMs > 0) timings_.pixelsPerSecond = static_cast<double>(computed_) * 1000.0 / computeMs;
+      if (level == 0) {
+        timings_.exactMs = MsSince(job->start);
+        rest_.notify_all();
+      }
+      if (onChange_) onChange_();
+    }
+    std::lock_guard lock(mutex_);
+    if (running_ == job) running_.reset();
+  }
+}
+
+bool ProgressiveRenderer::RunLevel(Job& job, int level) {
+  job.runs = RunsOf(job.view.width, job.view.height, level);
+  job_ = &job;
+  level_ = level;
+  runs_ = static_cast<std::int64_t>(job.runs.size());
+  nextRun_.store(0);
+  const int helpers = static_cast<int>(std::min<std::int64_t>(threads_ - 1, runs_ - 1));
+  RenderPool& pool = RenderPool::Shared();
+  if (helpers > 0) pool.Start(helpers, &ProgressiveRenderer::PoolTask, this);
+  Work();
+  if (helpers > 0) pool.Wait();
+  return !job.cancel.load();
+}
+
+void ProgressiveRenderer::PoolTask(void* context) { static_cast<ProgressiveRenderer*>(context)->Work(); }
+
+void ProgressiveRenderer::Work() {
+  Job& job = *job_;
+  const int level = level_, b = 1 << level;
+  const int w = job.view.width, h = job.view.height;
+  ScanPoint points[kRun];
+  std::uint8_t colours[kRun];
+  for (;;) {
+    if (job.cancel.load(std::memory_order_relaxed)) return;
+    const std::int64_t index = nextRun_.fetch_add(1);
+    if (index >= runs_) return;
+    const Run& run = job.runs[static_cast<std::size_t>(index)];
+    for (int i = 0; i < run.count; ++i)
+      points[i] = ScanPoint{static_cast<i16>(run.first + i * run.stride + 2), static_cast<i16>(run.row + 2)};
+    if (!engine_->Compute(job.view, level, points, static_cast<std::size_t>(run.count), colours, job.cancel)) return;
+    const int rowEnd = std::min(h, run.row + b);
+    for (int i = 0; i < run.count; ++i) {
+      const int c = run.first + i * run.stride, columnEnd = std::min(w, c + b);
+      for (int r = run.row; r < rowEnd; ++r) {
+        std::uint8_t* dst = job.work.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
+        std::fill(dst + c, dst + columnEnd, colours[i]);
+      }
+    }
+    computed_.fetch_add(run.count, std::memory_order_relaxed);
+  }
+}
+
+}  // namespace velomi::explore

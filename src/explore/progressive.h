@@ -1,0 +1,117 @@
+// The explorer's progressive picture: on every change the picture shown before, moved and scaled
+// into the new view at once, then refined coarse to fine (every 8th pixel in each direction, every
+// 4th, every 2nd, all) on the compute threads, each pass drawn as blocks of its pixels. A request
+// that is superseded stops within a run of pixels; a picture is exact only once every one of its
+// pixels has been computed for its own view.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/program_state.h"
+#include "engines/escape_pixel.h"
+#include "engines/scan_order.h"
+
+namespace velomi::explore {
+
+// The refinement passes: level 3 computes every 8th pixel, ..., level 0 the rest. Each pixel is
+// computed once, in the coarsest pass whose grid it lies on.
+inline constexpr int kCoarsestLevel = 3;
+
+// The per-pixel engine the refinement runs on: the colour numbers of a run of pixels of a plane
+// view at scan positions `points`, for refinement level `level`. It returns false, leaving `out`
+// incomplete, when `cancel` became true. Another engine (deep zoom) can take the program's place.
+class PixelEngine {
+ public:
+  virtual ~PixelEngine() = default;
+  virtual bool Compute(const ProgramState& view, int level, const ScanPoint* points, std::size_t count,
+                       std::uint8_t* out, const std::atomic<bool>& cancel) = 0;
+};
+
+// The program's pixel functions through their lane batches, as `velomi render` computes them.
+class ProgramPixels final : public PixelEngine {
+ public:
+  bool Compute(const ProgramState& view, int level, const ScanPoint* points, std::size_t count, std::uint8_t* out,
+               const std::atomic<bool>& cancel) override;
+};
+
+// A picture as shown: its colour numbers (width x height), the view and request it belongs to.
+struct Frame {
+  ProgramState view;
+  std::vector<std::uint8_t> pixels;
+  std::uint64_t request = 0;       // 0: nothing requested yet
+  int level = kCoarsestLevel + 1;  // the finest pass done (kCoarsestLevel + 1: only moved and scaled)
+  bool exact = false;              // every pixel computed for `view`
+  std::uint64_t version = 0;       // changes whenever the frame does
+};
+
+// Figures of the last request, for the HUD and the benchmarks.
+struct Timings {
+  double firstPassMs = 0;      // request to the coarsest pass shown
+  double exactMs = 0;          // request to the exact picture (0 until then)
+  std::int64_t pixels = 0;     // pixels computed for it
+  double pixelsPerSecond = 0;  // of the passes, while computing
+};
+
+class ProgressiveRenderer {
+ public:
+  // `threads`: compute threads (0: one per CPU the process may use). `engine`: null for ProgramPixels.
+  explicit ProgressiveRenderer(int threads, std::unique_ptr<PixelEngine> engine = nullptr);
+  ~ProgressiveRenderer();
+  ProgressiveRenderer(const ProgressiveRenderer&) = delete;
+  ProgressiveRenderer& operator=(const ProgressiveRenderer&) = delete;
+
+  // Asks for the picture of the plane view `view`: the frame shows at once the previous picture
+  // moved and scaled into it, and the refinement of any earlier request stops. Returns the
+  // request's number.
+  std::uint64_t Request(const ProgramState& view);
+  // Copies the frame into `out` when its version differs from out's; true when it did.
+  bool Latest(Frame& out) const;
+  // Waits until the last request's picture is exact.
+  void WaitForRest();
+  // Whether the last request is still being refined.
+  bool Busy() const;
+  Timings LastTimings() const;
+  // Called on the compute side after every pass shown (the window wakes up on it); it must not call
+  // back into the renderer.
+  void SetOnChange(std::function<void()> onChange);
+
+ private:
+  struct Job;
+  void Coordinate();
+  bool RunLevel(Job& job, int level);
+  static void PoolTask(void* context);
+  void Work();
+
+  int threads_;
+  std::unique_ptr<PixelEngine> engine_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;          // a new request, or the end
+  mutable std::condition_variable rest_;  // a request became exact
+  Frame frame_;                           // what is shown
+  std::shared_ptr<Job> pending_;          // the newest request, not yet taken
+  std::shared_ptr<Job> running_;          // the request being refined
+  std::uint64_t requests_ = 0;
+  bool stop_ = false;
+  std::function<void()> onChange_;
+  Timings timings_;
+
+  // The level being computed (read by the pool's threads).
+  Job* job_ = nullptr;
+  int level_ = 0;
+  std::int64_t runs_ = 0;
+  alignas(64) std::atomic<std::int64_t> nextRun_{0};
+  std::atomic<std::int64_t> computed_{0};
+
+  std::thread coordinator_;
+};
+
+}  // namespace velomi::explore

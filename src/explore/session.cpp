@@ -1,0 +1,244 @@
+#include "explore/session.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <system_error>
+
+#include "cli/view_tools.h"
+#include "colour/palette.h"
+#include "colour/rotation.h"
+#include "core/arith.h"
+#include "core/kinds.h"
+#include "explore/texts.h"
+#include "platform/png_writer.h"
+#include "storage/view_record.h"
+
+namespace velomi::explore {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string t) {
+  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return t;
+}
+
+// The palette files of a folder (*.pal, letter case ignored), sorted by name.
+std::vector<fs::path> PaletteFiles(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.is_regular_file(ec) && Lower(e.path().extension().string()) == ".pal") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The highest accepted iteration limit: the largest the 16-bit counter holds.
+constexpr int kHighestLimit = 32767;
+
+}  // namespace
+
+Session::Session(const View& start, const PaletteStore& colours, const SessionOptions& options)
+    : options_(options), view_(start), home_(start), colours_(colours), renderer_(options.threads) {
+  Show();
+}
+
+void Session::Show() { renderer_.Request(view_.state); }
+
+void Session::Show(Change change) {
+  if (change == Change::kNone) {
+    if (tooDeep_) note_ = Texts(options_.language).tooDeep;
+    return;
+  }
+  tooDeep_ = change == Change::kTooDeep;
+  note_ = tooDeep_ ? Texts(options_.language).tooDeep : "";
+  Show();
+}
+
+void Session::Zoom(double px, double py, double factor) {
+  if (factor < 1 || !tooDeep_) {
+    Show(ZoomAbout(view_, px, py, factor));
+  } else {
+    note_ = Texts(options_.language).tooDeep;
+  }
+}
+
+void Session::Drag(double dx, double dy) {
+  const Change c = Pan(view_, dx, dy);
+  if (c != Change::kNone) {
+    note_.clear();
+    Show();
+  }
+}
+
+void Session::Box(double x1, double y1, double x2, double y2) { Show(ZoomIntoBox(view_, x1, y1, x2, y2)); }
+
+void Session::Resize(int width, int height) {
+  if (width == view_.state.width && height == view_.state.height) return;
+  explore::Resize(view_, width, height);
+  Show();
+}
+
+void Session::Settle() { history_.Rest(view_); }
+
+bool Session::PickJulia(double px, double py) {
+  const ProgramState& s = view_.state;
+  if (!IsKind(s.fractalType, kMandelbrot)) return false;
+  const double re = Store((X(px) + 2.0_x) * X(s.step) + X(s.left));
+  const double im = Store(X(s.top) - (X(py) + 2.0_x) * X(s.step));
+  Settle();
+  View julia = StartView(s.width, s.height);
+  ProgramState& j = julia.state;
+  j.fractalType = VariantOf(kJulia);
+  j.paramRe = j.cRe = re;  // the constant a saved Julia view records and draws
+  j.paramIm = j.cIm = im;
+  j.insideMethod = s.insideMethod;
+  j.outsideMethod = s.outsideMethod;
+  j.paletteName = s.paletteName;
+  julia.limit = view_.limit;
+  if (julia.limit == LimitMode::kManual) j.maxIter = s.maxIter;
+  view_ = julia;
+  tooDeep_ = false;
+  note_.clear();
+  Show();
+  return true;
+}
+
+void Session::SetColours(const PaletteStore& colours, const std::string& name) {
+  colours_ = colours;
+  SetPaletteName(view_.state, name);
+  note_ = Fill(Texts(options_.language).paletteShown, name);
+}
+
+void Session::CycleColours() { RotateColoursOnce(colours_); }
+
+void Session::StepPalette(int direction) {
+  const std::vector<fs::path> files = PaletteFiles(options_.folder);
+  if (files.empty()) {
+    note_ = Texts(options_.language).noPalettes;
+    return;
+  }
+  const std::string current = Lower(view_.state.paletteName.str());
+  std::ptrdiff_t at = -1;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (Lower(files[i].filename().string()) == current) at = static_cast<std::ptrdiff_t>(i);
+  const auto n = static_cast<std::ptrdiff_t>(files.size());
+  // Unreadable or short files are passed over.
+  for (std::ptrdiff_t tries = 0; tries < n; ++tries) {
+    at = ((at + direction) % n + n) % n;
+    const fs::path& file = files[static_cast<std::size_t>(at)];
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) continue;
+    std::vector<std::uint8_t> bytes(768);
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    if (got < bytes.size()) continue;
+    SetColours(PaletteFromBytes(bytes), file.filename().string());
+    return;
+  }
+  note_ = Texts(options_.language).noPalettes;
+}
+
+bool Session::Act(Action action, double, double) {
+  ProgramState& s = view_.state;
+  const double cx = (s.width - 1) / 2.0, cy = (s.height - 1) / 2.0;
+  const int panX = std::max(1, s.width / kPanParts), panY = std::max(1, s.height / kPanParts);
+  switch (action) {
+    case Action::kZoomIn: Zoom(cx, cy, kKeyFactor); return true;
+    case Action::kZoomOut: Zoom(cx, cy, 1 / kKeyFactor); return true;
+    case Action::kPanLeft: Drag(panX, 0); return true;
+    case Action::kPanRight: Drag(-panX, 0); return true;
+    case Action::kPanUp: Drag(0, panY); return true;
+    case Action::kPanDown: Drag(0, -panY); return true;
+    case Action::kHome: {
+      Settle();
+      const int w = s.width, h = s.height;
+      view_ = home_;
+      if (view_.state.width != w || view_.state.height != h) explore::Resize(view_, w, h);
+      tooDeep_ = false;
+      note_.clear();
+      Show();
+      return true;
+    }
+    case Action::kBack:
+    case Action::kForward: {
+      Settle();
+      View v;
+      if (!(action == Action::kBack ? history_.Back(v) : history_.Forward(v))) return true;
+      const int w = s.width, h = s.height;
+      view_ = v;
+      if (view_.state.width != w || view_.state.height != h) explore::Resize(view_, w, h);
+      tooDeep_ = false;
+      note_.clear();
+      Show();
+      return true;
+    }
+    case Action::kInsideMethod:
+      s.insideMethod = static_cast<u8>(s.insideMethod % 3 + 1);
+      Show();
+      return true;
+    case Action::kOutsideMethod:
+      s.outsideMethod = static_cast<u8>(s.outsideMethod % 4 + 1);
+      Show();
+      return true;
+    case Action::kLimitUp:
+    case Action::kLimitDown: {
+      view_.limit = LimitMode::kManual;
+      const int now = std::max<int>(1, s.maxIter);
+      s.maxIter =
+          static_cast<i16>(action == Action::kLimitUp ? std::min(kHighestLimit, now * 2) : std::max(1, now / 2));
+      Show();
+      return true;
+    }
+    case Action::kLimitAutomatic:
+      view_.limit = LimitMode::kAutomatic;
+      s.maxIter = AutomaticLimit(s.step);
+      Show();
+      return true;
+    case Action::kNextPalette: StepPalette(1); return true;
+    case Action::kPreviousPalette: StepPalette(-1); return true;
+    case Action::kExport: {
+      ExportPicture(options_.folder);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+std::string Session::ExportPicture(const fs::path& folder) {
+  renderer_.WaitForRest();
+  Frame frame;
+  renderer_.Latest(frame);
+  for (int n = 1; n < 10000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "explore-%04d.png", n);
+    const fs::path path = folder / name;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) continue;
+    if (WriteViewPng(path, frame, colours_)) {
+      note_ = Fill(Texts(options_.language).written, path.string());
+      return path.string();
+    }
+    if (!fs::exists(fs::symlink_status(path, ec))) break;  // not a name taken meanwhile: a failure
+  }
+  note_ = Fill(Texts(options_.language).notWritten, (folder / "explore-NNNN.png").string());
+  return {};
+}
+
+bool WriteViewPng(const fs::path& path, const Frame& frame, const PaletteStore& colours) {
+  try {
+    cli::OutputFile out(path.string());
+    const auto table = cli::EightBitColours(colours);
+    if (!WritePngImage(out.TempPath(), static_cast<std::uint32_t>(frame.view.width),
+                       static_cast<std::uint32_t>(frame.view.height), PngWriter::Format::kIndexed, frame.pixels.data(),
+                       table.data(), ViewPngTexts(frame.view)))
+      return false;
+    return out.Commit(false);
+  } catch (const cli::ToolError&) {
+    return false;
+  }
+}
+
+}  // namespace velomi::explore

@@ -1,0 +1,77 @@
+// One explorer session: the view, its history and start view, the progressive picture, the colours
+// and the files the explorer writes. The window and the headless replay drive it alike.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/program_state.h"
+#include "explore/keys.h"
+#include "explore/navigation.h"
+#include "explore/progressive.h"
+#include "platform/language.h"
+
+namespace velomi::explore {
+
+struct SessionOptions {
+  int threads = 0;                     // compute threads (0: one per CPU)
+  std::filesystem::path folder = ".";  // where palettes are found and files are written
+  Language language = Language::kSwedish;
+};
+
+class Session {
+ public:
+  // `start`: the view to show first (also the Home view); `colours` its palette.
+  Session(const View& start, const PaletteStore& colours, const SessionOptions& options);
+
+  const View& view() const { return view_; }
+  const PaletteStore& colours() const { return colours_; }
+  ProgressiveRenderer& renderer() { return renderer_; }
+  const History& history() const { return history_; }
+  Language language() const { return options_.language; }
+  // The last thing to tell the user (a file written, the depth reached), empty when none.
+  const std::string& note() const { return note_; }
+  bool tooDeep() const { return tooDeep_; }
+
+  // Navigation; each asks for the new picture when the view changes.
+  void Zoom(double px, double py, double factor);
+  void Drag(double dx, double dy);
+  void Box(double x1, double y1, double x2, double y2);
+  void Resize(int width, int height);
+  // A key's action (the pointer at (px, py) for the ones that need it). False when the action is
+  // the window's own (help, full screen, quit, ...), which the session leaves to it.
+  bool Act(Action action, double px, double py);
+  // Makes the Julia set of the plane point under pixel (px, py) the picture (a Mandelbrot view).
+  bool PickJulia(double px, double py);
+  // Uses the palette in `bytes` (768 bytes, 0..63), named `name`.
+  void SetColours(const PaletteStore& colours, const std::string& name);
+  // One step of colour cycling (colours 1..255 move one place).
+  void CycleColours();
+  // The view shown is a rest point of the history.
+  void Settle();
+
+  // Writes the exact picture (waiting for it) as a PNG carrying its view, under the next free name
+  // explore-NNNN.png in `folder` (never replacing a file). The name written, or empty on failure.
+  std::string ExportPicture(const std::filesystem::path& folder);
+
+ private:
+  void Show(Change change);
+  void Show();
+  void StepPalette(int direction);
+
+  SessionOptions options_;
+  View view_, home_;
+  History history_;
+  PaletteStore colours_;
+  ProgressiveRenderer renderer_;
+  std::string note_;
+  bool tooDeep_ = false;
+};
+
+// Writes a frame as a PNG with its view (the chunk `velomi render` writes) to `path` through a
+// temporary file, never replacing a file there. False when it cannot be written.
+bool WriteViewPng(const std::filesystem::path& path, const Frame& frame, const PaletteStore& colours);
+
+}  // namespace velomi::explore

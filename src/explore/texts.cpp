@@ -1,0 +1,102 @@
+#include "explore/texts.h"
+
+#include <string>
+
+namespace velomi::explore {
+
+namespace {
+
+constexpr ExploreTexts kSwedish = {
+    "för djupt för dubbel precision: djupare zoom kräver djupmotorn",
+    "skrev {0}",
+    "kunde inte skriva {0}",
+    "ingen palett (*.pal) i mappen",
+    "palett {0}",
+    "vyn är ingen planbild (Mandelbrot, Julia, Dubbelhelix, Newton)",
+    "Typ",
+    "Mitt",
+    "Förstoring",
+    "Iterationsgräns",
+    "automatisk",
+    "satt för hand",
+    "Mängden",
+    "Utanför",
+    "Palett",
+    "Förlopp",
+    "pixlar/s",
+    "exakt",
+    "förfinar",
+    "Hjälp",
+    "Tangenter",
+    "Gester",
+    "F1 eller Esc: stäng",
+    "färgrotation",
+    "okänd händelse \"{0}\"",
+    "{0}: fel antal eller ogiltiga tal",
+    "okänd tangent \"{0}\"",
+    "{0}: utanför bilden",
+    "kan inte läsa \"{0}\"",
+    "--headless behöver --events FIL",
+    "\"{0}\" är ingen mapp",
+    "Användning: velomi explore [VY] [--size BxH] [--fullscreen] [--threads N] [--lang sv|en]\n"
+    "            velomi explore [VY] --headless --events FIL [--out MAPP] [--size BxH] [--threads N]\n"
+    "Utforskar vyn (en .fid-fil eller en PNG från velomi; annars startvyn för Mandelbrot) i ett fönster:\n"
+    "hjulet zoomar kring pekaren, vänsterdrag flyttar, högerdrag zoomar in i en ruta, F1 visar alla tangenter.\n"
+    "--headless spelar upp händelserna i FIL och skriver varje bild i vila som explore-NNNN.png i MAPP\n"
+    "(med vyn, som render skriver den) och en JSON-rad med vyn och tiderna på standard ut.\n",
+    "inget fönster kunde öppnas (velomi explore --headless går utan)",
+};
+
+constexpr ExploreTexts kEnglish = {
+    "too deep for double precision: deeper zooms need the deep-zoom engine",
+    "wrote {0}",
+    "could not write {0}",
+    "no palette (*.pal) in the folder",
+    "palette {0}",
+    "the view is no plane picture (Mandelbrot, Julia, Dubbelhelix, Newton)",
+    "Kind",
+    "Centre",
+    "Magnification",
+    "Iteration limit",
+    "automatic",
+    "set by hand",
+    "Inside",
+    "Outside",
+    "Palette",
+    "Progress",
+    "pixels/s",
+    "exact",
+    "refining",
+    "Help",
+    "Keys",
+    "Gestures",
+    "F1 or Esc: close",
+    "colour cycling",
+    "unknown event \"{0}\"",
+    "{0}: wrong count of numbers or an invalid number",
+    "unknown key \"{0}\"",
+    "{0}: outside the picture",
+    "cannot read \"{0}\"",
+    "--headless needs --events FILE",
+    "\"{0}\" is not a folder",
+    "Usage: velomi explore [VIEW] [--size WxH] [--fullscreen] [--threads N] [--lang sv|en]\n"
+    "       velomi explore [VIEW] --headless --events FILE [--out DIR] [--size WxH] [--threads N]\n"
+    "Explores the view (a .fid file or a PNG written by velomi; else the Mandelbrot start view) in a window:\n"
+    "the wheel zooms about the pointer, a left drag moves, a right drag zooms into a box, F1 shows every key.\n"
+    "--headless replays the events of FILE and writes each resting picture as explore-NNNN.png in DIR\n"
+    "(with its view, as render writes it) and a JSON line of the view and timings on standard output.\n",
+    "no window could be opened (velomi explore --headless runs without one)",
+};
+
+}  // namespace
+
+const ExploreTexts& Texts(Language language) { return language == Language::kEnglish ? kEnglish : kSwedish; }
+
+std::string Fill(const char* pattern, const std::string& arg) {
+  std::string s = pattern;
+  const auto at = s.find("{0}");
+  if (at != std::string::npos) s.replace(at, 3, arg);
+  return s;
+}
+
+}  // namespace velomi::explore

@@ -1,0 +1,203 @@
+// velomi explore --headless: scripted navigation, resting pictures equal to `velomi render` of their
+// views, and event scripts checked as outside input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <sstream>
+
+#include "cli/tool_support.h"
+#include "core/kinds.h"
+
+namespace velomi::e2e {
+namespace {
+
+using test::PngFile;
+
+struct Rest {
+  std::string picture;
+  double left = 0, top = 0, step = 0;
+  int type = 0, maxIter = 0, inside = 0, outside = 0;
+  bool exact = false;
+};
+
+std::string Field(const std::string& line, const std::string& name) {
+  const std::regex quoted("\"" + name + "\":\"([^\"]*)\""), plain("\"" + name + "\":([^,}\"]*)");
+  std::smatch m;
+  if (std::regex_search(line, m, quoted) || std::regex_search(line, m, plain)) return m[1];
+  ADD_FAILURE() << "no " << name << " in " << line;
+  return "0";
+}
+
+std::vector<Rest> Rests(const std::string& out) {
+  std::vector<Rest> rests;
+  std::istringstream text(out);
+  for (std::string line; std::getline(text, line);) {
+    if (line.empty()) continue;
+    Rest r;
+    r.picture = Field(line, "picture");
+    r.left = std::stod(Field(line, "left"));
+    r.top = std::stod(Field(line, "top"));
+    r.step = std::stod(Field(line, "step"));
+    r.type = std::stoi(Field(line, "type"));
+    r.maxIter = std::stoi(Field(line, "maxIter"));
+    r.inside = std::stoi(Field(line, "inside"));
+    r.outside = std::stoi(Field(line, "outside"));
+    r.exact = Field(line, "exact") == "true";
+    rests.push_back(r);
+  }
+  return rests;
+}
+
+struct Explored {
+  ToolRun run;
+  std::vector<Rest> rests;
+};
+
+Explored Explore(const UserFolder& user, const std::string& events, std::vector<std::string> extra) {
+  user.Write("events.txt", events);
+  std::vector<std::string> args = {"explore", "--headless", "--events", "events.txt"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  Explored e{RunTool(user.work(), args), {}};
+  if (e.run.code == 0) e.rests = Rests(e.run.out);
+  return e;
+}
+
+// Every resting picture equals `velomi render` of the view its PNG carries, and that view is the
+// one the JSON line reports to the last bit.
+void ExpectRendersEqual(const UserFolder& user, const Explored& e, const std::string& what) {
+  ASSERT_EQ(e.run.code, 0) << what << e.run.err;
+  for (const Rest& r : e.rests) {
+    EXPECT_TRUE(r.exact) << what;
+    const ToolRun render = RunTool(user.work(), {"render", r.picture, "-o", "r.png", "--quiet"});
+    ASSERT_EQ(render.code, 0) << render.err;
+    const ToolRun info = RunTool(user.work(), {"info", r.picture});
+    const PngFile mine = test::ReadPng((user.work() / r.picture).string());
+    const PngFile theirs = test::ReadPng((user.work() / "r.png").string());
+    ASSERT_TRUE(mine.ok && theirs.ok) << what;
+    EXPECT_EQ(mine.width, theirs.width);
+    EXPECT_EQ(mine.height, theirs.height);
+    EXPECT_TRUE(SamePalette(mine.palette, theirs.palette)) << what;
+    std::size_t different = 0;
+    for (std::size_t i = 0; i < mine.samples.size() && i < theirs.samples.size(); ++i)
+      different += mine.samples[i] != theirs.samples[i];
+    EXPECT_EQ(different, 0u) << what << " " << r.picture << "\n" << info.out;
+    EXPECT_GT(Painted(mine), 0u) << what;
+  }
+}
+
+TEST(ExploreTool, RestingPicturesEqualTheRenderToolsAlongANavigation) {
+  UserFolder user;
+  // Zooms by 2, whole-pixel drags and a box of half the picture keep every view exact in a .fid's
+  // decimals, so that the PNG's view is the explorer's own.
+  const Explored e = Explore(user,
+                             "wait\n"
+                             "key zoom-in\nwait\n"
+                             "drag 50 40 58 36   # eight right, four up\nwait\n"
+                             "box 20 10 100 70\nkey outside\nkey inside\nwait\n"
+                             "julia 70 35\nwait\n",
+                             {"--size", "160x120"});
+  ASSERT_EQ(e.rests.size(), 5u) << e.run.err;
+  ExpectRendersEqual(user, e, "navigation");
+  EXPECT_EQ(e.rests[1].step, e.rests[0].step / 2);
+  EXPECT_EQ(e.rests[3].outside, 2);
+  EXPECT_EQ(e.rests[3].inside, 2);
+  EXPECT_EQ(e.rests[4].type, 102);
+}
+
+TEST(ExploreTool, ViewsOfEveryPlaneKindAtAnotherSizeEqualTheRenderTools) {
+  const auto line = [](double v) { return FixedText(v, 18, 20); };
+  const std::vector<std::pair<std::string, std::vector<std::string>>> views = {
+      {"newton",
+       {"N", "6", line(-2), line(1.5), line(0.0625), "1", "1", "64", "48", "FIRE.PAL", line(0), line(0), "69"}},
+      {"helix",
+       {"D", "105", line(-0.5), line(1), line(0.015625), "3", "3", "64", "48", "RAINBOW.PAL", line(0.85), line(0.6),
+        "100"}},
+      {"julia",
+       {"J", "102", line(-1.5), line(1.125), line(0.046875), "2", "4", "64", "48", "OCEAN.PAL", line(0.285), line(0.01),
+        "120"}},
+  };
+  for (const auto& [name, lines] : views) {
+    UserFolder user;  // explore never replaces a picture: one folder each
+    user.Write(name + ".fid", DefinitionFile(lines));
+    // --size keeps the view's plane width: 96 pixels across it make the step two thirds, not exact in
+    // decimals; 128 halve it.
+    const Explored e = Explore(user, "wait\ndrag 0 0 -16 8\nwait\n", {name + ".fid", "--size", "128x96"});
+    ASSERT_EQ(e.rests.size(), 2u) << name << e.run.err;
+    ExpectRendersEqual(user, e, name);
+    EXPECT_EQ(e.rests[0].step, std::stod(lines[4]) / 2) << name;
+  }
+}
+
+TEST(ExploreTool, WheelDragAndHistoryMoveTheViewAsTheyShould) {
+  UserFolder user;
+  const Explored e = Explore(user,
+                             "wait\n"
+                             "wheel 4 37 81\nwait\n"
+                             "wheel -4 37 81\nwait\n"
+                             "drag 10 10 30 0\nwait\n"
+                             "key back\nwait\n"
+                             "key back\nwait\n"
+                             "key forward\nwait\n",
+                             {"--size", "200x150"});
+  ASSERT_EQ(e.rests.size(), 7u) << e.run.err;
+  const auto point = [](const Rest& r, double x, double y) {
+    return std::pair{(x + 2) * r.step + r.left, r.top - (y + 2) * r.step};
+  };
+  // The point under the pointer stays there through the zoom in and out, within a pixel.
+  const auto p0 = point(e.rests[0], 37, 81);
+  for (int i : {1, 2}) {
+    const auto p = point(e.rests[static_cast<std::size_t>(i)], 37, 81);
+    EXPECT_LT(std::fabs(p.first - p0.first), e.rests[static_cast<std::size_t>(i)].step);
+    EXPECT_LT(std::fabs(p.second - p0.second), e.rests[static_cast<std::size_t>(i)].step);
+  }
+  EXPECT_LT(e.rests[1].step, e.rests[0].step / 4);
+  EXPECT_NEAR(e.rests[2].step, e.rests[0].step, e.rests[0].step * 1e-12);
+  // The drag of (20, -10) pixels moves the view by those pixels times the step.
+  EXPECT_EQ(e.rests[3].left, e.rests[2].left - 20 * e.rests[2].step);
+  EXPECT_EQ(e.rests[3].top, e.rests[2].top - 10 * e.rests[2].step);
+  // Back twice and forward once: the views rested on before.
+  for (const auto& [got, want] : {std::pair{4, 2}, std::pair{5, 1}, std::pair{6, 2}}) {
+    EXPECT_EQ(e.rests[static_cast<std::size_t>(got)].left, e.rests[static_cast<std::size_t>(want)].left) << got;
+    EXPECT_EQ(e.rests[static_cast<std::size_t>(got)].top, e.rests[static_cast<std::size_t>(want)].top) << got;
+    EXPECT_EQ(e.rests[static_cast<std::size_t>(got)].step, e.rests[static_cast<std::size_t>(want)].step) << got;
+  }
+  // The pictures themselves: back is the same picture as before.
+  EXPECT_EQ(user.Read(e.rests[4].picture).size() > 0, true);
+  EXPECT_EQ(test::ReadPng((user.work() / e.rests[4].picture).string()).samples,
+            test::ReadPng((user.work() / e.rests[2].picture).string()).samples);
+}
+
+TEST(ExploreTool, MalformedEventScriptsNameTheLineAndWriteNothing) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"wait\nzoom 1 2 3\n", "events.txt:2: unknown event \"zoom\""},
+      {"wheel 0 10 10\n", "events.txt:1: wheel:"},
+      {"wheel 2 10\n", "events.txt:1: wheel:"},
+      {"# fine\n\ndrag 1 2 3 x\n", "events.txt:3: drag:"},
+      {"key warp\n", "events.txt:1: unknown key \"warp\""},
+      {"resize 0 10\n", "events.txt:1: resize:"},
+      {"wait\nbox 1 2 3 nan\n", "events.txt:2: box:"},
+  };
+  for (const auto& [events, message] : cases) {
+    UserFolder user;
+    const Explored e = Explore(user, events, {"--size", "32x24"});
+    EXPECT_EQ(e.run.code, 2) << events;
+    EXPECT_NE(e.run.err.find("velomi explore: " + message), std::string::npos) << e.run.err;
+    EXPECT_EQ(std::count(e.run.err.begin(), e.run.err.end(), '\n'), 1) << e.run.err;
+    for (const std::string& name : FileNames(user.work())) EXPECT_EQ(name.find("explore-"), std::string::npos) << name;
+  }
+  UserFolder user;
+  const ToolRun missing = RunTool(user.work(), {"explore", "--headless", "--events", "none.txt"});
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find("none.txt"), std::string::npos);
+  const ToolRun noEvents = RunTool(user.work(), {"explore", "--headless"});
+  EXPECT_EQ(noEvents.code, 2);
+  EXPECT_NE(noEvents.err.find("--events"), std::string::npos);
+  user.Write("e.txt", "wait\n");
+  const ToolRun noFolder = RunTool(user.work(), {"explore", "--headless", "--events", "e.txt", "--out", "nowhere"});
+  EXPECT_EQ(noFolder.code, 2);
+  EXPECT_NE(noFolder.err.find("nowhere"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velomi::e2e
