@@ -151,18 +151,23 @@ struct Orbit {
     const auto it = std::lower_bound(tinyAt.begin(), tinyAt.end(), m);
     return it != tinyAt.end() && *it == m ? tiny[static_cast<std::size_t>(it - tinyAt.begin())] : Cfe{};
   }
-  int minLevel = 0;                          // entries of levels[k] take 2^(minLevel + k) steps
+  // The table starts at iteration 1: the first step from 0 is always taken one by one (from Z = 0
+  // it is z^2 + c, which no linear step holds), so that a pixel that restarts at 0 finds every
+  // level aligned one step later. Entry j of levels[k] takes 2^(minLevel + k) steps from
+  // 1 + j 2^(minLevel + k).
+  int minLevel = 0;
   std::vector<std::vector<BlaStep>> levels;  // empty without the table
 
   // The longest table step from iteration m for a difference of squared size `norm` (a double,
   // or with an exponent of its own), at most `room` long.
   template <typename Norm>
   const BlaStep* Find(std::int64_t m, Norm norm, std::int64_t room) const {
-    if (levels.empty()) return nullptr;
-    const int align = m == 0 ? 62 : std::countr_zero(static_cast<std::uint64_t>(m));
+    if (levels.empty() || m < 1) return nullptr;
+    const std::int64_t t = m - 1;
+    const int align = t == 0 ? 62 : std::countr_zero(static_cast<std::uint64_t>(t));
     for (int k = std::min<int>(align - minLevel, static_cast<int>(levels.size()) - 1); k >= 0; --k) {
       const std::vector<BlaStep>& level = levels[static_cast<std::size_t>(k)];
-      const std::size_t index = static_cast<std::size_t>(m >> (minLevel + k));
+      const std::size_t index = static_cast<std::size_t>(t >> (minLevel + k));
       if (index >= level.size()) continue;
       const BlaStep& s = level[index];
       if constexpr (std::is_same_v<Norm, double>) {
@@ -261,12 +266,12 @@ bool BuildTable(Orbit& o, bool withDc, Fe dcMax, const Cancel& cancel) {
   // The first level kept: 2^minLevel single steps folded together.
   std::vector<BlaStep> level;
   const std::int64_t width = std::int64_t{1} << minLevel;
-  level.reserve(static_cast<std::size_t>((n + width - 1) / width));
-  for (std::int64_t start = 0; start < n; start += width) {
+  level.reserve(static_cast<std::size_t>((n - 1 + width - 1) / width));
+  for (std::int64_t start = 1; start < n; start += width) {
     BlaStep s = single(start);
     for (std::int64_t m = start + 1; m < std::min(n, start + width); ++m) s = Merge(s, single(m), dcMax);
     level.push_back(s);
-    if ((start & 65535) == 0 && cancel.Stopped()) return false;
+    if (((start - 1) & 65535) == 0 && cancel.Stopped()) return false;
   }
   o.levels.push_back(std::move(level));
   while (o.levels.back().size() > 1) {
@@ -451,7 +456,7 @@ bool DeepEngine::Ready() const { return ref_->ready; }
 
 std::int64_t DeepEngine::ReferenceLength() const { return ref_->primary.last; }
 
-DeepPixel DeepEngine::Pixel(int i, int j) const { return Iterate(i, j, {}); }
+DeepPixel DeepEngine::Pixel(int i, int j, const Cancel& cancel) const { return Iterate(i, j, cancel); }
 
 DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
   const Reference& R = *ref_;
@@ -588,6 +593,29 @@ bool DeepEngine::Compute(int x0, int y0, int w, int h, int sub, DeepPixel* out, 
   work();
   for (std::thread& t : pool) t.join();
   return !stopped && !cancel.Stopped();
+}
+
+namespace {
+bool SameView(const DeepView& a, const DeepView& b) {
+  return a.kind == b.kind && a.left == b.left && a.top == b.top && a.step == b.step && a.paramRe == b.paramRe &&
+         a.paramIm == b.paramIm && a.width == b.width && a.height == b.height && a.maxIter == b.maxIter;
+}
+}  // namespace
+
+bool DeepPixels::Compute(const DeepView& view, int inside, int outside, const std::int16_t* scanX,
+                         const std::int16_t* scanY, std::size_t count, std::uint8_t* out, const Cancel& cancel) {
+  if (!engine_ || !SameView(view, last_)) {
+    engine_.reset();
+    auto engine = std::make_unique<DeepEngine>(view, options_, cancel);
+    if (!engine->Ready()) return false;
+    engine_ = std::move(engine);
+    last_ = view;
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    if (cancel.Stopped()) return false;
+    out[k] = ColourNumber(engine_->Pixel(scanX[k] - 2, scanY[k] - 2, cancel), inside, outside);
+  }
+  return !cancel.Stopped();
 }
 
 std::uint8_t ColourNumber(const DeepPixel& p, int insideMethod, int outsideMethod) {

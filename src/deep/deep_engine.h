@@ -73,11 +73,16 @@ struct DeepPixel {
   double zRe = 0, zIm = 0;
 };
 
-// Stops a computation when the generation it was started for is no longer the current one.
+// Stops a computation when the generation it was started for is no longer the current one, or
+// when `flag` becomes true.
 struct Cancel {
   const std::atomic<std::uint64_t>* generation = nullptr;
   std::uint64_t expected = 0;
-  bool Stopped() const { return generation != nullptr && generation->load(std::memory_order_relaxed) != expected; }
+  const std::atomic<bool>* flag = nullptr;
+  bool Stopped() const {
+    return (generation != nullptr && generation->load(std::memory_order_relaxed) != expected) ||
+           (flag != nullptr && flag->load(std::memory_order_relaxed));
+  }
 };
 
 // The view of width x height pixels whose centre (the point the program's info panel calls the
@@ -132,8 +137,9 @@ class DeepEngine {
   // Iterations of the primary reference orbit (up to the limit, or until it escaped).
   std::int64_t ReferenceLength() const;
 
-  // One pixel (column i, row j), on the calling thread.
-  DeepPixel Pixel(int i, int j) const;
+  // One pixel (column i, row j), on the calling thread; with `cancel` stopped on the way, the
+  // count reached so far.
+  DeepPixel Pixel(int i, int j, const Cancel& cancel = {}) const;
 
   // The pixels of columns x0, x0 + sub, ... below x0 + w and rows y0, y0 + sub, ... below y0 + h,
   // row by row into out (ceil(w / sub) per row), on the engine's threads. False when cancelled
@@ -152,6 +158,24 @@ class DeepEngine {
   ViewDepth depth_;
   std::unique_ptr<Reference> ref_;
   mutable std::atomic<std::int64_t> stepsTaken_{0}, stepsSkipped_{0};
+};
+
+// Colour numbers of scan positions for a front end that refines its picture progressively (the
+// explorer): the engine of the last view asked for is kept, and built anew when the view changes.
+// Not for several threads at once: each front-end thread keeps its own.
+class DeepPixels {
+ public:
+  explicit DeepPixels(const EngineOptions& options = {}) : options_(options) {}
+  // The colour numbers of `count` pixels at scan positions (scanX[k], scanY[k]) (picture column
+  // scanX - 2, row scanY - 2) of `view`, coloured by `inside` and `outside`, on the calling thread.
+  // False when `cancel` stopped it (then `out` is partly written). Throws DeepViewError.
+  bool Compute(const DeepView& view, int inside, int outside, const std::int16_t* scanX, const std::int16_t* scanY,
+               std::size_t count, std::uint8_t* out, const Cancel& cancel);
+
+ private:
+  EngineOptions options_;
+  DeepView last_;
+  std::unique_ptr<DeepEngine> engine_;
 };
 
 // The colour number of a pixel by the program's colouring methods (the low 8 bits of the colour

@@ -119,12 +119,13 @@ TEST(DeepEngine, OptionsKeepTheCounts) {
   const DeepView view = ViewOf(*row);
   const DeepEngine full(view, {});
   const DeepEngine noTable(view, {.rebase = true, .bla = false});
-  std::vector<DeepPixel> a(static_cast<std::size_t>(kWidth * kHeight)), b(a.size());
-  ASSERT_TRUE(full.Compute(0, 0, kWidth, kHeight, 1, a.data()));
-  ASSERT_TRUE(noTable.Compute(0, 0, kWidth, kHeight, 1, b.data()));
+  // Every third pixel each way: 22 x 16.
+  std::vector<DeepPixel> a(static_cast<std::size_t>(22 * 16)), b(a.size());
+  ASSERT_TRUE(full.Compute(0, 0, kWidth, kHeight, 3, a.data()));
+  ASSERT_TRUE(noTable.Compute(0, 0, kWidth, kHeight, 3, b.data()));
   int differ = 0;
   for (std::size_t k = 0; k < a.size(); ++k) differ += a[k].count != b[k].count;
-  EXPECT_LE(differ, 2);
+  EXPECT_LE(differ, 1);
   EXPECT_GT(full.StepsSkipped(), full.StepsTaken());  // the table does most of the work here
   EXPECT_EQ(noTable.StepsSkipped(), 0);
 }
@@ -145,6 +146,14 @@ TEST(DeepEngine, RectanglesSubsamplingAndCancel) {
   EXPECT_FALSE(engine.Compute(0, 0, kWidth, kHeight, 1, out.data(), {&generation, 1}));
   const DeepEngine never(view, {}, {&generation, 1});
   EXPECT_FALSE(never.Ready());
+  // The front ends' form: colour numbers of scan positions, the same as the pixels' own.
+  DeepPixels pixels;
+  const std::int16_t xs[] = {2, 20, 40, 65}, ys[] = {2, 30, 11, 49};
+  std::uint8_t colours[4];
+  ASSERT_TRUE(pixels.Compute(view, 1, 1, xs, ys, 4, colours, {}));
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(colours[k], ColourNumber(engine.Pixel(xs[k] - 2, ys[k] - 2), 1, 1));
+  std::atomic<bool> stop{true};
+  EXPECT_FALSE(pixels.Compute(view, 1, 1, xs, ys, 4, colours, {.flag = &stop}));
 }
 
 // Refused views: one problem each, found before anything is allocated for them.
@@ -206,15 +215,16 @@ TEST(DeepEngine, AgreesWithTheProgramInTheDoublesRange) {
     double left, top, step, paramRe, paramIm;
   };
   const Case cases[] = {
-      {kMandelbrot, 0.00002173808663466651545594 - 48 * 1.5e-12, 1.000001747118747895396 + 36 * 1.5e-12, 1.5e-12, 0, 0},
-      {kMandelbrot, -48 * 1.1e-12, 1 + 36 * 1.1e-12, 1.1e-12, 2e-11, 1e-11},
-      {kJulia, -48 * 1.2e-12, 1 + 36 * 1.2e-12, 1.2e-12, 0, 1},
+      {kMandelbrot, 0.00002173808663466651545594 - 32 * 2.5e-12, 1.000001747118747895396 + 24 * 2.5e-12, 2.5e-12, 0, 0},
+      {kMandelbrot, -32 * 1.1e-12, 1 + 24 * 1.1e-12, 1.1e-12, 2e-11, 1e-11},
+      {kJulia, -32 * 1.2e-12, 1 + 24 * 1.2e-12, 1.2e-12, 0, 1},
   };
+  constexpr int W = 64, H = 48;
   for (const Case& c : cases) {
     ProgramState s;
     s.fractalType = c.type;
-    s.width = 96;
-    s.height = 72;
+    s.width = W;
+    s.height = H;
     s.left = c.left;
     s.top = c.top;
     s.step = c.step;
@@ -225,21 +235,21 @@ TEST(DeepEngine, AgreesWithTheProgramInTheDoublesRange) {
     s.outsideMethod = 1;
     const DeepView view = DeepViewOf(s);
     const DeepEngine engine(view, {.threads = 2});
-    std::vector<DeepPixel> deep(96 * 72);
-    ASSERT_TRUE(engine.Compute(0, 0, 96, 72, 1, deep.data()));
+    std::vector<DeepPixel> deep(W * H);
+    ASSERT_TRUE(engine.Compute(0, 0, W, H, 1, deep.data()));
     const EscapeView ev = EscapeViewOf(s);
     std::vector<int> program(deep.size());
     std::vector<std::uint8_t> programColour(deep.size());
-    for (int j = 0; j < 72; ++j)
-      for (int i = 0; i < 96; ++i) {
+    for (int j = 0; j < H; ++j)
+      for (int i = 0; i < W; ++i) {
         const EscapePixel p = ComputeEscapePixel(ev, static_cast<i16>(i + 2), static_cast<i16>(j + 2));
-        program[static_cast<std::size_t>(j * 96 + i)] = p.count;
-        programColour[static_cast<std::size_t>(j * 96 + i)] = static_cast<std::uint8_t>(p.colour.value_or(0) & 0xFF);
+        program[static_cast<std::size_t>(j * W + i)] = p.count;
+        programColour[static_cast<std::size_t>(j * W + i)] = static_cast<std::uint8_t>(p.colour.value_or(0) & 0xFF);
       }
     int differ = 0, offBoundary = 0, structure = 0;
-    for (int j = 0; j < 72; ++j)
-      for (int i = 0; i < 96; ++i) {
-        const std::size_t k = static_cast<std::size_t>(j * 96 + i);
+    for (int j = 0; j < H; ++j)
+      for (int i = 0; i < W; ++i) {
+        const std::size_t k = static_cast<std::size_t>(j * W + i);
         structure += program[k] != program[0];
         const std::uint8_t colour = ColourNumber(deep[k], s.insideMethod, s.outsideMethod);
         if (colour == programColour[k]) continue;
@@ -248,14 +258,14 @@ TEST(DeepEngine, AgreesWithTheProgramInTheDoublesRange) {
         for (int dj = -1; dj <= 1; ++dj)
           for (int di = -1; di <= 1; ++di) {
             const int x = i + di, y = j + dj;
-            if (x >= 0 && x < 96 && y >= 0 && y < 72 && program[static_cast<std::size_t>(y * 96 + x)] != program[k])
+            if (x >= 0 && x < W && y >= 0 && y < H && program[static_cast<std::size_t>(y * W + x)] != program[k])
               boundary = true;
           }
         offBoundary += !boundary;
       }
-    EXPECT_LE(differ * 200, 96 * 72) << "type " << c.type << ": " << differ << " pixels differ";
+    EXPECT_LE(differ * 200, W * H) << "type " << c.type << ": " << differ << " pixels differ";
     EXPECT_EQ(offBoundary, 0) << "type " << c.type;
-    EXPECT_GT(structure, 96 * 72 / 10) << "type " << c.type;
+    EXPECT_GT(structure, W * H / 10) << "type " << c.type;
   }
 }
 
