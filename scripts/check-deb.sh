@@ -24,6 +24,7 @@ expected=$(
     echo ./usr/share/applications/org.velomi.velomi.desktop
     echo ./usr/share/metainfo/org.velomi.velomi.metainfo.xml
     echo ./usr/share/man/man1/velomi.1
+    echo ./usr/share/mime/packages/org.velomi.velomi.xml
     for size in 16 24 32 48 64 128 256; do echo "./usr/share/icons/hicolor/${size}x${size}/apps/velomi.png"; done
   } | sort
 )

@@ -10,6 +10,7 @@ packages=(
   clang clang-format xvfb xauth xdotool
   imagemagick                           # the window test under Xvfb captures the window with import
   desktop-file-utils appstream man-db   # the install tests validate the desktop entry, metainfo and manual page
+  shared-mime-info                      # and the view files' MIME type
   dpkg-dev file                         # make deb: CPack reads the shared-library dependencies with them
   libtomlplusplus-dev libcli11-dev      # view files; command lines
   libmpfr-dev libgmp-dev python3-mpmath # the deep engine's reference orbits; its checks

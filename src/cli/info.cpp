@@ -171,7 +171,7 @@ int RunInfo(int argc, char** argv) {
         // How deep the view is, and what the deep engine would take for it (nothing for a view it refuses).
         if (deep::DeepKindOf(s.fractalType)) {
           try {
-            const deep::ViewDepth d = deep::CheckView(deep::TextsOf(view.source, s));
+            const deep::ViewDepth d = deep::CheckView(deep::TextsOf(view.view, s));
             char power[32];
             std::snprintf(power, sizeof power, "%.2f", d.log10Width);
             line(CliMessage::kInfoDepth, Say(CliMessage::kInfoDepthValue, {power}));

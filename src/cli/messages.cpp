@@ -101,10 +101,13 @@ constexpr Table kEnglish = {
         "The colour cycling of C as an endless animation: one frame per rotation step (255 by default,\n"
         "one whole turn), each frame the same picture with the palette rotated once more. --speed is\n"
         "the digit pressed during the rotation (default: the speed it starts with, 180 ms a step).\n",
-        "Usage: velomi view FILE.png [-o N.fid] [--lang sv|en]\n"
-        "Writes the view FILE.png carries as a saved view: to N.fid, or without -o under the number a\n"
-        "save would take in the current folder (after the counter of velomi.mem, past the numbers\n"
-        "taken). An existing file is never replaced. The counter is left as it is.\n",
+        "Usage: velomi view VIEW [-o OUT] [--round] [--lang sv|en]\n"
+        "Writes a view into another of its files: VIEW is a .velomi, a .fid or a PNG written by velomi;\n"
+        "OUT is a .velomi (every digit of the view) when its name ends so, else a .fid (the program's\n"
+        "saved view). Without -o it is a .fid under the number a save would take in the current folder (after\n"
+        "the counter of velomi.mem, past the numbers taken; the counter is left as it is). A .fid keeps\n"
+        "18 decimals: a view whose numbers it would round is refused, saying how many digits each\n"
+        "loses, unless --round is given. An existing file is never replaced.\n",
         "Usage: velomi info VIEW [--lang sv|en]\n"
         "Describes a saved view (.fid) or the view a PNG written by velomi carries.\n",
         "no such file",
@@ -215,6 +218,9 @@ constexpr Table kEnglish = {
         "ifs belongs to the IFS kinds (7 to 10 and 107 to 110), not to type {0}",
         "a list of keyframes, not one view",
         "keyframe needs [[keyframe]] tables",
+        "{0}: a .fid would round {1} (--round writes it rounded)",
+        "{0} ({1} digits lost)",
+        "the IFS table (a .fid keeps none)",
         "the plane is 10^{0} wide",
         "{0} bits (the deep engine's reference orbit)",
         "{0} written, {1} needed at this depth (left and top to a thousandth of a pixel)",
@@ -321,10 +327,13 @@ constexpr Table kSwedish = {
         "förval, ett helt varv), i varje bildruta samma bild med paletten roterad ett steg till.\n"
         "--speed är siffran som trycks under rotationen (förval: hastigheten den börjar med, 180 ms\n"
         "per steg).\n",
-        "Användning: velomi view FIL.png [-o N.fid] [--lang sv|en]\n"
-        "Skriver vyn i FIL.png som en sparad vy: till N.fid, eller utan -o under det nummer en sparning\n"
-        "skulle få i den aktuella mappen (efter räknaren i velomi.mem, förbi de nummer som är\n"
-        "tagna). En befintlig fil ersätts aldrig. Räknaren lämnas som den är.\n",
+        "Användning: velomi view VY [-o UT] [--round] [--lang sv|en]\n"
+        "Skriver en vy till en annan av dess filer: VY är en .velomi, en .fid eller en PNG som velomi\n"
+        "skrivit; UT är en .velomi (vyns alla siffror) när namnet slutar så, annars en .fid (programmets\n"
+        "sparade vy). Utan -o blir det en .fid under det nummer en sparning skulle få i den aktuella\n"
+        "mappen (efter räknaren i velomi.mem, förbi de nummer som är tagna; räknaren lämnas som den\n"
+        "är). En .fid har 18 decimaler: en vy vars tal den skulle avrunda vägras, med hur många\n"
+        "siffror vart och ett förlorar, om inte --round ges. En befintlig fil ersätts aldrig.\n",
         "Användning: velomi info VY [--lang sv|en]\n"
         "Beskriver en sparad vy (.fid) eller vyn i en PNG som velomi har skrivit.\n",
         "filen finns inte",
@@ -435,6 +444,9 @@ constexpr Table kSwedish = {
         "ifs hör till IFS-typerna (7 till 10 och 107 till 110), inte till typ {0}",
         "en lista med nyckelbilder, inte en vy",
         "keyframe ska vara tabeller [[keyframe]]",
+        "{0}: en .fid skulle avrunda {1} (--round skriver den avrundad)",
+        "{0} ({1} siffror går förlorade)",
+        "IFS-tabellen (en .fid sparar ingen)",
         "planet är 10^{0} brett",
         "{0} bitar (djupmotorns referensbana)",
         "{0} skrivna, {1} behövs på det här djupet (vänster- och överkant på en tusendels bildpunkt)",

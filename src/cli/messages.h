@@ -190,6 +190,9 @@ enum class CliMessage : std::uint8_t {
   kVelomiIfsNotIfs,   // {0} the type
   kVelomiIsKeyframes,
   kVelomiKeyframeTables,
+  kViewLosesDigits,  // {0} the view, quoted, {1} what is lost
+  kViewLossDigits,   // {0} the number, {1} its digits lost
+  kViewLossIfs,
   // The deep engine (render --deep, info).
   kInfoDepthValue,       // {0} log10 of the plane width
   kInfoPrecisionValue,   // {0} bits

@@ -105,25 +105,36 @@ void DrawPicture(const ProgramState& s, const PictureOptions& o,
     }
     return;
   }
-  // Orbits and the chaos game: the program's renderer, from the start of a run, on its screen.
+  // Orbits and the chaos game.
   int width = 0, height = 0;
   PictureSize(s, o, width, height);
   const std::int64_t points = o.points > 0 ? o.points : DefaultPoints(width, height);
   CountingKeys keys(2 * (points - 1));  // the first key test after the last point sees the keys
+  DrawPointPicture(s, o, keys, [&](const Platform& io, bool done) {
+    if (!done) return;
+    for (int r = 0; r < height; ++r) row(r, io.gfx.Pixels().data() + static_cast<std::size_t>(r) * width);
+  });
+  progress(height);
+}
+
+void DrawPointPicture(const ProgramState& s, const PictureOptions& o, FrontEnd& keys,
+                      const std::function<void(const Platform& io, bool done)>& screen) {
+  int width = 0, height = 0;
+  PictureSize(s, o, width, height);
   Platform io(keys, o.seed);
   ProgramState t = s;
   SetPaletteName(t, "");
   StartGraphics(t, io, t.width);
   if (o.screen) io.gfx.SetSize(width, height);
-  if (kind == Renderer::kIfs) {
+  screen(io, false);
+  if (KindOf(s.fractalType).renderer == Renderer::kIfs) {
     const i16 builtIn = static_cast<i16>(t.fractalType > 100 ? t.fractalType - 100 : t.fractalType);
     LoadIfsPreset(t, builtIn);
     RenderIfs(t, io, ProgramTools());
   } else {
     RenderAttractor(t, io, ProgramTools());
   }
-  for (int r = 0; r < height; ++r) row(r, io.gfx.Pixels().data() + static_cast<std::size_t>(r) * width);
-  progress(height);
+  screen(io, true);
 }
 
 }  // namespace velomi::cli

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "platform/front_end.h"
+#include "platform/platform.h"
 
 namespace velomi::cli {
 
@@ -37,6 +39,14 @@ void ResizeView(ProgramState& s, const std::string& path, int width, int height,
 // The size of the picture of `s`: the view's size for a plane view, the screen of its graphics
 // mode for the others (they draw at screen positions), or the screen of `o`.
 void PictureSize(const ProgramState& s, const PictureOptions& o, int& width, int& height);
+
+// Draws the attractor or IFS picture of `s` by the program's renderer from the start of a run, on
+// the screen PictureSize gives, over the keyboard `keys` (the renderers test it twice after every
+// point and stop once a test finds a key; the key read then is 0xFF, which no tool takes).
+// `screen` is called with the platform before the first point (done false) and after the last
+// (done true), for the screen's pixels. DrawPicture draws its points through it.
+void DrawPointPicture(const ProgramState& s, const PictureOptions& o, FrontEnd& keys,
+                      const std::function<void(const Platform& io, bool done)>& screen);
 
 // Hands the picture of `s` to `row` one row at a time, top to bottom (row number, width colour
 // numbers). `progress` is told how many rows are done. Plane pictures keep only a band of rows.

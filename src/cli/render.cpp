@@ -151,7 +151,7 @@ int RunRender(int argc, char** argv) {
     if (a.size) ResizeView(s, a.view, a.size->first, a.size->second, a.picture);
     // The deep engine draws a Mandelbrot or Julia view with --deep, and by itself one whose numbers
     // have more digits than doubles hold and need them (BeyondDoubles).
-    const std::optional<DeepPlan> deep = PlanDeepPicture(view.source, asRead, s, a);
+    const std::optional<DeepPlan> deep = PlanDeepPicture(view.view, asRead, s, a);
     std::string paletteName, note;
     const PaletteStore colours = ChooseColours(view, a.palette, paletteName, note);
     SetPaletteName(s, paletteName);
@@ -163,7 +163,8 @@ int RunRender(int argc, char** argv) {
     PngWriter png;
     const auto table = EightBitColours(colours);
     if (!png.Open(out.TempPath(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                  a.rgb ? PngWriter::Format::kRgb : PngWriter::Format::kIndexed, table.data(), ViewPngTexts(s)))
+                  a.rgb ? PngWriter::Format::kRgb : PngWriter::Format::kIndexed, table.data(),
+                  view::PictureTexts(s, view.whole ? std::optional(view.view) : std::nullopt)))
       throw Fail(CliMessage::kCannotBeWritten, {"\"" + a.output + "\""}, kExitTrouble);
     // Plane pictures count pixels; point pictures the points drawn, all told when the picture is done.
     const bool plane = kind == Renderer::kEscapeTime || kind == Renderer::kNewton;

@@ -75,9 +75,11 @@ struct CycleArgs : ToolArgs {
 ToolRows<CycleArgs> CycleRows();
 CycleArgs ParseCycleArgs(int argc, char** argv, bool& help);
 
-// velomi view: the PNG and the saved view to write (empty: the next free number).
+// velomi view: the view file and the one to write (empty: the next free number's .fid); --round
+// lets a .fid round numbers it cannot hold.
 struct ViewArgs : ToolArgs {
   std::string input, output;
+  bool round = false;
 };
 ToolRows<ViewArgs> ViewRows();
 ViewArgs ParseViewArgs(int argc, char** argv, bool& help);

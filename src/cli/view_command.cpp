@@ -1,4 +1,4 @@
-// velomi view FILE.png [-o N.fid]: the view a PNG carries, back as a saved-view file.
+// velomi view VIEW [-o OUT] [--round]: a view from one of its files into another (.velomi or .fid).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include "cli/tool_args.h"
 #include "cli/tools.h"
 #include "cli/view_tools.h"
+#include "view/view.h"
 
 namespace velomi::cli {
 
@@ -48,8 +49,29 @@ namespace {
 using V = const std::string&;
 constexpr OptionRow<ViewArgs> kViewRows[] = {
     kHelpRow<ViewArgs>,
-    {"--output", "-o", true, OptionScope::Any, nullptr, [](ViewArgs& a, V, V v) { a.output = v; }, {"N.fid", "N.fid"}},
+    {"--output", "-o", true, OptionScope::Any, nullptr, [](ViewArgs& a, V, V v) { a.output = v; }, {"OUT", "UT"}},
+    {"--round", "", false, OptionScope::Any, nullptr, [](ViewArgs& a, V, V) { a.round = true; }},
 };
+
+bool EndsWith(std::string name, const char* ending) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string e = ending;
+  return name.size() >= e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
+}
+
+// The numbers of the view a .fid would round, in words.
+std::string LossList(const std::vector<view::DigitLoss>& losses) {
+  std::string list;
+  for (const view::DigitLoss& loss : losses) {
+    if (!list.empty()) list += ", ";
+    const std::string name = loss.field == "paramRe"   ? "parameter re"
+                             : loss.field == "paramIm" ? "parameter im"
+                                                       : loss.field;
+    list += loss.field == "ifs" ? Say(CliMessage::kViewLossIfs)
+                                : Say(CliMessage::kViewLossDigits, {name, std::to_string(loss.digits)});
+  }
+  return list;
+}
 
 }  // namespace
 
@@ -78,18 +100,24 @@ int RunViewTool(int argc, char** argv) {
     EnterToolFolder(a);
     const std::string& input = a.input;
     std::string output = a.output;
-    const std::vector<std::string> lines = ReadViewLines(input);
+    const bool velomi = !output.empty() && EndsWith(output, ".velomi");
+    const view::ViewFile file = view::ReadViewFile(input);
     if (output.empty()) output = NextFreeName();
-    std::error_code ec;
-    if (std::filesystem::exists(output, ec)) throw Fail(CliMessage::kExistsNeverReplaced, {"\"" + output + "\""});
     std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    OutputFile out(output);
-    std::FILE* f = std::fopen(out.TempPath().c_str(), "wb");
-    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f) ok = (std::fclose(f) == 0) && ok;
-    if (!ok) throw Fail(CliMessage::kCannotBeWritten, {"\"" + output + "\""}, kExitTrouble);
-    if (!out.Commit(false)) throw Fail(CliMessage::kExistsOrCannotWrite, {"\"" + output + "\""});
+    if (velomi) {
+      text = view::VelomiText(file.view);
+    } else {
+      // The lines of a .fid or a PNG as they stand; a view from .velomi text as the program writes it.
+      if (file.lines.empty()) {
+        const std::vector<view::DigitLoss> losses = view::DefinitionLosses(file.view);
+        if (!losses.empty() && !a.round)
+          throw Fail(CliMessage::kViewLosesDigits, {"\"" + input + "\"", LossList(losses)});
+      }
+      std::vector<std::string> lines = file.lines.empty() ? view::DefinitionLines(file.view) : file.lines;
+      lines.resize(13);
+      for (const std::string& line : lines) text += line + "\r\n";
+    }
+    view::WriteText(text, output);
     std::printf("%s\n", output.c_str());
     return kExitDone;
   });

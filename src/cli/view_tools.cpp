@@ -95,7 +95,9 @@ LoadedView ReadView(const std::string& path) {
   v.title = file.view.title;
   v.folder = file.folder;
   v.pngColours = file.pngColours;
-  v.source = file.view;
+  v.view = file.view;
+  v.format = file.format;
+  v.whole = file.lines.empty();
   return v;
 }
 

@@ -47,7 +47,10 @@ struct LoadedView {
   std::string title;                       // line 1
   std::filesystem::path folder;            // where the view's palette is looked for
   std::optional<PaletteStore> pngColours;  // the colour table of an indexed PNG view (0..63)
-  view::View source;                       // the view as its file gives it, every digit of its numbers
+  view::View view;                         // the view as the file holds it
+  view::ViewFormat format = view::ViewFormat::kFid;
+  // The view came from .velomi text: a PNG of its picture carries that text too (PictureTexts).
+  bool whole = false;
 };
 
 // Reads VIEW: a .fid file, or a PNG with a velomi.view chunk (told apart by the PNG signature).

@@ -43,7 +43,8 @@ void StartUp(ProgramState& s, Platform& io) {
   s.rememberedRow = 0;
 
   s.step = Store((2.5_x - X(s.left)) / X(s.width));
-  s.maxIter = Round16(0.07_x / X(s.step) + 60.0_x);
+  // The start view's step (5 / 640) asks for 69, far below the rule's hold at 1000.
+  s.maxIter = IterationLimitForStep(s.step);
 
   io.CloseGraph();
   io.TextMode();

@@ -16,37 +16,50 @@
 
 namespace velomi {
 
-// The fields a pixel reads.
+// The fields a pixel reads, in one list: X(type, name) for each field of the state it copies.
+// cRe and cIm are held as the state holds them: a picked Julia constant is taken from there.
+#define VELOMI_ESCAPE_VIEW_FIELDS(X) \
+  X(i16, fractalType)                \
+  X(double, step)                    \
+  X(double, left)                    \
+  X(double, top)                     \
+  X(double, paramRe)                 \
+  X(double, paramIm)                 \
+  X(double, cRe)                     \
+  X(double, cIm)                     \
+  X(Flag, juliaPicked)               \
+  X(i16, maxIter)                    \
+  X(u8, insideMethod)                \
+  X(u8, outsideMethod)
+
 struct EscapeView {
-  i16 fractalType = 0;
-  double step = 0;
-  double left = 0;
-  double top = 0;
-  double paramRe = 0;
-  double paramIm = 0;
-  double cRe = 0;  // as the state holds it: a picked Julia constant is taken from here
-  double cIm = 0;
-  Flag juliaPicked = 0;
-  i16 maxIter = 0;
-  u8 insideMethod = 0;
-  u8 outsideMethod = 0;
+#define VELOMI_VIEW_FIELD(type, name) type name = 0;
+  VELOMI_ESCAPE_VIEW_FIELDS(VELOMI_VIEW_FIELD)
+#undef VELOMI_VIEW_FIELD
 };
 
 inline EscapeView EscapeViewOf(const ProgramState& s) {
   EscapeView v;
-  v.fractalType = s.fractalType;
-  v.step = s.step;
-  v.left = s.left;
-  v.top = s.top;
-  v.paramRe = s.paramRe;
-  v.paramIm = s.paramIm;
-  v.cRe = s.cRe;
-  v.cIm = s.cIm;
-  v.juliaPicked = s.juliaPicked;
-  v.maxIter = s.maxIter;
-  v.insideMethod = s.insideMethod;
-  v.outsideMethod = s.outsideMethod;
+#define VELOMI_VIEW_FIELD(type, name) v.name = s.name;
+  VELOMI_ESCAPE_VIEW_FIELDS(VELOMI_VIEW_FIELD)
+#undef VELOMI_VIEW_FIELD
   return v;
+}
+
+// Calls visit(field) for each field of the view, in the list's order.
+template <class Visit>
+void ForEachViewField(const EscapeView& v, Visit&& visit) {
+#define VELOMI_VIEW_FIELD(type, name) visit(v.name);
+  VELOMI_ESCAPE_VIEW_FIELDS(VELOMI_VIEW_FIELD)
+#undef VELOMI_VIEW_FIELD
+}
+
+// Calls visit(a's field, b's field) for each field of two views.
+template <class Visit>
+void ForEachViewFieldPair(const EscapeView& a, const EscapeView& b, Visit&& visit) {
+#define VELOMI_VIEW_FIELD(type, name) visit(a.name, b.name);
+  VELOMI_ESCAPE_VIEW_FIELDS(VELOMI_VIEW_FIELD)
+#undef VELOMI_VIEW_FIELD
 }
 
 // What a pixel leaves in the state, and its colour.

@@ -45,12 +45,19 @@ class WaitingPictures {
   std::vector<std::pair<Next, std::uint64_t>> runs_;
 };
 
+}  // namespace
+
+i16 IterationLimitForStep(double step) {
+  const auto r = NearestChecked(0.07_x / X(step) + 60.0_x);
+  return (r && *r < 1000) ? Low16(*r) : static_cast<i16>(1000);
+}
+
+namespace {
+
 void StartPicture(ProgramState& s, Platform& io) {
   io.gfx.ClearDevice();
   if (s.zoomAccepted) {
-    const auto r = NearestChecked(0.07_x / X(s.step) + 60.0_x);
-    // A limit of 1000 or more (an infinite or undefined one included) is held at 1000.
-    s.maxIter = (r && *r < 1000) ? Low16(*r) : static_cast<i16>(1000);
+    s.maxIter = IterationLimitForStep(s.step);
     s.zoomAccepted = 0;
   }
   s.pass = 0;

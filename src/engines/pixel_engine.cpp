@@ -1,5 +1,7 @@
 #include "engines/pixel_engine.h"
 
+#include <type_traits>
+
 #include "core/arith.h"
 #include "engines/render_threads.h"
 
@@ -60,10 +62,14 @@ EscapeView EscapeKind::ViewOf(const ProgramState& s) {
 }
 
 bool EscapeKind::Same(const EscapeView& a, const EscapeView& b) {
-  return a.fractalType == b.fractalType && SameBits(a.step, b.step) && SameBits(a.left, b.left) &&
-         SameBits(a.top, b.top) && SameBits(a.paramRe, b.paramRe) && SameBits(a.paramIm, b.paramIm) &&
-         SameBits(a.cRe, b.cRe) && SameBits(a.cIm, b.cIm) && a.juliaPicked == b.juliaPicked && a.maxIter == b.maxIter &&
-         a.insideMethod == b.insideMethod && a.outsideMethod == b.outsideMethod;
+  bool same = true;
+  ForEachViewFieldPair(a, b, [&same](auto x, auto y) {
+    if constexpr (std::is_same_v<decltype(x), double>)
+      same = same && SameBits(x, y);
+    else
+      same = same && x == y;
+  });
+  return same;
 }
 
 bool NewtonKind::Same(const View& a, const View& b) {

@@ -59,6 +59,8 @@ using cli::OptionRow;
 using cli::OptionScope;
 constexpr OptionRow<ExploreArgs> kExploreRows[] = {
     cli::kHelpRow<ExploreArgs>,
+    cli::kPointsRow<ExploreArgs>,
+    cli::kSeedRow<ExploreArgs>,
     {"--size",
      "",
      true,
@@ -112,10 +114,10 @@ StartPoint LoadStart(const ExploreArgs& args, int width, int height) {
     loaded.folder = ".";
   } else {
     loaded = cli::ReadView(args.view);
-    if (!IsPlaneView(loaded.state))
-      throw cli::ToolError{"\"" + args.view + "\": " + Texts(cli::ToolLanguage()).notPlane, 2};
-    // As render --size: the plane width and the upper-left corner kept; its limit until the step changes.
-    if (args.size) cli::ResizePlaneView(loaded.state, width, height);
+    // As render --size: the plane width and the upper-left corner kept; its limit until the step
+    // changes. An IFS view fills a screen of that size; attractors keep their screen.
+    if (args.size && KindOf(loaded.state.fractalType).renderer != Renderer::kAttractor)
+      cli::ResizePlaneView(loaded.state, width, height);
     p.view.state = loaded.state;
     p.view.limit = LimitMode::kAutomatic;
   }
@@ -163,6 +165,9 @@ int RunHeadless(const ExploreArgs& args, Language language) {
   SessionOptions options;
   options.threads = args.threads.value_or(0);
   options.language = language;
+  options.folder = args.out;
+  options.points = args.picture.points;
+  options.seed = args.picture.seed;
   Session session(start.view, start.colours, options);
   int rests = 0;
   for (const Event& e : events) {

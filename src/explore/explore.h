@@ -17,6 +17,7 @@ struct ExploreArgs : cli::ToolArgs {
   bool fullscreen = false, headless = false;
   std::optional<std::string> events;
   std::string out = ".";
+  cli::PictureOptions picture;  // --points, --seed of attractor and IFS pictures
 };
 // The explorer's own option rows (the global ones come from cli::GlobalRows).
 cli::ToolRows<ExploreArgs> ExploreRows();

@@ -12,7 +12,7 @@ namespace {
 using A = Action;
 constexpr std::uint16_t kCtrl = KMOD_CTRL, kAlt = KMOD_ALT;
 
-constexpr std::array<KeyBinding, 23> kBindings{{
+constexpr std::array<KeyBinding, 25> kBindings{{
     {A::kZoomIn, "zoom-in", SDLK_PLUS, 0, SDLK_KP_PLUS, "zooma in 2 gånger (håll in: flyg in)",
      "zoom in 2 times (hold: fly in)"},
     {A::kZoomOut, "zoom-out", SDLK_MINUS, 0, SDLK_KP_MINUS, "zooma ut 2 gånger (håll in: flyg ut)",
@@ -38,8 +38,12 @@ constexpr std::array<KeyBinding, 23> kBindings{{
      "colour cycling on/off (0-9: speed)"},
     {A::kJulia, "julia", SDLK_j, 0, SDLK_UNKNOWN, "Julia vid pekaren (klick: gör den till bilden)",
      "Julia at the pointer (click: make it the picture)"},
+    {A::kSave, "save", SDLK_s, kCtrl, SDLK_UNKNOWN, "spara vyn (.velomi, alla siffror)",
+     "save the view (.velomi, every digit)"},
     {A::kExport, "export", SDLK_e, kCtrl, SDLK_UNKNOWN, "spara bilden (PNG med vyn)",
      "save the picture (PNG with its view)"},
+    {A::kKeyframe, "keyframe", SDLK_k, 0, SDLK_UNKNOWN, "lägg vyn till nyckelbilderna (keyframes.velomi)",
+     "append the view to the keyframes (keyframes.velomi)"},
     {A::kHelp, "help", SDLK_F1, 0, SDLK_UNKNOWN, "den här hjälpen", "this help"},
     {A::kHud, "hud", SDLK_TAB, 0, SDLK_UNKNOWN, "visa/dölj informationsraden", "show/hide the information panel"},
     {A::kFullscreen, "fullscreen", SDLK_F11, 0, SDLK_UNKNOWN, "helskärm", "full screen"},

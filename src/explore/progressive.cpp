@@ -8,6 +8,7 @@
 #include "engines/escape_batch.h"
 #include "engines/newton_batch.h"
 #include "engines/render_threads.h"
+#include "platform/platform.h"
 
 namespace velomi::explore {
 
@@ -49,6 +50,48 @@ std::uint8_t ColourNumber(const NewtonPixel& p) { return p.drawn ? static_cast<s
 
 // The picture `old` of view `from`, moved and scaled into the picture of view `to` (nearest pixel;
 // 0 where the old picture has none).
+bool IsPlane(const ProgramState& s) {
+  const Renderer r = KindOf(s.fractalType).renderer;
+  return r == Renderer::kEscapeTime || r == Renderer::kNewton;
+}
+
+// The picture options of a point view: an IFS view on a screen of its own size.
+cli::PictureOptions PointOptions(const ProgramState& s, std::int64_t points, std::uint64_t seed) {
+  cli::PictureOptions o;
+  o.points = points;
+  o.seed = seed;
+  if (KindOf(s.fractalType).renderer == Renderer::kIfs) o.screen = {s.width, s.height};
+  return o;
+}
+
+void PictureSize(const ProgramState& s, int& width, int& height) {
+  cli::PictureSize(s, PointOptions(s, 0, 1), width, height);
+}
+
+// The keyboard of a point picture: quiet until its points are drawn or the request is superseded;
+// every so many key tests it lets the caller show the points so far.
+class PointKeys final : public FrontEnd {
+ public:
+  PointKeys(std::int64_t quietTests, const std::atomic<bool>& cancel, std::function<void()> show)
+      : left_(quietTests), cancel_(cancel), show_(std::move(show)) {}
+  bool KeyPressed() override {
+    if (cancel_.load(std::memory_order_relaxed)) return true;
+    if (left_ <= 0) return true;
+    --left_;
+    if ((++tests_ & 0x3FFF) == 0) show_();
+    return false;
+  }
+  std::uint8_t ReadKey() override { return 0xFF; }
+  bool ShiftHeld() override { return false; }
+  void Delay(int) override {}
+  void WaitForRetrace() override {}
+
+ private:
+  std::int64_t left_, tests_ = 0;
+  const std::atomic<bool>& cancel_;
+  std::function<void()> show_;
+};
+
 void MoveAndScale(const ProgramState& from, const std::vector<std::uint8_t>& old, const ProgramState& to,
                   std::vector<std::uint8_t>& out) {
   const int w = to.width, h = to.height;
@@ -100,6 +143,8 @@ bool ProgramPixels::Compute(const ProgramState& view, int, const ScanPoint* poin
 
 struct ProgressiveRenderer::Job {
   ProgramState view;
+  std::int64_t points = 0;
+  std::uint64_t seed = 1;
   std::vector<std::uint8_t> work;  // the picture as refined so far
   std::atomic<bool> cancel{false};
   std::uint64_t id = 0;
@@ -137,8 +182,18 @@ std::uint64_t ProgressiveRenderer::Request(const ProgramState& view) {
     std::lock_guard lock(mutex_);
     id = job->id = ++requests_;
     if (running_) running_->cancel = true;
-    MoveAndScale(frame_.view, frame_.pixels, view, job->work);
+    int width = view.width, height = view.height;
+    if (!IsPlane(view)) {
+      PictureSize(view, width, height);
+      job->work.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+      job->points = points_;
+      job->seed = seed_;
+    } else {
+      MoveAndScale(frame_.view, frame_.pixels, view, job->work);
+    }
     frame_.view = view;
+    frame_.width = width;
+    frame_.height = height;
     frame_.pixels = job->work;
     frame_.request = id;
     frame_.level = kCoarsestLevel + 1;
@@ -173,6 +228,61 @@ Timings ProgressiveRenderer::LastTimings() const {
   return timings_;
 }
 
+void ProgressiveRenderer::SetPointOptions(std::int64_t points, std::uint64_t seed) {
+  std::lock_guard lock(mutex_);
+  points_ = points;
+  seed_ = seed;
+}
+
+bool ProgressiveRenderer::Show(Job& job, int level, bool exact) {
+  std::lock_guard lock(mutex_);
+  if (job.id != requests_) return false;  // superseded: the frame shows the newer request already
+  frame_.pixels = job.work;
+  frame_.level = level;
+  frame_.exact = exact;
+  ++frame_.version;
+  if (exact) {
+    timings_.exactMs = MsSince(job.start);
+    rest_.notify_all();
+  }
+  if (onChange_) onChange_();
+  return true;
+}
+
+void ProgressiveRenderer::DrawPoints(Job& job) {
+  const cli::PictureOptions o = PointOptions(job.view, job.points, job.seed);
+  int width = 0, height = 0;
+  PictureSize(job.view, width, height);
+  const std::int64_t points = o.points > 0 ? o.points : cli::DefaultPoints(width, height);
+  const Platform* screen = nullptr;
+  auto lastShown = Clock::now();
+  bool first = true;
+  const auto copy = [&] {
+    const auto& pixels = screen->gfx.Pixels();
+    std::copy(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(job.work.size()), job.work.begin());
+  };
+  // The renderers test the keyboard twice after every point; the first test after the last point
+  // sees a key.
+  PointKeys keys(2 * (points - 1), job.cancel, [&] {
+    if (std::chrono::duration<double, std::milli>(Clock::now() - lastShown).count() < 40) return;
+    copy();
+    if (first) {
+      std::lock_guard lock(mutex_);
+      if (job.id == requests_) timings_.firstPassMs = MsSince(job.start);
+      first = false;
+    }
+    Show(job, 1, false);
+    lastShown = Clock::now();
+  });
+  cli::DrawPointPicture(job.view, o, keys, [&](const Platform& io, bool done) {
+    screen = &io;
+    if (done && !job.cancel.load()) {
+      copy();
+      Show(job, 0, true);
+    }
+  });
+}
+
 void ProgressiveRenderer::Coordinate() {
   SetFullExtPrecision();
   for (;;) {
@@ -184,8 +294,18 @@ void ProgressiveRenderer::Coordinate() {
       job = std::move(pending_);
       running_ = job;
     }
+    if (!IsPlane(job->view)) {
+      DrawPoints(*job);
+      std::lock_guard lock(mutex_);
+      if (running_ == job) running_.reset();
+      continue;
+    }
     double computeMs = 0;
     computed_ = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (job->id == requests_) timings_.startMs = MsSince(job->start);
+    }
     for (int level = kCoarsestLevel; level >= 0; --level) {
       const auto t = Clock::now();
       if (!RunLevel(*job, level)) break;

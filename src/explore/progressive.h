@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/picture.h"
 #include "core/program_state.h"
 #include "engines/escape_pixel.h"
 #include "engines/scan_order.h"
@@ -45,6 +46,7 @@ class ProgramPixels final : public PixelEngine {
 // A picture as shown: its colour numbers (width x height), the view and request it belongs to.
 struct Frame {
   ProgramState view;
+  int width = 0, height = 0;  // of the picture: the view's size, or an attractor's screen
   std::vector<std::uint8_t> pixels;
   std::uint64_t request = 0;       // 0: nothing requested yet
   int level = kCoarsestLevel + 1;  // the finest pass done (kCoarsestLevel + 1: only moved and scaled)
@@ -54,6 +56,7 @@ struct Frame {
 
 // Figures of the last request, for the HUD and the benchmarks.
 struct Timings {
+  double startMs = 0;          // request to the start of its refinement (the one before stopping)
   double firstPassMs = 0;      // request to the coarsest pass shown
   double exactMs = 0;          // request to the exact picture (0 until then)
   std::int64_t pixels = 0;     // pixels computed for it
@@ -68,10 +71,14 @@ class ProgressiveRenderer {
   ProgressiveRenderer(const ProgressiveRenderer&) = delete;
   ProgressiveRenderer& operator=(const ProgressiveRenderer&) = delete;
 
-  // Asks for the picture of the plane view `view`: the frame shows at once the previous picture
-  // moved and scaled into it, and the refinement of any earlier request stops. Returns the
-  // request's number.
+  // Asks for the picture of `view`: the frame shows at once the previous picture moved and scaled
+  // into it, and the refinement of any earlier request stops. Returns the request's number.
+  // Attractor and IFS views are drawn by the program's renderers (cli::DrawPointPicture) with
+  // `points` points from the random numbers of `seed`, the picture shown as the points accumulate
+  // and exact once all are drawn (an IFS view on a screen of its size, as render --size draws it).
   std::uint64_t Request(const ProgramState& view);
+  // The points of attractor and IFS pictures (0: as many as render draws by default) and their seed.
+  void SetPointOptions(std::int64_t points, std::uint64_t seed);
   // Copies the frame into `out` when its version differs from out's; true when it did.
   bool Latest(Frame& out) const;
   // Waits until the last request's picture is exact.
@@ -87,6 +94,9 @@ class ProgressiveRenderer {
   struct Job;
   void Coordinate();
   bool RunLevel(Job& job, int level);
+  void DrawPoints(Job& job);
+  // Shows the job's picture as the frame (when it is still the request shown).
+  bool Show(Job& job, int level, bool exact);
   static void PoolTask(void* context);
   void Work();
 
@@ -103,6 +113,8 @@ class ProgressiveRenderer {
   bool stop_ = false;
   std::function<void()> onChange_;
   Timings timings_;
+  std::int64_t points_ = 0;
+  std::uint64_t seed_ = 1;
 
   // The level being computed (read by the pool's threads).
   Job* job_ = nullptr;

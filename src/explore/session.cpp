@@ -13,6 +13,7 @@
 #include "explore/texts.h"
 #include "platform/png_writer.h"
 #include "storage/view_record.h"
+#include "view/view.h"
 
 namespace velomi::explore {
 
@@ -42,6 +43,7 @@ constexpr int kHighestLimit = 32767;
 
 Session::Session(const View& start, const PaletteStore& colours, const SessionOptions& options)
     : options_(options), view_(start), home_(start), colours_(colours), renderer_(options.threads) {
+  renderer_.SetPointOptions(options.points, options.seed);
   Show();
 }
 
@@ -58,6 +60,10 @@ void Session::Show(Change change) {
 }
 
 void Session::Zoom(double px, double py, double factor) {
+  if (!IsPlaneView(view_.state)) {  // the point pictures keep their place
+    note_ = Texts(options_.language).notPlane;
+    return;
+  }
   if (factor < 1 || !tooDeep_) {
     Show(ZoomAbout(view_, px, py, factor));
   } else {
@@ -66,6 +72,10 @@ void Session::Zoom(double px, double py, double factor) {
 }
 
 void Session::Drag(double dx, double dy) {
+  if (!IsPlaneView(view_.state)) {
+    note_ = Texts(options_.language).notPlane;
+    return;
+  }
   const Change c = Pan(view_, dx, dy);
   if (c != Change::kNone) {
     note_.clear();
@@ -73,11 +83,21 @@ void Session::Drag(double dx, double dy) {
   }
 }
 
-void Session::Box(double x1, double y1, double x2, double y2) { Show(ZoomIntoBox(view_, x1, y1, x2, y2)); }
+void Session::Box(double x1, double y1, double x2, double y2) {
+  if (IsPlaneView(view_.state)) Show(ZoomIntoBox(view_, x1, y1, x2, y2));
+}
 
 void Session::Resize(int width, int height) {
   if (width == view_.state.width && height == view_.state.height) return;
-  explore::Resize(view_, width, height);
+  // Attractors are plotted at fixed places of their screen; an IFS picture fills a screen of the
+  // new size, as render --size places it.
+  const Renderer kind = KindOf(view_.state.fractalType).renderer;
+  if (kind == Renderer::kAttractor) return;
+  if (kind == Renderer::kIfs) {
+    cli::ResizePlaneView(view_.state, width, height);
+  } else {
+    explore::Resize(view_, width, height);
+  }
   Show();
 }
 
@@ -199,10 +219,9 @@ bool Session::Act(Action action, double, double) {
       return true;
     case Action::kNextPalette: StepPalette(1); return true;
     case Action::kPreviousPalette: StepPalette(-1); return true;
-    case Action::kExport: {
-      ExportPicture(options_.folder);
-      return true;
-    }
+    case Action::kExport: ExportPicture(options_.folder); return true;
+    case Action::kSave: SaveView(options_.folder); return true;
+    case Action::kKeyframe: AppendKeyframe(options_.folder); return true;
     default: return false;
   }
 }
@@ -227,12 +246,58 @@ std::string Session::ExportPicture(const fs::path& folder) {
   return {};
 }
 
+std::string Session::SaveView(const fs::path& folder) {
+  const view::View v = view::ViewOf(view_.state);
+  for (int n = 1; n < 10000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "explore-%04d.velomi", n);
+    const fs::path path = folder / name;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) continue;
+    try {
+      view::WriteVelomi(v, path.string());
+      note_ = Fill(Texts(options_.language).written, path.string());
+      return path.string();
+    } catch (const cli::ToolError& e) {
+      if (e.code != cli::kExitMistake) break;  // not a name taken meanwhile: a failure
+    }
+  }
+  note_ = Fill(Texts(options_.language).notWritten, (folder / "explore-NNNN.velomi").string());
+  return {};
+}
+
+std::string Session::AppendKeyframe(const fs::path& folder) {
+  const fs::path path = folder / kKeyframeFile;
+  try {
+    std::vector<view::Keyframe> keyframes;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec))) {
+      if (!fs::is_regular_file(path, ec)) throw cli::ToolError{path.string(), cli::kExitTrouble};
+      keyframes = view::ReadKeyframeFile(path.string());
+    }
+    keyframes.push_back({std::nullopt, view::ViewOf(view_.state)});
+    const std::string text = view::KeyframeText(keyframes);
+    // The list is written whole under a temporary name and takes the old one's place: it holds
+    // every keyframe the old one held.
+    cli::OutputFile out(path.string());
+    std::FILE* f = std::fopen(out.TempPath().c_str(), "wb");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    if (!ok || !out.Commit(true)) throw cli::ToolError{path.string(), cli::kExitTrouble};
+    note_ = Fill(Texts(options_.language).written, path.string() + " (" + std::to_string(keyframes.size()) + ")");
+    return path.string();
+  } catch (const cli::ToolError& e) {
+    note_ = Fill(Texts(options_.language).notWritten, path.string()) + ": " + e.message;
+    return {};
+  }
+}
+
 bool WriteViewPng(const fs::path& path, const Frame& frame, const PaletteStore& colours) {
   try {
     cli::OutputFile out(path.string());
     const auto table = cli::EightBitColours(colours);
-    if (!WritePngImage(out.TempPath(), static_cast<std::uint32_t>(frame.view.width),
-                       static_cast<std::uint32_t>(frame.view.height), PngWriter::Format::kIndexed, frame.pixels.data(),
+    if (!WritePngImage(out.TempPath(), static_cast<std::uint32_t>(frame.width),
+                       static_cast<std::uint32_t>(frame.height), PngWriter::Format::kIndexed, frame.pixels.data(),
                        table.data(), ViewPngTexts(frame.view)))
       return false;
     return out.Commit(false);

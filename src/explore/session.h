@@ -15,10 +15,16 @@
 
 namespace velomi::explore {
 
+// The keyframe list K appends to, in the session's folder.
+inline constexpr const char* kKeyframeFile = "keyframes.velomi";
+
 struct SessionOptions {
   int threads = 0;                     // compute threads (0: one per CPU)
   std::filesystem::path folder = ".";  // where palettes are found and files are written
   Language language = Language::kSwedish;
+  // Attractor and IFS pictures: their points (0: as many as render draws) and random numbers.
+  std::int64_t points = 0;
+  std::uint64_t seed = 1;
 };
 
 class Session {
@@ -55,6 +61,11 @@ class Session {
   // Writes the exact picture (waiting for it) as a PNG carrying its view, under the next free name
   // explore-NNNN.png in `folder` (never replacing a file). The name written, or empty on failure.
   std::string ExportPicture(const std::filesystem::path& folder);
+  // Writes the view as a .velomi (every digit) under the next free name explore-NNNN.velomi.
+  std::string SaveView(const std::filesystem::path& folder);
+  // Appends the view to the keyframe list keyframes.velomi of `folder` (made when missing), which
+  // the film tool reads. The file's name, or empty when it could not be read or written.
+  std::string AppendKeyframe(const std::filesystem::path& folder);
 
  private:
   void Show(Change change);

@@ -12,7 +12,7 @@ constexpr ExploreTexts kSwedish = {
     "kunde inte skriva {0}",
     "ingen palett (*.pal) i mappen",
     "palett {0}",
-    "vyn är ingen planbild (Mandelbrot, Julia, Dubbelhelix, Newton)",
+    "zoom och flytt gäller planbilderna (Mandelbrot, Julia, Dubbelhelix, Newton)",
     "Typ",
     "Mitt",
     "Förstoring",
@@ -38,7 +38,7 @@ constexpr ExploreTexts kSwedish = {
     "kan inte läsa \"{0}\"",
     "--headless behöver --events FIL",
     "\"{0}\" är ingen mapp",
-    "Användning: velomi explore [VY] [--size BxH] [--fullscreen] [--threads N] [--lang sv|en]\n"
+    "Användning: velomi explore [VY] [--size BxH] [--fullscreen] [--threads N] [--points N] [--seed N] [--lang sv|en]\n"
     "            velomi explore [VY] --headless --events FIL [--out MAPP] [--size BxH] [--threads N]\n"
     "Utforskar vyn (en .fid-fil eller en PNG från velomi; annars startvyn för Mandelbrot) i ett fönster:\n"
     "hjulet zoomar kring pekaren, vänsterdrag flyttar, högerdrag zoomar in i en ruta, F1 visar alla tangenter.\n"
@@ -53,7 +53,7 @@ constexpr ExploreTexts kEnglish = {
     "could not write {0}",
     "no palette (*.pal) in the folder",
     "palette {0}",
-    "the view is no plane picture (Mandelbrot, Julia, Dubbelhelix, Newton)",
+    "zooms and moves are for the plane pictures (Mandelbrot, Julia, Dubbelhelix, Newton)",
     "Kind",
     "Centre",
     "Magnification",
@@ -79,7 +79,7 @@ constexpr ExploreTexts kEnglish = {
     "cannot read \"{0}\"",
     "--headless needs --events FILE",
     "\"{0}\" is not a folder",
-    "Usage: velomi explore [VIEW] [--size WxH] [--fullscreen] [--threads N] [--lang sv|en]\n"
+    "Usage: velomi explore [VIEW] [--size WxH] [--fullscreen] [--threads N] [--points N] [--seed N] [--lang sv|en]\n"
     "       velomi explore [VIEW] --headless --events FILE [--out DIR] [--size WxH] [--threads N]\n"
     "Explores the view (a .fid file or a PNG written by velomi; else the Mandelbrot start view) in a window:\n"
     "the wheel zooms about the pointer, a left drag moves, a right drag zooms into a box, F1 shows every key.\n"

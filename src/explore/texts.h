@@ -13,7 +13,7 @@ struct ExploreTexts {
   const char* notWritten;    // {0}: a file that could not be written
   const char* noPalettes;    // no palette file in the folder
   const char* paletteShown;  // {0}: the palette's name
-  const char* notPlane;      // the view is no plane picture
+  const char* notPlane;      // a zoom or move on an attractor or IFS picture
   const char *kind, *centre, *magnification, *limit, *automatic, *manual, *inside, *outside, *palette, *progress, *rate,
       *exact, *refining, *help, *keys, *gestures, *closeHelp, *cycling;
   // Event scripts.

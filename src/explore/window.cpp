@@ -67,6 +67,7 @@ class ExploreWindow {
   void DrawHelp();
   void UpdateTexture();
   void UpdateInset();
+  void UpdateTitle();
   void DropFile(const char* path);
   bool Moving() const;
   double Scale() const;  // drawable pixels per window point
@@ -103,6 +104,7 @@ class ExploreWindow {
   Frame insetFrame_;
   SDL_Texture* insetTexture_ = nullptr;
   std::uint64_t insetVersion_ = ~0ull;
+  std::string title_;
 };
 
 double ExploreWindow::Scale() const {
@@ -345,7 +347,7 @@ void ExploreWindow::Animate(double seconds) {
 
 void ExploreWindow::UpdateTexture() {
   session_.renderer().Latest(frame_);
-  const int w = frame_.view.width, h = frame_.view.height;
+  const int w = frame_.width, h = frame_.height;
   if (frame_.pixels.empty()) return;
   if (!texture_ || textureW_ != w || textureH_ != h) {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -380,7 +382,7 @@ void ExploreWindow::DrawPicture() {
   }
   if (julia_ && inset_) {
     inset_->Latest(insetFrame_);
-    const int w = insetFrame_.view.width, h = insetFrame_.view.height;
+    const int w = insetFrame_.width, h = insetFrame_.height;
     if (!insetFrame_.pixels.empty()) {
       if (!insetTexture_ || insetVersion_ != insetFrame_.version) {
         if (insetTexture_) SDL_DestroyTexture(insetTexture_);
@@ -466,6 +468,18 @@ void ExploreWindow::DrawHelp() {
   ImGui::End();
 }
 
+void ExploreWindow::UpdateTitle() {
+  // The title says what the panel says first: the kind, the magnification and whether it is exact.
+  const ExploreTexts& t = Texts(language_);
+  char text[160];
+  std::snprintf(text, sizeof text, "velomi explore: %s, %.4g x, %s", KindTitle(frame_.view, language_).c_str(),
+                Magnification(frame_.view), frame_.exact ? t.exact : t.refining);
+  if (title_ != text) {
+    title_ = text;
+    SDL_SetWindowTitle(window_, text);
+  }
+}
+
 int ExploreWindow::Run() {
   auto last = Clock::now();
   while (!quit_) {
@@ -485,6 +499,7 @@ int ExploreWindow::Run() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     DrawPicture();
+    UpdateTitle();
     DrawHud();
     DrawHelp();
     ImGui::Render();
@@ -537,6 +552,8 @@ int RunWindow(const ExploreArgs& args, Language language) {
   SessionOptions options;
   options.threads = args.threads.value_or(0);
   options.language = language;
+  options.points = args.picture.points;
+  options.seed = args.picture.seed;
   int code = 0;
   {
     Session session(start.view, start.colours, options);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/kinds.h"
+#include "engines/escape_pixel.h"
 #include "engines/scan_order.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -161,19 +162,13 @@ void GestureLayer::Watch() {
   }
   if (io_->activities.Current().activity != Activity::kDrawing) return;
   // The fields of a view that do not change from pixel to pixel (cRe and cIm do, as the renderers'
-  // working constant): a new view shows in them first.
-  const std::array<double, 12> now = {static_cast<double>(s->fractalType),
-                                      s->left,
-                                      s->top,
-                                      s->step,
-                                      static_cast<double>(s->insideMethod),
-                                      static_cast<double>(s->outsideMethod),
-                                      static_cast<double>(s->width),
-                                      static_cast<double>(s->height),
-                                      s->paramRe,
-                                      s->paramIm,
-                                      static_cast<double>(s->juliaPicked),
-                                      static_cast<double>(s->maxIter)};
+  // working constant, and are left out), and the picture's size: a new view shows in them first.
+  EscapeView fields = EscapeViewOf(*s);
+  fields.cRe = fields.cIm = 0;
+  std::vector<double> now;
+  ForEachViewField(fields, [&now](auto field) { now.push_back(static_cast<double>(field)); });
+  now.push_back(static_cast<double>(s->width));
+  now.push_back(static_cast<double>(s->height));
   if (watching_ && now == watched_) return;
   watching_ = true;
   watched_ = now;

@@ -76,7 +76,7 @@ class GestureLayer final : public HostFrontEnd, public GestureHost {
   struct ViewFields;
   std::vector<std::vector<std::string>> history_;
   std::size_t position_ = 0;  // index of the current view in history_ (when not empty)
-  std::array<double, 12> watched_{};
+  std::vector<double> watched_;
   bool watching_ = false;
   std::int16_t lastSaveCounter_ = 0;
   bool counterSeen_ = false;

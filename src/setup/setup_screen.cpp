@@ -1,6 +1,8 @@
 #include "setup/setup_screen.h"
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "core/texts.h"
@@ -25,30 +27,101 @@ std::string MethodLabel(u8 value, const char* const* labels, int count) {
 // The plane form (colouring methods, parameter, iteration limit) or the short one.
 bool HasPlaneFields(const ProgramState& s) { return KindOf(s.fractalType).fields == SetupFields::kPlane; }
 
-// The text a field shows; `padded` picks the fixed-length method labels. Field 5 of a kind with the
-// short form shows nothing.
+// What a typed key does on a field.
+enum class Typed : std::uint8_t {
+  kNothing,
+  kWholeNumber,  // a digit starts a line entry of a whole number from 1 to `top`
+  kMethodDigit,  // in the plane form, a digit from 1 to `top` is the value at once
+  kRealNumber,   // '-', '.' or a digit starts a line entry of a number
+  kPaletteName,  // any key starts a line entry of a palette file that must exist
+};
+
+// What Enter does on a field.
+enum class OnEnter : std::uint8_t { kNothing, kChooseFractal, kChoosePalette, kEditIfsCodeInShortForm };
+
+using TextOf = std::string (*)(const ProgramState& s, const Platform& io, bool padded);
+using Hint = const char* Texts::*;
+
+// One field of the form, on row FieldRow(its index) with label fieldLabels[its index].
+struct SetupField {
+  bool labelledInShortForm;  // the short form labels fields 0..3 only
+  TextOf value;              // the text the field shows; `padded` picks fixed-length labels
+  TextOf shortValue;         // in the short form, when it differs (null: the same)
+  bool shownInShortForm;     // false: the short form never writes the field's value
+  Hint hint, shortHint;      // the hint in each form (null: the earlier hint stays)
+  int top;                   // Left and Right step from 1 to top and wrap round (0: no steps)
+  int (*get)(const ProgramState& s);
+  void (*set)(ProgramState& s, int value);
+  Typed typed;
+  double ProgramState::*real;  // the field of a kRealNumber entry
+  OnEnter enter;
+};
+
+std::string Nothing(const ProgramState&, const Platform&, bool) { return {}; }
+
+// The fields in the order of the form.
+const SetupField kSetupFields[] = {
+    // 0: the fractal type, its title in the chooser's grid.
+    {true,
+     [](const ProgramState& s, const Platform& io, bool) -> std::string {
+       if (s.chooserColumn < 0 || s.chooserColumn >= kGridColumns || s.chooserRow < 0 || s.chooserRow >= kGridRows)
+         return {};
+       return ShownTitle(s, io, s.chooserColumn, s.chooserRow);
+     },
+     nullptr, true, &Texts::hintEnter, &Texts::hintEnter, 0, nullptr, nullptr, Typed::kNothing, nullptr,
+     OnEnter::kChooseFractal},
+    // 1: the width.
+    {true, [](const ProgramState& s, const Platform&, bool) { return std::to_string(s.width); }, nullptr, true,
+     &Texts::hintArrowsShort, &Texts::hintArrowsShort, 1024, [](const ProgramState& s) -> int { return s.width; },
+     [](ProgramState& s, int v) { s.width = static_cast<i16>(v); }, Typed::kWholeNumber, nullptr, OnEnter::kNothing},
+    // 2: the height.
+    {true, [](const ProgramState& s, const Platform&, bool) { return std::to_string(s.height); }, nullptr, true,
+     &Texts::hintArrowsShort, &Texts::hintArrowsShort, 768, [](const ProgramState& s) -> int { return s.height; },
+     [](ProgramState& s, int v) { s.height = static_cast<i16>(v); }, Typed::kWholeNumber, nullptr, OnEnter::kNothing},
+    // 3: the palette file.
+    {true, [](const ProgramState& s, const Platform&, bool) { return s.paletteName.str(); }, nullptr, true,
+     &Texts::hintEnter, &Texts::hintEnter, 0, nullptr, nullptr, Typed::kPaletteName, nullptr, OnEnter::kChoosePalette},
+    // 4: the inside colouring method; in the short form the way into the IFS code editor.
+    {false,
+     [](const ProgramState& s, const Platform& io, bool padded) {
+       return MethodLabel(s.insideMethod, padded ? Text(io).insidePadded : Text(io).insidePlain, 3);
+     },
+     [](const ProgramState&, const Platform& io, bool) { return std::string(Text(io).changeIfsCode); }, true,
+     &Texts::hintArrowsLong, &Texts::hintEnter, 3, [](const ProgramState& s) -> int { return s.insideMethod; },
+     [](ProgramState& s, int v) { s.insideMethod = static_cast<u8>(v); }, Typed::kMethodDigit, nullptr,
+     OnEnter::kEditIfsCodeInShortForm},
+    // 5: the outside colouring method; blank in the short form.
+    {false,
+     [](const ProgramState& s, const Platform& io, bool padded) {
+       return MethodLabel(s.outsideMethod, padded ? Text(io).outsidePadded : Text(io).outsidePlain, 4);
+     },
+     Nothing, false, &Texts::hintArrowsLong, nullptr, 4, [](const ProgramState& s) -> int { return s.outsideMethod; },
+     [](ProgramState& s, int v) { s.outsideMethod = static_cast<u8>(v); }, Typed::kMethodDigit, nullptr,
+     OnEnter::kNothing},
+    // 6, 7: the parameter.
+    {false, [](const ProgramState& s, const Platform&, bool) { return FixedText(s.paramRe, 12); }, nullptr, true,
+     &Texts::hintNone, &Texts::hintNone, 0, nullptr, nullptr, Typed::kRealNumber, &ProgramState::paramRe,
+     OnEnter::kNothing},
+    {false, [](const ProgramState& s, const Platform&, bool) { return FixedText(s.paramIm, 12); }, nullptr, true,
+     &Texts::hintNone, &Texts::hintNone, 0, nullptr, nullptr, Typed::kRealNumber, &ProgramState::paramIm,
+     OnEnter::kNothing},
+    // 8: the iteration limit.
+    {false, [](const ProgramState& s, const Platform&, bool) { return std::to_string(s.maxIter); }, nullptr, true,
+     &Texts::hintArrowsLong, &Texts::hintArrowsLong, 32000, [](const ProgramState& s) -> int { return s.maxIter; },
+     [](ProgramState& s, int v) { s.maxIter = static_cast<i16>(v); }, Typed::kWholeNumber, nullptr, OnEnter::kNothing},
+};
+constexpr int kFieldCount = static_cast<int>(std::size(kSetupFields));
+static_assert(kFieldCount == static_cast<int>(std::size(Texts{}.fieldLabels)), "a label for each field");
+
+// The row of a field, or null for a number no field has.
+const SetupField* FieldOf(int field) { return field >= 0 && field < kFieldCount ? &kSetupFields[field] : nullptr; }
+
+// The text a field shows; `padded` picks the fixed-length method labels.
 std::string FieldValue(const ProgramState& s, const Platform& io, int field, bool padded) {
-  const bool planeFields = HasPlaneFields(s);
-  const Texts& text = Text(io);
-  switch (field) {
-    case 0:
-      if (s.chooserColumn < 0 || s.chooserColumn >= kGridColumns || s.chooserRow < 0 || s.chooserRow >= kGridRows)
-        return {};
-      return ShownTitle(s, io, s.chooserColumn, s.chooserRow);
-    case 1: return std::to_string(s.width);
-    case 2: return std::to_string(s.height);
-    case 3: return s.paletteName.str();
-    case 4:
-      if (!planeFields) return text.changeIfsCode;
-      return MethodLabel(s.insideMethod, padded ? text.insidePadded : text.insidePlain, 3);
-    case 5:
-      if (!planeFields) return {};
-      return MethodLabel(s.outsideMethod, padded ? text.outsidePadded : text.outsidePlain, 4);
-    case 6: return FixedText(s.paramRe, 12);
-    case 7: return FixedText(s.paramIm, 12);
-    case 8: return std::to_string(s.maxIter);
-    default: return {};
-  }
+  const SetupField* row = FieldOf(field);
+  if (!row) return {};
+  const TextOf text = !HasPlaneFields(s) && row->shortValue ? row->shortValue : row->value;
+  return text(s, io, padded);
 }
 
 void ClearValueWindow(Platform& io, int field) {
@@ -65,25 +138,12 @@ void ShowFreshValue(const ProgramState& s, Platform& io, int field) {
   WriteValue(s, io, field, false);
 }
 
-// The hint of the current field; field 5 of a kind with the short form leaves the
-// earlier hint standing.
+// The hint of the current field, in the form the kind has.
 void WriteHint(const ProgramState& s, Platform& io, int field) {
-  const bool planeFields = HasPlaneFields(s);
-  const Texts& text = Text(io);
-  const char* hint = nullptr;
-  switch (field) {
-    case 0:
-    case 3: hint = text.hintEnter; break;
-    case 1:
-    case 2: hint = text.hintArrowsShort; break;
-    case 4: hint = planeFields ? text.hintArrowsLong : text.hintEnter; break;
-    case 5: hint = planeFields ? text.hintArrowsLong : nullptr; break;
-    case 6:
-    case 7: hint = text.hintNone; break;
-    case 8: hint = text.hintArrowsLong; break;
-    default: break;
-  }
-  if (hint) WriteAt(io, kHintColumn, kHintRow, hint, kDarkGrey, kBlack);
+  const SetupField* row = FieldOf(field);
+  if (!row) return;
+  const Hint hint = HasPlaneFields(s) ? row->hint : row->shortHint;
+  if (hint) WriteAt(io, kHintColumn, kHintRow, Text(io).*hint, kDarkGrey, kBlack);
 }
 
 u8 LastFieldFor(const ProgramState& s) {
@@ -108,9 +168,10 @@ void StartScreen(ProgramState& s, Platform& io) {
   WriteAt(io, kTitleBarColumn, kTitleBarRow, text.titleBar, kYellow, kRed);
   WriteAt(io, kFooterColumn, kHelpFooterRow, text.helpFooter, kDarkGrey, kBlack);
   WriteAt(io, kFooterColumn, kQuitFooterRow, text.quitFooter, kDarkGrey, kBlack);
-  const int labelled = HasPlaneFields(s) ? 8 : 3;
-  for (int field = 0; field <= labelled; ++field)
-    WriteAt(io, kLabelColumn, FieldRow(field), text.fieldLabels[field], kYellow, kBlack);
+  const bool planeFields = HasPlaneFields(s);
+  for (int field = 0; field < kFieldCount; ++field)
+    if (planeFields || kSetupFields[field].labelledInShortForm)
+      WriteAt(io, kLabelColumn, FieldRow(field), text.fieldLabels[field], kYellow, kBlack);
   s.lastField = LastFieldFor(s);
   for (int field = s.lastField; field >= 0; --field) ShowFreshValue(s, io, field);
   s.counter = 0;
@@ -126,18 +187,13 @@ void StartScreen(ProgramState& s, Platform& io) {
 
 // Left (-1) or Right (+1) on the current field.
 void Adjust(ProgramState& s, Platform& io, int field, int direction) {
-  auto wrap = [direction](int value, int top) {
-    if (direction < 0) return value <= 1 ? top : value - 1;
-    return value >= top ? 1 : value + 1;
-  };
-  switch (field) {
-    case 1: s.width = static_cast<i16>(wrap(s.width, 1024)); break;
-    case 2: s.height = static_cast<i16>(wrap(s.height, 768)); break;
-    case 4: s.insideMethod = static_cast<u8>(wrap(s.insideMethod, 3)); break;
-    case 5: s.outsideMethod = static_cast<u8>(wrap(s.outsideMethod, 4)); break;
-    case 8: s.maxIter = static_cast<i16>(wrap(s.maxIter, 32000)); break;
-    default: return;
-  }
+  const SetupField* row = FieldOf(field);
+  if (!row || row->top == 0) return;
+  const int value = row->get(s);
+  if (direction < 0)
+    row->set(s, value <= 1 ? row->top : value - 1);
+  else
+    row->set(s, value >= row->top ? 1 : value + 1);
   ShowFreshValue(s, io, field);
 }
 
@@ -166,46 +222,31 @@ std::optional<double> RealEntry(Platform& io, int field, std::uint8_t firstKey) 
 }
 
 void TypedEntry(ProgramState& s, Platform& io, int field, std::uint8_t key) {
-  const bool planeFields = HasPlaneFields(s);
-  switch (field) {
-    case 1:
+  const SetupField* row = FieldOf(field);
+  if (!row) return;
+  switch (row->typed) {
+    case Typed::kNothing: break;
+    case Typed::kWholeNumber:
       if (IsDigit(key))
-        if (auto v = IntegerEntry(io, field, key, 1024)) s.width = *v;
+        if (auto v = IntegerEntry(io, field, key, row->top)) row->set(s, *v);
       break;
-    case 2:
-      if (IsDigit(key))
-        if (auto v = IntegerEntry(io, field, key, 768)) s.height = *v;
+    case Typed::kMethodDigit:
+      if (HasPlaneFields(s) && key >= '1' && key <= '0' + row->top) {
+        ClearValueWindow(io, field);
+        WriteAt(io, kValueFirst, FieldRow(field), std::string(1, static_cast<char>(key)), kYellow, kBlue);
+        row->set(s, key - '0');
+      }
       break;
-    case 3: {
+    case Typed::kRealNumber:
+      if (key == '-' || key == '.' || IsDigit(key)) {
+        if (auto v = RealEntry(io, field, key)) s.*(row->real) = *v;
+      }
+      break;
+    case Typed::kPaletteName: {
       std::string name = LineEntry(io, field, key);
       if (!files::FindFiles(name).empty()) SetPaletteName(s, name);
       break;
     }
-    case 4:
-      if (planeFields && key >= '1' && key <= '3') {
-        ClearValueWindow(io, field);
-        WriteAt(io, kValueFirst, FieldRow(field), std::string(1, static_cast<char>(key)), kYellow, kBlue);
-        s.insideMethod = static_cast<u8>(key - '0');
-      }
-      break;
-    case 5:
-      if (planeFields && key >= '1' && key <= '4') {
-        ClearValueWindow(io, field);
-        WriteAt(io, kValueFirst, FieldRow(field), std::string(1, static_cast<char>(key)), kYellow, kBlue);
-        s.outsideMethod = static_cast<u8>(key - '0');
-      }
-      break;
-    case 6:
-    case 7:
-      if (key == '-' || key == '.' || IsDigit(key)) {
-        if (auto v = RealEntry(io, field, key)) (field == 6 ? s.paramRe : s.paramIm) = *v;
-      }
-      break;
-    case 8:
-      if (IsDigit(key))
-        if (auto v = IntegerEntry(io, field, key, 32000)) s.maxIter = *v;
-      break;
-    default: break;
   }
 }
 
@@ -232,7 +273,8 @@ i16 RunSetupScreen(ProgramState& s, Platform& io) {
     while (!restart) {
       const int field = s.counter;
       WriteHint(s, io, field);
-      if (field != 5 || HasPlaneFields(s)) WriteValue(s, io, field, true);
+      const SetupField* row = FieldOf(field);
+      if (!row || row->shownInShortForm || HasPlaneFields(s)) WriteValue(s, io, field, true);
       PlaceCursor(io, kValueFirst, FieldRow(field));
 
       std::uint8_t key = ReadKey(s, io);
@@ -246,13 +288,14 @@ i16 RunSetupScreen(ProgramState& s, Platform& io) {
       } else if (key == key::kLeft || key == key::kRight) {
         Adjust(s, io, field, key == key::kLeft ? -1 : 1);
       } else if (key == key::kEnter) {
-        if (field == 0) {
+        const OnEnter enter = row ? row->enter : OnEnter::kNothing;
+        if (enter == OnEnter::kChooseFractal) {
           ChooseFractal(s, io);
           restart = true;
-        } else if (field == 3) {
+        } else if (enter == OnEnter::kChoosePalette) {
           ChoosePalette(s, io);
           restart = true;
-        } else if (field == 4 && !HasPlaneFields(s)) {
+        } else if (enter == OnEnter::kEditIfsCodeInShortForm && !HasPlaneFields(s)) {
           EditIfsCode(s, io);
         }
       } else if (key == key::kSpace) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/program_state.h"
+#include "platform/png_writer.h"
 
 namespace velomi::view {
 
@@ -99,8 +100,19 @@ struct ViewFile {
   ViewFormat format = ViewFormat::kVelomi;
   std::string folder;                      // where the view's palette is looked for
   std::optional<PaletteStore> pngColours;  // the colour table of an indexed PNG view (0..63)
-  std::vector<std::string> lines;          // the lines of a .fid or of a PNG's view, as they stand
+  // The 13 lines of a .fid or of a PNG's view chunk, as they stand; empty when the view came from
+  // .velomi text (a .velomi, or a PNG's velomi.toml chunk, which a PNG reader takes first).
+  std::vector<std::string> lines;
 };
+
+// The keyword of the PNG text chunk that holds a picture's view as .velomi text, every digit.
+inline constexpr const char* kVelomiChunkKey = "velomi.toml";
+
+// The text chunks of a PNG of the picture of `s`: its 13 lines and the Software chunk (as every
+// PNG velomi writes), and, when the picture was drawn from .velomi text (`whole`), that view as
+// the picture shows it (its size, step and palette taken from `s` where they differ) in a
+// velomi.toml chunk, so that reading the PNG gives the view back whole.
+std::vector<PngText> PictureTexts(const ProgramState& s, const std::optional<View>& whole);
 
 // The most bytes of a .velomi or keyframe file that are read.
 inline constexpr std::size_t kViewFileLimit = 8 * 1024 * 1024;
@@ -126,5 +138,7 @@ std::vector<Keyframe> ParseKeyframes(std::string_view text, const std::string& n
 // taken).
 void WriteVelomi(const View& v, const std::string& path);
 void WriteKeyframes(const std::vector<Keyframe>& keyframes, const std::string& path);
+// Writes any text as WriteVelomi writes a view's (a .fid's lines, for one).
+void WriteText(const std::string& text, const std::string& path);
 
 }  // namespace velomi::view

@@ -54,7 +54,7 @@ struct PngRead {
   const std::string* head = nullptr;  // the bytes read already, served first
   std::size_t offset = 0;
   std::FILE* rest = nullptr;  // then the rest of the file
-  std::optional<std::string> viewText;
+  std::optional<std::string> viewText, velomiText;
   std::optional<PaletteStore> colours;
   std::string error;
 };
@@ -90,10 +90,11 @@ bool ReadPngInfo(png_structp png, png_infop info, PngRead* result) {
   int count = 0;
   png_get_text(png, info, &texts, &count);
   for (int i = 0; i < count; ++i) {
-    if (std::strcmp(texts[i].key, kViewChunkKey) != 0) continue;
     if (texts[i].compression != PNG_TEXT_COMPRESSION_NONE) continue;  // only tEXt
-    result->viewText = std::string(texts[i].text, texts[i].text_length);
-    break;
+    std::optional<std::string>* text = std::strcmp(texts[i].key, kViewChunkKey) == 0     ? &result->viewText
+                                       : std::strcmp(texts[i].key, kVelomiChunkKey) == 0 ? &result->velomiText
+                                                                                         : nullptr;
+    if (text && !*text) *text = std::string(texts[i].text, texts[i].text_length);
   }
   png_colorp plte = nullptr;
   int entries = 0;
@@ -177,14 +178,19 @@ ViewFile ReadAny(const std::string& path, std::vector<Keyframe>* keyframes) {
   if (IsPng(bytes)) {
     const PngRead png = ReadPngView(bytes, file.f);
     if (!png.error.empty()) throw Fail(CliMessage::kNotAReadablePng, {Quoted(path), png.error});
+    v.format = ViewFormat::kPng;
+    v.pngColours = png.colours;
+    if (png.velomiText) {
+      v.view = ParseVelomi(*png.velomiText, path + " (" + kVelomiChunkKey + ")");
+      if (keyframes) keyframes->push_back({std::nullopt, v.view});
+      return v;
+    }
     if (!png.viewText) throw Fail(CliMessage::kPngCarriesNoView, {Quoted(path), kViewChunkKey});
     std::vector<std::string> lines;
     if (auto problem = ParseViewChunk(*png.viewText, lines))
       throw Fail(CliMessage::kFileProblem, {Quoted(path), cli::ViewProblemText(cli::ToolLanguage(), *problem)});
     v.view = ViewFromDefinitionLines(lines);
     v.lines = lines;
-    v.format = ViewFormat::kPng;
-    v.pngColours = png.colours;
     if (keyframes) keyframes->push_back({std::nullopt, v.view});
     return v;
   }
@@ -213,7 +219,9 @@ ViewFile ReadAny(const std::string& path, std::vector<Keyframe>* keyframes) {
   throw Fail(CliMessage::kNotASavedView, {Quoted(path), cli::ViewProblemText(cli::ToolLanguage(), *fidProblem)});
 }
 
-void Write(const std::string& text, const std::string& path) {
+}  // namespace
+
+void WriteText(const std::string& text, const std::string& path) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(path, ec))) throw Fail(CliMessage::kExistsNeverReplaced, {Quoted(path)});
   cli::OutputFile out(path);
@@ -224,9 +232,21 @@ void Write(const std::string& text, const std::string& path) {
   if (!out.Commit(false)) throw Fail(CliMessage::kExistsOrCannotWrite, {Quoted(path)});
 }
 
-}  // namespace
-
 ViewFile ReadViewFile(const std::string& path) { return ReadAny(path, nullptr); }
+
+std::vector<PngText> PictureTexts(const ProgramState& s, const std::optional<View>& whole) {
+  std::vector<PngText> texts = ViewPngTexts(s);
+  if (!whole) return texts;
+  View v = *whole;
+  if (s.width != v.width) v.step = ShortestDecimal(s.step);
+  v.width = s.width;
+  v.height = s.height;
+  FixedString<20> palette;
+  palette = v.palette;
+  if (palette.str() != s.paletteName.str()) v.palette = s.paletteName.str();  // --palette gave another
+  texts.push_back({kVelomiChunkKey, VelomiText(v)});
+  return texts;
+}
 
 std::vector<Keyframe> ReadKeyframeFile(const std::string& path) {
   std::vector<Keyframe> keyframes;
@@ -234,10 +254,10 @@ std::vector<Keyframe> ReadKeyframeFile(const std::string& path) {
   return keyframes;
 }
 
-void WriteVelomi(const View& v, const std::string& path) { Write(VelomiText(v), path); }
+void WriteVelomi(const View& v, const std::string& path) { WriteText(VelomiText(v), path); }
 
 void WriteKeyframes(const std::vector<Keyframe>& keyframes, const std::string& path) {
-  Write(KeyframeText(keyframes), path);
+  WriteText(KeyframeText(keyframes), path);
 }
 
 }  // namespace velomi::view

@@ -1,6 +1,7 @@
 // The .velomi file: a view (or a list of keyframes) as TOML, read with toml++.
 #include <toml++/toml.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -225,7 +226,11 @@ std::string KeyframeText(const std::vector<Keyframe>& keyframes) {
   std::string out = "# velomi keyframes\n";
   for (const Keyframe& k : keyframes) {
     out += "\n[[keyframe]]\n";
-    if (k.seconds) out += "seconds = " + ShortestDecimal(*k.seconds) + "\n";
+    if (k.seconds) {
+      char text[64];
+      const auto end = std::to_chars(text, text + sizeof text, *k.seconds).ptr;  // TOML reads it back exactly
+      out += "seconds = " + std::string(text, end) + "\n";
+    }
     AppendView(out, k.view);
   }
   return out;

@@ -8,6 +8,7 @@
 
 #include "cli/tool_support.h"
 #include "core/kinds.h"
+#include "view/view.h"
 
 namespace velomi::e2e {
 namespace {
@@ -166,6 +167,88 @@ TEST(ExploreTool, WheelDragAndHistoryMoveTheViewAsTheyShould) {
   EXPECT_EQ(user.Read(e.rests[4].picture).size() > 0, true);
   EXPECT_EQ(test::ReadPng((user.work() / e.rests[4].picture).string()).samples,
             test::ReadPng((user.work() / e.rests[2].picture).string()).samples);
+}
+
+// Attractor and IFS views through the program's renderers: once every point is drawn the picture is
+// render's, point for point (an IFS view on a screen of the window's size, as render --size).
+TEST(ExploreTool, PointPicturesAtRestEqualTheRenderToolsWithTheSamePoints) {
+  const auto line = [](double v) { return FixedText(v, 18, 20); };
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> size;
+  };
+  const std::vector<Case> cases = {
+      {"dragon",
+       {"D", "109", line(0), line(0), line(0.01), "1", "1", "640", "480", "FIRE.PAL", line(0), line(0), "69"},
+       {"--size", "320x200"}},
+      {"haley",
+       {"H", "3", line(-2.5), line(1.875), line(0.0078125), "1", "1", "320", "200", "OCEAN.PAL", line(0.85), line(0.6),
+        "69"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    UserFolder user;
+    user.Write(std::string(c.name) + ".fid", DefinitionFile(c.lines));
+    std::vector<std::string> args = {std::string(c.name) + ".fid", "--points", "30000", "--seed", "7"};
+    args.insert(args.end(), c.size.begin(), c.size.end());
+    const Explored e = Explore(user, "wait\nwheel 2 10 10\nwait\n", args);
+    ASSERT_EQ(e.rests.size(), 2u) << c.name << e.run.err;
+    std::vector<std::string> render = {
+        "render", std::string(c.name) + ".fid", "-o", "r.png", "--quiet", "--points", "30000", "--seed", "7"};
+    render.insert(render.end(), c.size.begin(), c.size.end());
+    const ToolRun r = RunTool(user.work(), render);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const PngFile theirs = test::ReadPng((user.work() / "r.png").string());
+    for (const Rest& rest : e.rests) {  // the wheel leaves a point picture where it is
+      EXPECT_TRUE(rest.exact) << c.name;
+      const PngFile mine = test::ReadPng((user.work() / rest.picture).string());
+      ASSERT_TRUE(mine.ok && theirs.ok) << c.name;
+      EXPECT_EQ(mine.width, theirs.width) << c.name;
+      EXPECT_EQ(mine.height, theirs.height) << c.name;
+      EXPECT_EQ(mine.samples, theirs.samples) << c.name;
+      EXPECT_GT(Painted(mine), 100u) << c.name;
+    }
+  }
+}
+
+// Saved views keep every digit: `velomi render` of a saved .velomi equals the resting picture even
+// where a .fid would round (wheel zooms by 1.5, a deep view), and K appends to the keyframe list.
+TEST(ExploreTool, SavedViewsRenderToTheRestingPictureAndKeyframesAccumulate) {
+  UserFolder user;
+  user.Write("deep.velomi",
+             "type = 101\nleft = \"-0.74364478600051\"\ntop = \"0.13182525360038\"\n"
+             "step = \"1.28e-13\"\nwidth = 72\nheight = 54\nlimit = 1000\npalette = \"FIRE.PAL\"\n");
+  for (const std::string& start : {std::string(), std::string("deep.velomi")}) {
+    std::vector<std::string> extra = {"--size", "72x54", "--out", "."};
+    if (!start.empty()) extra.push_back(start);
+    for (const char* name :
+         {"explore-0001.png", "explore-0002.png", "explore-0001.velomi", "explore-0002.velomi", "keyframes.velomi"})
+      fs::remove(user.work() / name);
+    const Explored e = Explore(user,
+                               "wheel 3 20 17\nkey save\nkey keyframe\nwait\n"
+                               "wheel -1 60 40\ndrag 3 3 0 5\nkey save\nkey keyframe\nwait\n",
+                               extra);
+    ASSERT_EQ(e.rests.size(), 2u) << start << e.run.err;
+    for (int i : {1, 2}) {
+      const std::string saved = "explore-000" + std::to_string(i) + ".velomi";
+      ASSERT_TRUE(user.Has(saved)) << start;
+      const ToolRun render = RunTool(user.work(), {"render", saved, "-o", "r.png", "--quiet"});
+      ASSERT_EQ(render.code, 0) << render.err;
+      const PngFile mine = test::ReadPng((user.work() / e.rests[static_cast<std::size_t>(i - 1)].picture).string());
+      const PngFile theirs = test::ReadPng((user.work() / "r.png").string());
+      EXPECT_EQ(mine.samples, theirs.samples) << start << " " << saved;
+      EXPECT_GT(Painted(mine), 0u);
+      fs::remove(user.work() / "r.png");
+    }
+    const std::vector<view::Keyframe> keyframes = view::ReadKeyframeFile((user.work() / "keyframes.velomi").string());
+    ASSERT_EQ(keyframes.size(), 2u) << start;
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(view::DecimalToDouble(keyframes[i].view.step), e.rests[i].step) << start;
+      EXPECT_EQ(view::DecimalToDouble(keyframes[i].view.left), e.rests[i].left) << start;
+      EXPECT_EQ(view::DecimalToDouble(keyframes[i].view.top), e.rests[i].top) << start;
+    }
+  }
 }
 
 TEST(ExploreTool, MalformedEventScriptsNameTheLineAndWriteNothing) {

@@ -55,7 +55,8 @@ std::vector<std::string> ShippedNames() {
 
 std::set<std::string> ExpectedFiles() {
   std::set<std::string> files = {"usr/bin/velomi", "usr/share/applications/org.velomi.velomi.desktop",
-                                 "usr/share/metainfo/org.velomi.velomi.metainfo.xml", "usr/share/man/man1/velomi.1"};
+                                 "usr/share/metainfo/org.velomi.velomi.metainfo.xml", "usr/share/man/man1/velomi.1",
+                                 "usr/share/mime/packages/org.velomi.velomi.xml"};
   for (const std::string& name : ShippedNames()) files.insert("usr/share/velomi/" + name);
   for (const std::string& size : IconSizes())
     files.insert("usr/share/icons/hicolor/" + size + "x" + size + "/apps/velomi.png");
@@ -152,6 +153,23 @@ TEST(Install, DesktopEntryAppStreamMetadataAndManualPageValidate) {
   const std::string desktop = ReadFile(share / "applications/org.velomi.velomi.desktop");
   EXPECT_NE(desktop.find("\nExec=velomi --user-folder\n"), std::string::npos);
   EXPECT_NE(desktop.find("\nIcon=velomi\n"), std::string::npos);
+}
+
+TEST(Install, TheViewFilesMimeTypeNamesVelomiFilesByNameAndContent) {
+  test::TempFolder t;
+  const Installed installed(t);
+  // A copy of the installed MIME folder compiled as the desktop compiles it: the type is known by
+  // the name's ending and by the first line velomi writes.
+  const fs::path mime = t.path() / "mime";
+  fs::create_directories(mime / "packages");
+  fs::copy_file(installed.root / "usr/share/mime/packages/org.velomi.velomi.xml",
+                mime / "packages/org.velomi.velomi.xml");
+  // (It notes on standard error that the folder is not one the desktop searches.)
+  const test::RunResult r = test::RunCommand(t.path(), {"update-mime-database", mime.string()});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(mime / "application/x-velomi-view.xml"));
+  EXPECT_NE(ReadFile(mime / "globs2").find(":application/x-velomi-view:*.velomi"), std::string::npos);
+  EXPECT_NE(ReadFile(mime / "magic").find("# velomi view"), std::string::npos);
 }
 
 std::vector<std::string> Names(const fs::path& folder) {

@@ -1,0 +1,133 @@
+// The explorer's figures beside the render tool's engine, in one run: at 1920 x 1080, the moved and
+// scaled picture a wheel notch shows at once, the first refined pass, the exact picture's pixel
+// rate against the rows the render tool computes (the same pixels, in process, on the same
+// threads), the time a superseded refinement takes to stop, and the CPU the renderer uses at rest.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engines/plane_rows.h"
+#include "engines/render_threads.h"
+#include "explore/keys.h"
+#include "explore/navigation.h"
+#include "explore/progressive.h"
+
+namespace {
+
+using namespace velomi;
+using namespace velomi::explore;
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string Load() {
+  std::ifstream in("/proc/loadavg");
+  std::string a, b, c;
+  in >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+}  // namespace
+
+int main() {
+  SetFullExtPrecision();
+  constexpr int kWidth = 1920, kHeight = 1080, kRuns = 5;
+  const int threads = AvailableCpus();
+  std::printf("velomi explore at %d x %d: %d threads (CPUs available), load average %s\n", kWidth, kHeight, threads,
+              Load().c_str());
+  ProgressiveRenderer renderer(threads);
+
+  // The start view and the deep view of the renderer benchmarks, at the window's size.
+  View start = StartView(kWidth, kHeight);
+  View deep = start;
+  deep.state.left = -0.7436447860 - 960 * 2e-9 * 1024 / 1920;
+  deep.state.top = 0.1318252536 + 540 * 2e-9 * 1024 / 1920;
+  deep.state.step = 2e-9 * 1024 / 1920;
+  deep.state.maxIter = 1000;
+
+  std::vector<double> notch, firstPass, exactMs;
+  for (int i = 0; i < kRuns; ++i) {
+    renderer.Request(start.state);
+    renderer.WaitForRest();
+    View zoomed = start;
+    ZoomAbout(zoomed, 700, 400, kWheelFactor);
+    const auto t = Clock::now();
+    renderer.Request(zoomed.state);  // returns once the moved and scaled picture is the frame
+    notch.push_back(MsSince(t));
+    renderer.WaitForRest();
+    const Timings timings = renderer.LastTimings();
+    firstPass.push_back(timings.firstPassMs);
+    exactMs.push_back(timings.exactMs);
+  }
+  std::printf("  wheel notch: moved and scaled picture shown     %8.2f ms (median of %d)\n", Median(notch), kRuns);
+  std::printf("  start view: first refined pass (1/8)           %8.2f ms\n", Median(firstPass));
+  std::printf("  start view: exact picture                      %8.2f ms\n", Median(exactMs));
+
+  // The exact picture's rate against the render tool's rows, side by side.
+  std::printf("  %-12s %14s %14s %8s\n", "view", "explore Mpx/s", "render Mpx/s", "ratio");
+  for (const auto& [name, v] : {std::pair{"start", start}, std::pair{"deep", deep}}) {
+    std::vector<double> mine, theirs;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(kWidth) * kHeight);
+    for (int i = 0; i < kRuns; ++i) {
+      View other = v;
+      other.state.left += v.state.step * 3;  // a fresh request each time (nothing to reuse)
+      renderer.Request(other.state);
+      renderer.WaitForRest();
+      auto t = Clock::now();
+      renderer.Request(v.state);
+      renderer.WaitForRest();
+      mine.push_back(MsSince(t));
+      t = Clock::now();
+      PlaneRows plane(v.state, kWidth, threads);
+      for (int first = 0; first < kHeight; first += threads * 4)
+        plane.Compute(first, std::min(threads * 4, kHeight - first),
+                      rows.data() + static_cast<std::size_t>(first) * kWidth);
+      theirs.push_back(MsSince(t));
+    }
+    const double pixels = static_cast<double>(kWidth) * kHeight / 1e6;
+    std::printf("  %-12s %14.1f %14.1f %8.2f\n", name, pixels / Median(mine) * 1e3, pixels / Median(theirs) * 1e3,
+                Median(theirs) / Median(mine));
+  }
+
+  // A refinement of the deep view superseded 20 ms in: the time until the next request starts.
+  std::vector<double> cancel;
+  for (int i = 0; i < kRuns; ++i) {
+    renderer.Request(start.state);
+    renderer.WaitForRest();
+    renderer.Request(deep.state);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    View moved = deep;
+    Pan(moved, 5, 0);
+    renderer.Request(moved.state);
+    renderer.WaitForRest();
+    cancel.push_back(renderer.LastTimings().startMs);
+  }
+  std::printf("  superseded refinement stops within             %8.2f ms (median; max %.2f)\n", Median(cancel),
+              *std::max_element(cancel.begin(), cancel.end()));
+
+  // At rest.
+  const double before = CpuSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  std::printf("  CPU at rest                                    %8.2f %% of a core\n",
+              (CpuSeconds() - before) / 2 * 100);
+  return 0;
+}

@@ -1,0 +1,163 @@
+// The explorer's window under a real X server (Xvfb), driven by xdotool: it opens, the wheel zooms
+// and the picture shown then equals `velomi render` of the view it saves, F1 shows the help, and the
+// title says "exact" once the picture is.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "headless/png_read.h"
+#include "support/harness.h"
+#include "support/run_binary.h"
+
+namespace velomi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+struct Child {
+  pid_t pid = -1;
+  explicit Child(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
+    pid = ::fork();
+    if (pid == 0) {
+      for (const std::string& e : environment) ::putenv(const_cast<char*>(e.c_str()));
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+  int Wait(std::chrono::milliseconds limit) {
+    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+  }
+  ~Child() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+class XvfbExplorer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "Xvfb, xdotool or import missing";
+    display_ = ":" + std::to_string(700 + ::getpid() % 500);
+    xvfb_ = std::make_unique<Child>(
+        std::vector<std::string>{"Xvfb", display_, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    const fs::path socket = "/tmp/.X11-unix/X" + display_.substr(1);
+    for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
+  }
+  std::string X(const std::string& command) {
+    const std::string line = "DISPLAY=" + display_ + " " + command + " 2>/dev/null";
+    std::string out;
+    if (std::FILE* p = ::popen(line.c_str(), "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+      ::pclose(p);
+    }
+    return out;
+  }
+  std::string Title() { return X("xdotool getwindowname " + window_); }
+  // Waits (on a loaded machine, for long) until the title holds `text`.
+  bool WaitForTitle(const std::string& text) {
+    for (int i = 0; i < 300; ++i) {
+      if (Title().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  test::PngFile Capture(const fs::path& file) {
+    X("import -window " + window_ + " png24:" + file.string());
+    return test::ReadPng(file.string());
+  }
+
+  std::string display_, window_;
+  std::unique_ptr<Child> xvfb_;
+};
+
+std::size_t DifferentPixels(const test::PngFile& a, const test::PngFile& b) {
+  if (a.width != b.width || a.height != b.height || a.samples.size() != b.samples.size()) return SIZE_MAX;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 2 < a.samples.size(); i += 3)
+    n += a.samples[i] != b.samples[i] || a.samples[i + 1] != b.samples[i + 1] || a.samples[i + 2] != b.samples[i + 2];
+  return n;
+}
+
+TEST_F(XvfbExplorer, OpensZoomsWithTheWheelShowsHelpAndSaysExact) {
+  test::TempFolder folder;
+  for (const auto& e : fs::directory_iterator(fs::path(VELOMI_SOURCE_DIR) / "data"))
+    if (e.path().extension() == ".PAL") fs::copy_file(e.path(), folder.path() / e.path().filename());
+  Child explorer({test::TestBinary(), "explore", "--dir", folder.path().string(), "--size", "320x240", "--threads", "2",
+                  "--lang", "en"},
+                 {"DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"});  // X11 and D-Bus keep a little
+  for (int i = 0; i < 100 && window_.empty(); ++i) {
+    window_ = X("xdotool search --onlyvisible --name 'velomi explore'");
+    if (const auto nl = window_.find('\n'); nl != std::string::npos) window_.resize(nl);
+    if (window_.empty()) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_FALSE(window_.empty()) << "no window";
+  X("xdotool windowfocus --sync " + window_);
+  EXPECT_NE(X("xdotool getwindowgeometry " + window_).find("320x240"), std::string::npos);
+  ASSERT_TRUE(WaitForTitle("exact")) << Title();
+  EXPECT_NE(Title().find("Mandelbrot, 1 x"), std::string::npos) << Title();
+
+  // F1 shows the help over the picture, and closes it again.
+  X("xdotool key Tab");  // the panel hidden, so that the picture shows alone
+  std::this_thread::sleep_for(300ms);
+  const test::PngFile plain = Capture(folder.path() / "plain.png");
+  X("xdotool key F1");
+  std::this_thread::sleep_for(500ms);
+  const test::PngFile help = Capture(folder.path() / "help.png");
+  EXPECT_GT(DifferentPixels(plain, help), 320u * 240u / 10) << "no help shown";
+  X("xdotool key F1");
+
+  // Three notches of the wheel at (100, 80) zoom about that point; the picture at rest is the one
+  // `velomi render` draws of the view Ctrl+S saves. The zoom is animated: a save made while it is
+  // still moving is followed by another.
+  X("xdotool mousemove --window " + window_ + " 100 80 click 4 click 4 click 4");
+  bool same = false;
+  for (int attempt = 1; attempt <= 8 && !same; ++attempt) {
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitForTitle("exact")) << Title();
+    X("xdotool key ctrl+s");
+    const std::string saved = "explore-000" + std::to_string(attempt) + ".velomi";
+    for (int i = 0; i < 50 && !fs::exists(folder.path() / saved); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(fs::exists(folder.path() / saved)) << saved;
+    const test::BinaryResult render =
+        test::RunBinaryAsGiven(folder.path(), {"render", saved, "-o", "render.png", "--rgb", "--quiet"});
+    ASSERT_EQ(render.code, 0) << render.err;
+    const test::PngFile shown = Capture(folder.path() / "shown.png");
+    const test::PngFile drawn = test::ReadPng((folder.path() / "render.png").string());
+    same = DifferentPixels(shown, drawn) == 0;
+    fs::remove(folder.path() / "render.png");
+  }
+  EXPECT_TRUE(same) << "the window's picture is not the render of its view";
+  EXPECT_EQ(Title().find("1 x"), std::string::npos) << "the wheel did not zoom: " << Title();
+
+  X("xdotool key ctrl+q");
+  EXPECT_EQ(explorer.Wait(20s), 0);
+}
+
+}  // namespace
+}  // namespace velomi
