@@ -48,8 +48,8 @@ GOLDEN = os.path.join(ROOT, "tests", "golden", "scenarios")
 
 # The golden scenarios the page replays: every kind drawn, a zoom, a Julia pick, a save with a
 # reload of the page that loads the saved view, colour cycling, typed setup values, the English
-# screens (lang=en), and the host's gestures (drag, wheel, clicks, Ctrl+S, Alt+Left) with the status
-# line.
+# screens (lang=en), and the host's gestures (drag, wheel, clicks, Ctrl+S, Alt+Left, the wheel and a
+# pan over a finished picture, Esc as the cancel key), with the status lines.
 SCENARIOS = [
     "kind-01-mandelbrot",
     "kind-02-julia",
@@ -72,6 +72,8 @@ SCENARIOS = [
     "gesture-zoom-drag",
     "gesture-setup",
     "gesture-ctrl-s",
+    "host-wheel",
+    "en-host-esc",
 ]
 
 VIRTUAL_TIME_BUDGET_MS = 100_000_000  # virtual time: the page's timers, never the wall clock
@@ -537,7 +539,9 @@ def check_mouse_zoom(tools, session, zoomed, problems):
     if zoomed["status"] != finished + "\n" or zoomed["strip"] != finished:
         problems.append(f"the replayed drag ends with the status {zoomed['status']!r} and the strip {zoomed['strip']!r}, "
                         f"expected {finished!r}")
-    wait_for(tools, session, f"{STRIP} === {json.dumps(finished)}", "say in the strip that the picture is finished", 120)
+    # Before the drag the strip says the picture is finished (without the history's "view 2 of 2").
+    wait_for(tools, session, f"{STRIP}.startsWith({json.dumps(finished.split(',')[0])})",
+             "say in the strip that the picture is finished", 120)
     before = tools.evaluate(session, CANVAS_DIGEST)
     (x1, y1), (x2, y2) = zoomed["points"]
     mouse = lambda kind, x, y, buttons: tools.call("Input.dispatchMouseEvent", {  # noqa: E731

@@ -21,9 +21,11 @@ const Words kGlobalHelp[4] = {
     {"work in DIR (palettes, saved views and velomi.mem are found there)",
      "arbeta i MAPP (där finns paletter, sparade vyer och velomi.mem)"},
     {"the language of the screens and messages: sv, Swedish, or en, English\n"
-     "(default: the environment variable VELOMI_LANG, else sv)",
+     "(default: the environment variable VELOMI_LANG, else the locale's:\n"
+     "sv for a Swedish locale or none, else en)",
      "skärmarnas och meddelandenas språk: sv, svenska, eller en, engelska\n"
-     "(förval: miljövariabeln VELOMI_LANG, annars sv)"},
+     "(förval: miljövariabeln VELOMI_LANG, annars lokalens:\n"
+     "sv för en svensk lokal eller ingen, annars en)"},
     {"threads for drawing (1: one thread; 0: one per CPU the program may use)",
      "trådar som ritar (1: en tråd; 0: en per processor programmet får använda)"},
 };
@@ -48,7 +50,7 @@ void CheckGlobals(const GlobalOptions& g) {
 
 Language ChooseLanguage(const GlobalOptions& o, const char* env) {
   if (o.lang) return *o.lang;
-  if (!env || !*env) return Language::kSwedish;
+  if (!env || !*env) return LanguageOfEnvironment();
   if (auto language = LanguageByName(env)) return *language;
   throw UsageError(CliMessage::kNeedsLanguage, {"VELOMI_LANG", env});
 }

@@ -180,7 +180,8 @@ ReadSummary ReadCommandLine(std::initializer_list<std::span<const OptionRow<Args
 void CheckGlobals(const GlobalOptions& g);
 
 // The language of the run: --lang, else the environment variable VELOMI_LANG (`env`, null when it
-// is not set), else Swedish. An unknown name in VELOMI_LANG is a UsageError.
+// is not set), else the locale's (LanguageOfEnvironment, platform/language.h). An unknown name in VELOMI_LANG is a
+// UsageError.
 Language ChooseLanguage(const GlobalOptions& o, const char* env);
 
 // The usage text's list of options: for each row of `listed` (found in `tables` by name), the

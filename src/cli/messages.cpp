@@ -577,7 +577,7 @@ Language CommandLineLanguage(int argc, char** argv, const char* env) {
   }
   if (env)
     if (auto language = LanguageByName(env)) return *language;
-  return Language::kSwedish;
+  return LanguageOfEnvironment();
 }
 
 }  // namespace velomi::cli

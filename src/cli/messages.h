@@ -220,7 +220,7 @@ std::string ViewProblemText(Language language, const ViewProblem& problem);
 
 // The language for the messages of a command line, before its options are read: the value of a
 // well-formed --lang among `argv`, else `env` (VELOMI_LANG, null when not set) if it names one,
-// else Swedish. A subcommand reads its own arguments with it.
+// else the locale's (LanguageOfEnvironment, platform/language.h). A subcommand reads its own arguments with it.
 Language CommandLineLanguage(int argc, char** argv, const char* env);
 
 }  // namespace velomi::cli

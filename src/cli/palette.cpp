@@ -42,7 +42,7 @@ constexpr const char* kPaletteUsageEnglish =
     "\n"
     "  -o, --output FILE  the file to write; it is written whole or not at all\n"
     "  --force            replace FILE when it exists\n"
-    "  --lang sv|en       the language of the messages (default: VELOMI_LANG, else sv)\n"
+    "  --lang sv|en       the language of the messages (default: VELOMI_LANG, else the locale's)\n"
     "\n"
     "Exit codes: 0 done; 1 a file cannot be read or written; 2 a malformed input file or a\n"
     "command-line mistake (nothing is written then).\n";
@@ -64,7 +64,7 @@ constexpr const char* kPaletteUsageSwedish =
     "\n"
     "  -o, --output FIL   filen som skrivs; den skrivs hel eller inte alls\n"
     "  --force            ersätt FIL om den finns\n"
-    "  --lang sv|en       meddelandenas språk (förval: VELOMI_LANG, annars sv)\n"
+    "  --lang sv|en       meddelandenas språk (förval: VELOMI_LANG, annars lokalens)\n"
     "\n"
     "Slutkoder: 0 klart; 1 en fil kan inte läsas eller skrivas; 2 en felaktig infil eller ett\n"
     "fel på kommandoraden (då skrivs ingenting).\n";

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -36,7 +37,12 @@ int RunWindow(const Options& o) {
     std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kNoWindow).c_str());
     return kExitTrouble;
   }
-  host::GestureLayer layer(*frontEnd, HostOptionsOf(o));
+  host::HostOptions hostOptions = HostOptionsOf(o);
+  hostOptions.clock = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  host::GestureLayer layer(*frontEnd, hostOptions);
   if (!o.noStatus) layer.SetNotice(hint);
   layer.Observe(s);
   layer.AllowLoad(s);

@@ -103,7 +103,7 @@ struct PaletteRequest : GlobalOptions {
   std::string action, input, output;
   bool force = false;
   bool haveInput = false;                  // an input word was given (an empty one counts)
-  Language language = Language::kSwedish;  // --lang, else VELOMI_LANG, else Swedish
+  Language language = Language::kSwedish;  // --lang, else VELOMI_LANG, else the locale's
 };
 // Throws PaletteFailure (--help is handled before it).
 PaletteRequest ParsePaletteArgs(int argc, char** argv);

@@ -10,7 +10,7 @@ int RunCycle(int argc, char** argv);
 int RunViewTool(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 
-// Runs a tool's body in the language of its command line (--lang, else VELOMI_LANG, else Swedish):
+// Runs a tool's body in the language of its command line (--lang, else VELOMI_LANG, else the locale's):
 // a ToolError is printed as "velomi NAME: MESSAGE" and gives its exit code.
 int RunTool(const char* name, int argc, char** argv, const std::function<int()>& body);
 

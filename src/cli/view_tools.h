@@ -29,7 +29,7 @@ struct ToolError {
 };
 
 // The language of the tools' messages, set once from the command line (--lang, else VELOMI_LANG,
-// else Swedish) by RunTool.
+// else the locale's) by RunTool.
 void SetToolLanguage(Language language);
 Language ToolLanguage();
 // A message in the tools' language, and a ToolError that says it.

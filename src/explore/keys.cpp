@@ -12,7 +12,7 @@ namespace {
 using A = Action;
 constexpr std::uint16_t kCtrl = KMOD_CTRL, kAlt = KMOD_ALT;
 
-constexpr std::array<KeyBinding, 25> kBindings{{
+constexpr std::array<KeyBinding, 26> kBindings{{
     {A::kZoomIn, "zoom-in", SDLK_PLUS, 0, SDLK_KP_PLUS, "zooma in 2 gånger (håll in: flyg in)",
      "zoom in 2 times (hold: fly in)"},
     {A::kZoomOut, "zoom-out", SDLK_MINUS, 0, SDLK_KP_MINUS, "zooma ut 2 gånger (håll in: flyg ut)",
@@ -34,6 +34,8 @@ constexpr std::array<KeyBinding, 25> kBindings{{
      "automatic iteration limit"},
     {A::kNextPalette, "palette", SDLK_p, 0, SDLK_UNKNOWN, "nästa palett", "next palette"},
     {A::kPreviousPalette, "palette-back", SDLK_p, KMOD_SHIFT, SDLK_UNKNOWN, "föregående palett", "previous palette"},
+    {A::kPaletteChooser, "palettes", SDLK_F2, 0, SDLK_UNKNOWN, "välj palett bland mappens (med förhandsvisning)",
+     "choose among the folder's palettes (with previews)"},
     {A::kCycle, "cycle", SDLK_c, 0, SDLK_UNKNOWN, "färgrotation på/av (0-9: hastighet)",
      "colour cycling on/off (0-9: speed)"},
     {A::kJulia, "julia", SDLK_j, 0, SDLK_UNKNOWN, "Julia vid pekaren (klick: gör den till bilden)",

@@ -30,6 +30,7 @@ enum class Action : std::uint8_t {
   kLimitAutomatic,
   kNextPalette,
   kPreviousPalette,
+  kPaletteChooser,
   kCycle,
   kJulia,
   kSave,

@@ -8,6 +8,7 @@
 #include "core/arith.h"
 #include "core/kinds.h"
 #include "core/startup.h"
+#include "engines/escape_time.h"
 
 namespace velomi::explore {
 
@@ -38,7 +39,7 @@ void Place(ProgramState& s, double fromX, double fromY, double toX, double toY, 
 double WidestStep(const ProgramState& s) { return StartView(s.width, s.height).state.step * kWidestFactor; }
 
 void AfterStepChange(View& v) {
-  if (v.limit == LimitMode::kAutomatic) v.state.maxIter = AutomaticLimit(v.state.step);
+  if (v.limit == LimitMode::kAutomatic) v.state.maxIter = IterationLimitForStep(v.state.step);
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ View StartView(int width, int height) {
   SetPaletteName(s, "VELOMI.PAL");
   // As the program starts: the built-in kinds span the plane up to the right edge 2.5.
   s.step = Store((2.5_x - X(s.left)) / X(s.width));
-  s.maxIter = Round16(0.07_x / X(s.step) + 60.0_x);
+  s.maxIter = IterationLimitForStep(s.step);
   cli::ResizePlaneView(s, width, height);
   return v;
 }
@@ -60,11 +61,6 @@ View StartView(int width, int height) {
 bool IsPlaneView(const ProgramState& s) {
   const Renderer r = KindOf(s.fractalType).renderer;
   return r == Renderer::kEscapeTime || r == Renderer::kNewton;
-}
-
-i16 AutomaticLimit(double step) {
-  const auto r = NearestChecked(0.07_x / X(step) + 60.0_x);
-  return (r && *r < 1000) ? Low16(*r) : static_cast<i16>(1000);
 }
 
 double SmallestStep(const ProgramState& s) {

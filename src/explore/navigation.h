@@ -14,8 +14,8 @@
 
 namespace velomi::explore {
 
-// How a view's iteration limit is chosen: by the program's rule after every change of the step, or
-// kept as the user set it.
+// How a view's iteration limit is chosen: by the program's rule (IterationLimitForStep) after every
+// change of the step, or kept as the user set it.
 enum class LimitMode : std::uint8_t { kAutomatic, kManual };
 
 struct View {
@@ -29,10 +29,6 @@ View StartView(int width, int height);
 
 // Whether the view is a plane picture (escape-time or Newton), which the explorer navigates.
 bool IsPlaneView(const ProgramState& s);
-
-// The program's iteration limit for a zoomed picture of `step`: nearest(0.07 / step + 60), held at
-// 1000 when it is 1000 or more (or undefined).
-i16 AutomaticLimit(double step);
 
 // The smallest step the explorer goes to at the view's place: below it neighbouring pixels of the
 // picture would round to the same double (the deep-zoom engine's domain).

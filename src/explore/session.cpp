@@ -10,6 +10,7 @@
 #include "colour/rotation.h"
 #include "core/arith.h"
 #include "core/kinds.h"
+#include "engines/escape_time.h"
 #include "explore/texts.h"
 #include "platform/png_writer.h"
 #include "storage/view_record.h"
@@ -134,31 +135,33 @@ void Session::SetColours(const PaletteStore& colours, const std::string& name) {
 
 void Session::CycleColours() { RotateColoursOnce(colours_); }
 
-void Session::StepPalette(int direction) {
-  const std::vector<fs::path> files = PaletteFiles(options_.folder);
-  if (files.empty()) {
-    note_ = Texts(options_.language).noPalettes;
-    return;
-  }
-  const std::string current = Lower(view_.state.paletteName.str());
-  std::ptrdiff_t at = -1;
-  for (std::size_t i = 0; i < files.size(); ++i)
-    if (Lower(files[i].filename().string()) == current) at = static_cast<std::ptrdiff_t>(i);
-  const auto n = static_cast<std::ptrdiff_t>(files.size());
-  // Unreadable or short files are passed over.
-  for (std::ptrdiff_t tries = 0; tries < n; ++tries) {
-    at = ((at + direction) % n + n) % n;
-    const fs::path& file = files[static_cast<std::size_t>(at)];
+std::vector<Session::PaletteChoice> Session::PaletteChoices() const {
+  std::vector<PaletteChoice> choices;
+  for (const fs::path& file : PaletteFiles(options_.folder)) {
+    // Unreadable or short files are passed over.
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) continue;
     std::vector<std::uint8_t> bytes(768);
     const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    if (got < bytes.size()) continue;
-    SetColours(PaletteFromBytes(bytes), file.filename().string());
+    if (got == bytes.size()) choices.push_back({file.filename().string(), PaletteFromBytes(bytes)});
+  }
+  return choices;
+}
+
+void Session::StepPalette(int direction) {
+  const std::vector<PaletteChoice> choices = PaletteChoices();
+  if (choices.empty()) {
+    note_ = Texts(options_.language).noPalettes;
     return;
   }
-  note_ = Texts(options_.language).noPalettes;
+  const std::string current = Lower(view_.state.paletteName.str());
+  std::ptrdiff_t at = direction > 0 ? -1 : 0;
+  for (std::size_t i = 0; i < choices.size(); ++i)
+    if (Lower(choices[i].name) == current) at = static_cast<std::ptrdiff_t>(i);
+  const auto n = static_cast<std::ptrdiff_t>(choices.size());
+  const PaletteChoice& next = choices[static_cast<std::size_t>(((at + direction) % n + n) % n)];
+  SetColours(next.colours, next.name);
 }
 
 bool Session::Act(Action action, double, double) {
@@ -214,7 +217,7 @@ bool Session::Act(Action action, double, double) {
     }
     case Action::kLimitAutomatic:
       view_.limit = LimitMode::kAutomatic;
-      s.maxIter = AutomaticLimit(s.step);
+      s.maxIter = IterationLimitForStep(s.step);
       Show();
       return true;
     case Action::kNextPalette: StepPalette(1); return true;

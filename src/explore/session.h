@@ -53,6 +53,12 @@ class Session {
   bool PickJulia(double px, double py);
   // Uses the palette in `bytes` (768 bytes, 0..63), named `name`.
   void SetColours(const PaletteStore& colours, const std::string& name);
+  // The palettes of the folder (*.pal, readable and whole), by name, for a chooser.
+  struct PaletteChoice {
+    std::string name;
+    PaletteStore colours;
+  };
+  std::vector<PaletteChoice> PaletteChoices() const;
   // One step of colour cycling (colours 1..255 move one place).
   void CycleColours();
   // The view shown is a rest point of the history.
@@ -81,8 +87,9 @@ class Session {
   bool tooDeep_ = false;
 };
 
-// Writes a frame as a PNG with its view (the chunk `velomi render` writes) to `path` through a
-// temporary file, never replacing a file there. False when it cannot be written.
+// Writes a frame as a PNG with its view (the chunks `velomi render` writes, the view whole in its
+// velomi.toml chunk) to `path` through a temporary file, never replacing a file there. False when
+// it cannot be written.
 bool WriteViewPng(const std::filesystem::path& path, const Frame& frame, const PaletteStore& colours);
 
 }  // namespace velomi::explore

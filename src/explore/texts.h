@@ -15,7 +15,7 @@ struct ExploreTexts {
   const char* paletteShown;  // {0}: the palette's name
   const char* notPlane;      // a zoom or move on an attractor or IFS picture
   const char *kind, *centre, *magnification, *limit, *automatic, *manual, *inside, *outside, *palette, *progress, *rate,
-      *exact, *refining, *help, *keys, *gestures, *closeHelp, *cycling;
+      *exact, *refining, *help, *keys, *gestures, *closeHelp, *cycling, *palettes;
   // Event scripts.
   const char* unknownEvent;  // {0}: the word
   const char* badNumbers;    // {0}: the event

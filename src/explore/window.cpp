@@ -65,6 +65,7 @@ class ExploreWindow {
   void DrawPicture();
   void DrawHud();
   void DrawHelp();
+  void DrawChooser();
   void UpdateTexture();
   void UpdateInset();
   void UpdateTitle();
@@ -84,7 +85,8 @@ class ExploreWindow {
   PaletteStore shownColours_{};
   bool coloursDirty_ = true;
 
-  bool quit_ = false, help_ = false, hud_ = true, fullscreen_ = false;
+  bool quit_ = false, help_ = false, hud_ = true, fullscreen_ = false, chooser_ = false;
+  std::vector<Session::PaletteChoice> choices_;
   // Zoom in flight: the logarithm of the factor still to apply, about (zoomX, zoomY).
   double pendingZoom_ = 0, zoomX_ = 0, zoomY_ = 0;
   int heldZoom_ = 0;  // +1 / -1 while a zoom key or the middle button is held
@@ -253,6 +255,7 @@ void ExploreWindow::HandleEvent(const SDL_Event& e) {
       settled_ = false;
       if (key == SDLK_ESCAPE) {
         help_ = false;
+        chooser_ = false;
         julia_ = false;
         inset_.reset();
         return;
@@ -278,6 +281,10 @@ void ExploreWindow::HandleEvent(const SDL_Event& e) {
           return;
         }
         case Action::kHelp: help_ = !help_; return;
+        case Action::kPaletteChooser:
+          chooser_ = !chooser_;
+          if (chooser_) choices_ = session_.PaletteChoices();
+          return;
         case Action::kHud: hud_ = !hud_; return;
         case Action::kFullscreen:
           fullscreen_ = !fullscreen_;
@@ -480,6 +487,37 @@ void ExploreWindow::UpdateTitle() {
   }
 }
 
+void ExploreWindow::DrawChooser() {
+  if (!chooser_) return;
+  const ExploreTexts& t = Texts(language_);
+  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  ImGui::Begin(t.palettes, &chooser_, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+  if (choices_.empty()) ImGui::TextUnformatted(t.noPalettes);
+  const float strip = 2.0f * ImGui::GetFontSize() / 8.0f;  // width of one colour in the preview
+  for (std::size_t i = 0; i < choices_.size(); ++i) {
+    const Session::PaletteChoice& c = choices_[i];
+    ImGui::PushID(static_cast<int>(i));
+    const bool current = c.name == session_.view().state.paletteName.str();
+    if (ImGui::Selectable(Cp437ToUtf8(c.name).c_str(), current, 0, ImVec2(9 * ImGui::GetFontSize(), 0))) {
+      session_.SetColours(c.colours, c.name);
+      coloursDirty_ = true;
+    }
+    ImGui::SameLine();
+    // The 256 colours as a strip.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float h = ImGui::GetTextLineHeight();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    for (int k = 0; k < 256; ++k) {
+      const auto v = [](std::uint8_t six) { return static_cast<int>(cli::RegisterToEightBit(six)); };
+      draw->AddRectFilled(ImVec2(at.x + k * strip, at.y), ImVec2(at.x + (k + 1) * strip, at.y + h),
+                          IM_COL32(v(c.colours.red[k]), v(c.colours.green[k]), v(c.colours.blue[k]), 255));
+    }
+    ImGui::Dummy(ImVec2(256 * strip, h));
+    ImGui::PopID();
+  }
+  ImGui::End();
+}
+
 int ExploreWindow::Run() {
   auto last = Clock::now();
   while (!quit_) {
@@ -502,6 +540,7 @@ int ExploreWindow::Run() {
     UpdateTitle();
     DrawHud();
     DrawHelp();
+    DrawChooser();
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     SDL_RenderPresent(renderer_);

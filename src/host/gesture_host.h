@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,14 @@
 namespace velomi::host {
 
 struct HostOptions {
-  bool mouse = true;  // pointer gestures act (Ctrl+S and the history keys always do)
+  // Pointer gestures act, and the keyboard has the host's help: Esc as the open tool's own cancel
+  // key, and a question before Delete removes a saved view in the fractal chooser. Ctrl+S and the
+  // history keys act either way.
+  bool mouse = true;
+  // The time in milliseconds by which a message stays first in the strip. Null: the layer's own
+  // count (a microsecond for each key test, and the delays and retrace waits the program asks
+  // for), which is the same on every replay of a key script.
+  std::function<std::int64_t()> clock;
 };
 
 class GestureLayer final : public HostFrontEnd, public GestureHost {
@@ -31,15 +39,24 @@ class GestureLayer final : public HostFrontEnd, public GestureHost {
   std::uint64_t MissKeyTests(std::uint64_t n) override;
   std::uint8_t ReadKey() override;
   bool ShiftHeld() override;
+  void Delay(int milliseconds) override;
+  void WaitForRetrace() override;
 
   // The state the history restores into, through the program's load of a saved view.
   void AllowLoad(ProgramState& s) { loadInto_ = &s; }
-  // A line the strip shows in place of the last file until a file is written.
-  void SetNotice(std::string text) { lastFile_ = std::move(text); }
+  // A message the strip shows first for a while (a longer while than the host's own messages).
+  void SetNotice(std::string text);
+  // A message the strip shows first for a few seconds (a file written by the front end, ...).
+  void Say(std::string text, std::int64_t forMs = kMessageMs);
 
   std::vector<GestureKey> Translate(const Gesture& g) override;
+  // The strip's lines, joined by line ends.
   std::string StatusLine() override;
   void FileWritten(const std::string& name) override;
+  bool DragFrame(const Gesture& drag, int& x1, int& y1, int& x2, int& y2) override;
+
+  static constexpr std::int64_t kMessageMs = 4000;
+  static constexpr std::int64_t kNoticeMs = 12000;
 
   // The views kept (the twelve lines a saved view holds after its title) and the current one.
   std::size_t HistorySize() const { return history_.size(); }
@@ -53,8 +70,24 @@ class GestureLayer final : public HostFrontEnd, public GestureHost {
     kSaveAtLastPoll,   // w went in after the picture: deliver S at the redraw's last poll
   };
 
+  // The keys the zoom box takes to come closest to a dragged rectangle, and the frame it draws.
+  struct ZoomPlan {
+    int inset = 0, dx = 0, dy = 0;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  };
+
+  std::int64_t Now() const;
   void Watch();
+  void Changed(const ActivityMark& from, const ActivityMark& to);
+  void Remember(std::vector<std::string> view);
+  void PaletteNameTyped();
+  void PictureEnded();
+  std::uint8_t FromInner();
+  bool ConfirmDelete();
+  std::string Hints(const ActivityMark& here) const;
+  bool PlanZoom(const Gesture& g, bool ifs, ZoomPlan& plan) const;
   std::vector<GestureKey> Zoom(const Gesture& g, bool ifs, std::uint8_t accept);
+  std::vector<GestureKey> Reframe(const Gesture& g);
   std::vector<GestureKey> Julia(const Gesture& g);
   std::vector<GestureKey> Setup(const Gesture& g);
   std::vector<GestureKey> Chooser(const Gesture& g, bool fractal);
@@ -80,11 +113,23 @@ class GestureLayer final : public HostFrontEnd, public GestureHost {
   bool watching_ = false;
   std::int16_t lastSaveCounter_ = 0;
   bool counterSeen_ = false;
-  std::string lastFile_;
   ActivityMark here_;                  // where the program was at its last key test or read
   std::uint64_t lastClickSerial_ = 0;  // the activity the last click was made in
   static constexpr unsigned kWatchStride = 64;
-  unsigned keyTests_ = 0;
+  std::uint64_t keyTests_ = 0;
+  std::uint64_t drawingFrom_ = 0;  // the key tests made when the picture being drawn began
+  std::int64_t delayMs_ = 0;       // the delays asked for, for the layer's own clock
+  std::uint64_t retraces_ = 0;
+
+  // The strip's message, and until when it comes first.
+  std::string message_;
+  std::int64_t messageUntil_ = 0;
+  std::string question_;  // a question the strip asks until it is answered
+  // The name box as it opened: saving a view (else loading a palette by name).
+  bool nameBoxSaves_ = false;
+  // A saved view the chooser was let delete: its file and title, to say what became of it.
+  std::string deleting_, deletingTitle_;
+  bool innerExtended_ = false;  // the last byte from the front end below was an extended key's 0
 };
 
 }  // namespace velomi::host

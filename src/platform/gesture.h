@@ -23,6 +23,7 @@ struct Gesture {
     kSave,         // Ctrl+S
     kBack,         // Alt+Left, the mouse's back button
     kForward,      // Alt+Right, the mouse's forward button
+    kPan,          // middle button (or Shift and the left button) pressed at (x, y), released at (x2, y2)
   };
   Kind kind = Kind::kClick;
   int x = 0, y = 0, x2 = 0, y2 = 0;
@@ -48,6 +49,13 @@ class GestureHost {
   virtual std::string StatusLine() = 0;
   // The front end wrote a file of its own (a screenshot).
   virtual void FileWritten(const std::string& name) = 0;
+  // The frame (x1, y1)-(x2, y2) in screen pixels that a left drag from (x, y) to (x2, y2) would
+  // zoom to if it ended now, for the front end to draw over the picture while the button is held;
+  // false when the drag would do nothing.
+  virtual bool DragFrame(const Gesture& drag, int& x1, int& y1, int& x2, int& y2) {
+    (void)drag, (void)x1, (void)y1, (void)x2, (void)y2;
+    return false;
+  }
 };
 
 }  // namespace velomi

@@ -147,9 +147,9 @@ bool ParseGesture(const std::string& token, std::size_t position, Gesture& g) {
     point(K::kDoubleClick);
   } else if (name == "move") {
     point(K::kMove);
-  } else if (name == "drag") {
+  } else if (name == "drag" || name == "pan") {
     if (!ParseCoordinates(value, 4, v)) Fail(ScriptFault::kMalformedGesture, position, token);
-    g.kind = K::kDrag;
+    g.kind = name == "drag" ? K::kDrag : K::kPan;
     g.x = static_cast<int>(v[0]);
     g.y = static_cast<int>(v[1]);
     g.x2 = static_cast<int>(v[2]);

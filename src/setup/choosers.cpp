@@ -108,10 +108,6 @@ bool CellAt(int column, int row, int (*first)(int), int (*last)(int), int& c, in
 
 bool IsSavedEntry(int c, int r) { return r >= 3 || (r == 2 && c >= 2); }
 
-std::string DiskName(const CatalogueEntry& entry) {
-  return entry.diskName.empty() ? entry.fileName.str() : entry.diskName;
-}
-
 void ApplyTypeDefaults(ProgramState& s) {
   const Kind& kind = KindOf(s.fractalType);
   switch (kind.defaults) {
@@ -142,7 +138,7 @@ void ConfirmFractal(ProgramState& s, Platform& io) {
   const int c = s.chooserColumn;
   const int r = s.chooserRow;
   if (IsSavedEntry(c, r)) {
-    if (!InGrid(c, r) || !LoadFractalDefinition(s, io, DiskName(s.catalogue[c][r]))) return;
+    if (!InGrid(c, r) || !LoadFractalDefinition(s, io, CatalogueFileName(s.catalogue[c][r]))) return;
   } else {
     s.fractalType = static_cast<i16>(BuiltInCodeOfCell(c, r));
   }
@@ -152,6 +148,10 @@ void ConfirmFractal(ProgramState& s, Platform& io) {
 }
 
 }  // namespace
+
+std::string CatalogueFileName(const CatalogueEntry& entry) {
+  return entry.diskName.empty() ? entry.fileName.str() : entry.diskName;
+}
 
 std::string ShownTitle(const ProgramState& s, const Platform& io, int column, int row) {
   if (!InGrid(column, row)) return {};
@@ -195,7 +195,7 @@ void ChooseFractal(ProgramState& s, Platform& io) {
     if (key == key::kDelete) {
       if (InGrid(s.chooserColumn, s.chooserRow)) {
         const CatalogueEntry& entry = s.catalogue[s.chooserColumn][s.chooserRow];
-        if (!entry.fileName.empty()) files::Remove(DiskName(entry));
+        if (!entry.fileName.empty()) files::Remove(CatalogueFileName(entry));
       }
     } else {
       MoveCursor(s, key, s.chooserColumn, s.chooserRow);

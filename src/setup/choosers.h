@@ -13,6 +13,9 @@ namespace velomi {
 // other as it is stored (a saved view's title is what the user typed).
 std::string ShownTitle(const ProgramState& s, const Platform& io, int column, int row);
 
+// The file a saved view's catalogue entry is read from (and Delete in the chooser removes).
+std::string CatalogueFileName(const CatalogueEntry& entry);
+
 // The fractal grid: column c is written from column 19c + 3 and its highlight bar reaches to
 // column 20c + 17 (15 to 18 columns wide).
 constexpr int FractalBarFirst(int c) { return 19 * c + 3; }

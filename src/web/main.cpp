@@ -180,7 +180,9 @@ int main() {
     code = ReplayScript(request, language);
   } else {
     velomi::web::WebFrontEnd frontEnd(StatusStripShown());
-    velomi::host::GestureLayer layer(frontEnd, HostOptionsOfAddress());
+    velomi::host::HostOptions options = HostOptionsOfAddress();
+    options.clock = [] { return static_cast<std::int64_t>(velomi::web::NowMs()); };
+    velomi::host::GestureLayer layer(frontEnd, options);
     velomi::ProgramState s;
     layer.Observe(s);
     layer.AllowLoad(s);

@@ -89,16 +89,18 @@ void ExpectRendersEqual(const UserFolder& user, const Explored& e, const std::st
 
 TEST(ExploreTool, RestingPicturesEqualTheRenderToolsAlongANavigation) {
   UserFolder user;
-  // Zooms by 2, whole-pixel drags and a box of half the picture keep every view exact in a .fid's
-  // decimals, so that the PNG's view is the explorer's own.
+  // The PNG carries the view whole, so that render draws the explorer's own view, wheel zooms by
+  // 1.5 and a deep zoom in the double range included.
   const Explored e = Explore(user,
                              "wait\n"
                              "key zoom-in\nwait\n"
                              "drag 50 40 58 36   # eight right, four up\nwait\n"
                              "box 20 10 100 70\nkey outside\nkey inside\nwait\n"
-                             "julia 70 35\nwait\n",
+                             "julia 70 35\nwait\n"
+                             "key home\nwheel 30 97 41\nwheel 30 97 41\nwait\n",
                              {"--size", "160x120"});
-  ASSERT_EQ(e.rests.size(), 5u) << e.run.err;
+  ASSERT_EQ(e.rests.size(), 6u) << e.run.err;
+  EXPECT_LT(e.rests[5].step, 1e-10) << "1.5^60 deep";
   ExpectRendersEqual(user, e, "navigation");
   EXPECT_EQ(e.rests[1].step, e.rests[0].step / 2);
   EXPECT_EQ(e.rests[3].outside, 2);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/kinds.h"
+#include "engines/escape_time.h"
 
 namespace velomi::explore {
 namespace {
@@ -73,14 +74,13 @@ TEST(ExploreNavigation, PanMovesByThePixelsTimesTheStepAndTheBoxFillsThePicture)
 }
 
 TEST(ExploreNavigation, TheLimitFollowsTheProgramsRuleUntilSetByHand) {
-  EXPECT_EQ(AutomaticLimit(0.0078125), 69);
-  EXPECT_EQ(AutomaticLimit(0.07 / 540), 600);
-  EXPECT_EQ(AutomaticLimit(1e-4), 760);
-  EXPECT_EQ(AutomaticLimit(0.07 / 940), 1000);
-  EXPECT_EQ(AutomaticLimit(1e-300), 1000);
   View v = StartView(320, 240);
+  EXPECT_EQ(v.state.maxIter, 69) << "the start view keeps the program's start limit";
   ZoomAbout(v, 10, 10, 100);
-  EXPECT_EQ(v.state.maxIter, AutomaticLimit(v.state.step));
+  EXPECT_EQ(v.state.maxIter, IterationLimitForStep(v.state.step));
+  EXPECT_GT(v.state.maxIter, 69);
+  Pan(v, 3, 3);
+  EXPECT_EQ(v.state.maxIter, IterationLimitForStep(v.state.step));
   v.limit = LimitMode::kManual;
   v.state.maxIter = 5000;
   ZoomAbout(v, 10, 10, 2);

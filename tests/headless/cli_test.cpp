@@ -155,6 +155,36 @@ TEST(Headless, TheLanguageFromTheEnvironment) {
   EXPECT_TRUE(badScreen.empty());
 }
 
+// Without --lang and VELOMI_LANG the locale gives the language: Swedish for a Swedish locale and for
+// none, English for any other (the table of locales is in tests/core/locale_test.cpp). The program's
+// screens, the tools' messages and --help all follow it.
+TEST(Headless, TheLanguageFromTheLocale) {
+  struct Restore {
+    ~Restore() {
+      ::unsetenv("LANG");
+      ::unsetenv("VELOMI_LANG");
+    }
+  } restore;
+  test::TempFolder folder;
+  ::setenv("LANG", "en_US.UTF-8", 1);
+  const BinaryResult en = RunVelomi(folder, {"--headless", "--keys", "{shot:setup}"});
+  EXPECT_EQ(en.code, 0) << en.err;
+  EXPECT_NE(folder.Read("setup.txt").find("Fractal type"), std::string::npos);
+  EXPECT_NE(RunVelomi(folder, {"--help"}).out.find("Usage"), std::string::npos);
+  const BinaryResult info = test::RunBinaryAsGiven(folder.path(), {"info", "missing.fid"});
+  EXPECT_EQ(info.code, 2);
+  EXPECT_NE(info.err.find("missing.fid"), std::string::npos);
+  const BinaryResult infoSv = [&] {
+    ::setenv("VELOMI_LANG", "sv", 1);
+    return test::RunBinaryAsGiven(folder.path(), {"info", "missing.fid"});
+  }();
+  EXPECT_NE(info.err, infoSv.err) << "VELOMI_LANG comes before the locale";
+  ::unsetenv("VELOMI_LANG");
+  ::setenv("LANG", "sv_SE.UTF-8", 1);
+  ASSERT_EQ(RunVelomi(folder, {"--headless", "--keys", "{shot:setup}"}).code, 0);
+  EXPECT_NE(folder.Read("setup.txt").find("Fraktaltyp"), std::string::npos);
+}
+
 TEST(Headless, DirIsTheWorkingFolderOutputsStayWhereVelomiStarted) {
   test::TempFolder folder;
   std::filesystem::create_directory("work");

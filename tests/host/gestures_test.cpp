@@ -31,12 +31,18 @@ struct Outcome {
 
 // Runs the whole program over the host layer in a fresh folder with the shipped files.
 Outcome RunProgram(const std::string& script, long patience = ScriptedFrontEnd::kDefaultPatience,
-                   Language language = Language::kSwedish) {
+                   Language language = Language::kSwedish, bool hostKeys = true, bool savedView = false) {
   test::TempFolder folder;
   for (const auto& e : fs::directory_iterator(fs::path(VELOMI_SOURCE_DIR) / "data"))
     if (e.path().extension() != ".py") fs::copy_file(e.path(), folder.path() / e.path().filename());
+  // A saved view (a Julia picture, "Julia 1"), for the fractal chooser.
+  if (savedView)
+    fs::copy_file(fs::path(VELOMI_SOURCE_DIR) / "tests/golden/scenarios/fractal-chooser/files/1.fid",
+                  folder.path() / "1.fid");
   ScriptedFrontEnd frontEnd(ParseScript(script), patience);
-  host::GestureLayer layer(frontEnd, host::HostOptions{});
+  host::HostOptions options;
+  options.mouse = hostKeys;
+  host::GestureLayer layer(frontEnd, options);
   ProgramState s;
   layer.Observe(s);
   layer.AllowLoad(s);
@@ -144,6 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
              "{enter}{down}{right}{right}{enter}{down}{down}{down}{down}{enter}{click:284,152}0.5{enter}",
              "{enter}{down}{right}{right}{enter}{down}{down}{down}{down}{enter}{right}{right}{right}{down}{down}0.5{"
              "enter}"},
+        // Esc is the open tool's own cancel key.
+        Case{"Esc closes the zoom box", "{space}zZ{esc}", "{space}zZq"},
+        Case{"Esc closes the help panel", "{space}h{esc}", "{space}hq"},
+        Case{"Esc stops the colour cycling", "{space}c{poll:500}{esc}", "{space}c{poll:500}q"},
+        Case{"Esc cancels the Julia picker", "{space}J{right}{esc}", "{space}J{right}q"},
+        Case{"Esc closes the fern's zoom box", kFern + "{poll:3000}zZ{esc}", kFern + "{poll:3000}zZ{space}", 100000},
+        Case{"Esc on the setup screen and in the chooser is as typed", "{esc}{enter}{esc}q", "{esc}{enter}{esc}q"},
         // Gestures that would do something else than they show do nothing.
         Case{"drag over the help panel", "{space}h{drag:100,100,300,250}q", "{space}hq"},
         Case{"drag and wheel while the colours cycle",
@@ -288,8 +301,100 @@ TEST(Host, StatusSaysWhereTheUserIs) {
   EXPECT_NE(RunProgram("{space}{poll:1000}S").status.find("Namnruta"), std::string::npos);
   const Outcome english =
       RunProgram("{space}{ctrl+s}Vy{enter}", ScriptedFrontEnd::kDefaultPatience, Language::kEnglish);
-  EXPECT_EQ(english.status.rfind("Picture finished: drag: zoom", 0), 0u) << english.status;
-  EXPECT_NE(english.status.find("Saved view 1.fid in "), std::string::npos) << english.status;
+  EXPECT_EQ(english.status.rfind("Saved view 1.fid in ", 0), 0u) << english.status;  // the news comes first
+}
+
+// The left, top and step of a state dump.
+std::string Region(const std::string& state) {
+  const std::size_t at = state.find("\"left\":");
+  return at == std::string::npos ? "" : state.substr(at, state.find(",\"", state.find("\"step\":", at)) - at);
+}
+
+TEST(Host, TheWheelAndAPanOverAFinishedPictureLoadANewView) {
+  // Pixel (100, 100) is the scan's column and row 101: -2.5 + 101 / 128 and 1.875 - 101 / 128.
+  const Outcome out = RunProgram("{space}{wheel:-1@100,100}");
+  EXPECT_EQ(Region(out.state), "\"left\":-3.2890625,\"top\":2.6640625,\"step\":0.015625") << out.state;
+  EXPECT_NE(out.status.find("vy 2 av 2"), std::string::npos) << out.status;
+  const Outcome back = RunProgram("{space}{wheel:-1@100,100}{alt+left}");
+  EXPECT_EQ(Region(back.state), "\"left\":-2.5,\"top\":1.875,\"step\":0.0078125");
+  EXPECT_TRUE(back.pixels == RunProgram("{space}").pixels);
+  const Outcome in = RunProgram("{space}{wheel:2@100,100}");
+  EXPECT_EQ(Region(in.state), "\"left\":-1.908203125,\"top\":1.283203125,\"step\":0.001953125") << in.state;
+  // A pan moves the point under the press to the release: 10 columns left, 20 rows down.
+  const Outcome pan = RunProgram("{space}{pan:300,200,290,220}");
+  EXPECT_EQ(Region(pan.state), "\"left\":-2.421875,\"top\":2.03125,\"step\":0.0078125") << pan.state;
+  // Over an open box the wheel is the box's; beside the picture, on a Fern, or without the host's
+  // help, it does nothing.
+  EXPECT_EQ(Region(RunProgram("{space}z{wheel:-1@320,240}{enter}{space}").state),
+            Region(RunProgram("{space}zu{enter}{space}").state));
+  EXPECT_EQ(
+      Region(
+          RunProgram("{space}{wheel:-1@100,100}", ScriptedFrontEnd::kDefaultPatience, Language::kSwedish, false).state),
+      Region(RunProgram("{space}").state));
+}
+
+TEST(Host, DeleteInTheChooserAsksFirst) {
+  const std::string toTheView = "{enter}{down}{down}{right}{right}";
+  const auto run = [](const std::string& keys, Language language = Language::kSwedish, bool hostKeys = true) {
+    return RunProgram(keys, ScriptedFrontEnd::kDefaultPatience, language, hostKeys, true);
+  };
+  const Outcome kept = run(toTheView + "{del}n{shot:x}");
+  EXPECT_NE(std::find(kept.files.begin(), kept.files.end(), "1.fid"), kept.files.end());
+  EXPECT_EQ(kept.status, "1.fid «Julia 1» finns kvar");
+  const Outcome gone = run(toTheView + "{del}j{shot:x}");
+  EXPECT_EQ(std::find(gone.files.begin(), gone.files.end(), "1.fid"), gone.files.end());
+  EXPECT_EQ(gone.status, "1.fid «Julia 1» är borttagen");
+  const Outcome english = run(toTheView + "S{shot:x}", Language::kEnglish);
+  EXPECT_EQ(english.status, "Delete 1.fid «Julia 1»? y/n");
+  EXPECT_NE(std::find(english.files.begin(), english.files.end(), "1.fid"), english.files.end());
+  // Without the host's keyboard help, Delete removes at once, as the program does.
+  const Outcome plain = run(toTheView + "{del}{shot:x}", Language::kSwedish, false);
+  EXPECT_EQ(std::find(plain.files.begin(), plain.files.end(), "1.fid"), plain.files.end());
+}
+
+TEST(Host, MessagesForWhatWasSilent) {
+  EXPECT_EQ(RunProgram(kFern + "{poll:3000}{ctrl+s}", 100000).status.rfind("Den här bilden kan inte sparas", 0), 0u);
+  const Outcome palette = RunProgram("{space}Lfire{enter}");
+  EXPECT_EQ(palette.status.rfind("Ingen palett heter «fire»; här finns FIRE.PAL, GOLDGREY.PAL,", 0), 0u)
+      << palette.status;
+  EXPECT_EQ(RunProgram("{space}LFIRE.PAL{enter}").status.rfind("Bilden är klar", 0), 0u);
+  // Two wheel notches in, twice: all of the picture is in the set.
+  const Outcome inside = RunProgram("{space}{wheel:4@320,240}{wheel:4@320,240}");
+  EXPECT_EQ(inside.status.rfind("Hela bilden ligger inne i mängden", 0), 0u) << inside.status;
+  // An IFS picture counts its points (two key tests a point) and says it never ends.
+  const Outcome fern = RunProgram(kFern, 100000, Language::kEnglish);
+  EXPECT_EQ(fern.status.rfind("Drawing, 4", 0), 0u) << fern.status;  // about 50,000 points in 100,000 tests
+  EXPECT_NE(fern.status.find(" points (the picture never ends): drag: zoom  O: menu"), std::string::npos);
+}
+
+TEST(Host, TheStripListsOnlyKeysThatAct) {
+  const Outcome julia = RunProgram("{enter}{down}{down}{right}{right}{enter}{space}");
+  EXPECT_EQ(julia.status.find("J: Julia"), std::string::npos) << julia.status;
+  const Outcome mandelbrot = RunProgram("{space}");
+  EXPECT_NE(mandelbrot.status.find("J: Julia"), std::string::npos);
+  EXPECT_EQ(mandelbrot.status.find("Alt+Vänster"), std::string::npos) << "no view to go back to";
+  EXPECT_EQ(mandelbrot.status.find("vy 1"), std::string::npos);
+  const Outcome newton = RunProgram("{enter}{down}{right}{enter}{space}");
+  EXPECT_EQ(newton.status.find("Ctrl+S"), std::string::npos) << newton.status;
+}
+
+TEST(Host, StripLinesPutTheNewsFirstAndNeverCutIt) {
+  const std::string hints = "Bilden är klar: dra: zooma  C: färger  O: meny", sep = "  |  ";
+  EXPECT_EQ(host::StripLines(hints, "", false, sep), std::vector<std::string>{hints});
+  EXPECT_EQ(host::StripLines(hints, "Skärmbild a.png", true, sep), std::vector<std::string>{"Skärmbild a.png"});
+  EXPECT_EQ(host::StripLines(hints, "Skärmbild a.png", false, sep),
+            std::vector<std::string>{hints + sep + "Skärmbild a.png"});
+  const std::string longNews(60, 'x');
+  const std::string longer = longNews + " " + longNews;
+  EXPECT_EQ(host::StripLines(hints, longer, true, sep), (std::vector<std::string>{longNews, longNews}));
+  EXPECT_EQ(host::StripLines(hints, longer, false, sep), std::vector<std::string>{hints})
+      << "old news that does not fit";
+  std::string many;
+  for (int i = 0; i < 12; ++i) many += (i ? "  " : "") + std::string("K") + std::to_string(i) + ": something";
+  const std::vector<std::string> wrapped = host::StripLines(many, "", false, sep);
+  ASSERT_EQ(wrapped.size(), 2u);
+  EXPECT_LE(wrapped[0].size(), host::kStatusColumns);
+  EXPECT_EQ(wrapped[0] + "  " + wrapped[1], many) << "hints wrap between keys";
 }
 
 }  // namespace

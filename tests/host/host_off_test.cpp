@@ -10,7 +10,8 @@ namespace {
 TEST(HostOff, EveryScenarioGivesItsRecordedOutputsWithoutMouseAndStrip) {
   int replayed = 0;
   for (const std::string& name : GoldenScenarioNames()) {
-    if (name.rfind("gesture-", 0) == 0) continue;  // these use the mouse on purpose
+    // These use the mouse and the host's keyboard help on purpose.
+    if (name.rfind("gesture-", 0) == 0 || name.rfind("host-", 0) == 0 || name.rfind("en-host-", 0) == 0) continue;
     GoldenScenario scenario = ReadGoldenScenario(name);
     scenario.name += "-host-off";  // a folder of its own beside the corpus's run
     for (GoldenStart& run : scenario.runs) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -127,7 +128,7 @@ TEST_F(XvfbWindow, DragZoomsStripTalksCtrlSSavesAltLeftGoesBack) {
   X("xdotool windowfocus --sync " + window_);
   std::this_thread::sleep_for(500ms);
   const std::string geometry = X("xdotool getwindowgeometry " + window_);
-  EXPECT_NE(geometry.find("640x496"), std::string::npos) << geometry;  // the picture and a 16-pixel strip
+  EXPECT_NE(geometry.find("640x512"), std::string::npos) << geometry;  // the picture and a two-line strip
 
   const test::PngFile setup = Capture(folder.path() / "setup-window.png");
   ASSERT_TRUE(setup.ok);
@@ -187,6 +188,87 @@ TEST_F(XvfbWindow, DragZoomsStripTalksCtrlSSavesAltLeftGoesBack) {
     ASSERT_TRUE(got.ok) << shot;
     EXPECT_TRUE(got.samples == expected.samples) << shot << " is not the finished picture";
   }
+}
+
+// While a zoom drag is held the window draws the box it will give, in white on a black edge, over
+// the picture (never into the program's screen); the wheel towards the user over the finished
+// picture loads the view twice as large about the pointer; Delete in the fractal chooser asks, and
+// removes the saved view only on y.
+TEST_F(XvfbWindow, DragShowsItsBoxWheelZoomsOutDeleteAsks) {
+  test::TempFolder folder;
+  for (const auto& e : fs::directory_iterator(fs::path(VELOMI_SOURCE_DIR) / "data"))
+    if (e.path().extension() != ".py") fs::copy_file(e.path(), folder.path() / e.path().filename());
+  fs::copy_file(fs::path(VELOMI_SOURCE_DIR) / "tests/golden/scenarios/fractal-chooser/files/1.fid",
+                folder.path() / "1.fid");
+  Child velomi({test::TestBinary(), "--dir", folder.path().string(), "--scale", "1", "--threads", "2", "--state-dump",
+                (folder.path() / "state.json").string()},
+               {"DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"});
+  for (int i = 0; i < 100 && window_.empty(); ++i) {
+    window_ = X("xdotool search --onlyvisible --name velomi");
+    if (const auto nl = window_.find('\n'); nl != std::string::npos) window_.resize(nl);
+    if (window_.empty()) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_FALSE(window_.empty()) << "no window";
+  X("xdotool windowfocus --sync " + window_);
+  std::this_thread::sleep_for(500ms);
+
+  // The chooser: to the saved view (third row, third cell), Delete and n keeps it, Delete and y
+  // removes it; q closes the chooser.
+  X("xdotool key Return");
+  std::this_thread::sleep_for(1s);
+  X("xdotool key Down Down Right Right");
+  std::this_thread::sleep_for(300ms);
+  X("xdotool key Delete");
+  std::this_thread::sleep_for(500ms);
+  X("xdotool key n");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(fs::exists(folder.path() / "1.fid")) << "n removed the saved view";
+  X("xdotool key Delete");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(fs::exists(folder.path() / "1.fid")) << "Delete removed the saved view before the answer";
+  X("xdotool key y");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(fs::exists(folder.path() / "1.fid")) << "y kept the saved view";
+  X("xdotool key q");
+  std::this_thread::sleep_for(500ms);
+
+  // Space draws; the wheel towards the user at (100, 100) loads the view twice as large about that
+  // point (the state dump at the end shows it, after a zoom and Alt+Left back to it).
+  X("xdotool key space");
+  std::this_thread::sleep_for(3s);
+  X("xdotool mousemove --window " + window_ + " 100 100 click 5");
+  std::this_thread::sleep_for(3s);
+  const test::PngFile before = Capture(folder.path() / "before-drag.png");
+  X("xdotool mousemove --window " + window_ + " 100 100 mousedown 1 mousemove --window " + window_ +
+    " 200 170 mousemove --window " + window_ + " 300 250");
+  std::this_thread::sleep_for(1s);
+  const test::PngFile held = Capture(folder.path() / "during-drag.png");
+  ASSERT_TRUE(before.ok && held.ok && before.width == held.width && before.height == held.height);
+  int changed = 0, outside = 0, neither = 0;
+  for (std::uint32_t y = 0; y < 480; ++y)
+    for (std::uint32_t x = 0; x < held.width; ++x) {
+      const std::size_t at = (y * held.width + x) * 3;
+      if (std::equal(&held.samples[at], &held.samples[at + 3], &before.samples[at])) continue;
+      ++changed;
+      const std::uint8_t* p = &held.samples[at];
+      const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255, black = p[0] == 0 && p[1] == 0 && p[2] == 0;
+      if (!white && !black) ++neither;
+      if (x < 80 || x > 320 || y < 80 || y > 270) ++outside;
+    }
+  EXPECT_GT(changed, 500) << "no box while the button is held";
+  EXPECT_EQ(neither, 0) << "the box is white on black";
+  EXPECT_EQ(outside, 0) << "the box is far from the drag";
+  X("xdotool mouseup 1");
+  std::this_thread::sleep_for(3s);
+  X("xdotool key alt+Left");
+  std::this_thread::sleep_for(3s);
+  X("xdotool key o");
+  std::this_thread::sleep_for(500ms);
+  X("xdotool key q");
+  EXPECT_EQ(velomi.Wait(20s), 0);
+  const std::string state = test::ReadBytes(folder.path() / "state.json");
+  EXPECT_NE(state.find("\"left\":-3.2890625,\"top\":2.6640625,\"step\":0.015625,"), std::string::npos)
+      << state.substr(0, 200);
 }
 
 }  // namespace

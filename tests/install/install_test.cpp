@@ -58,6 +58,9 @@ std::set<std::string> ExpectedFiles() {
                                  "usr/share/metainfo/org.velomi.velomi.metainfo.xml", "usr/share/man/man1/velomi.1",
                                  "usr/share/mime/packages/org.velomi.velomi.xml"};
   for (const std::string& name : ShippedNames()) files.insert("usr/share/velomi/" + name);
+#if VELOMI_HAVE_EXPLORE
+  files.insert("usr/share/applications/org.velomi.explore.desktop");
+#endif
   for (const std::string& size : IconSizes())
     files.insert("usr/share/icons/hicolor/" + size + "x" + size + "/apps/velomi.png");
   return files;
@@ -153,6 +156,15 @@ TEST(Install, DesktopEntryAppStreamMetadataAndManualPageValidate) {
   const std::string desktop = ReadFile(share / "applications/org.velomi.velomi.desktop");
   EXPECT_NE(desktop.find("\nExec=velomi --user-folder\n"), std::string::npos);
   EXPECT_NE(desktop.find("\nIcon=velomi\n"), std::string::npos);
+#if VELOMI_HAVE_EXPLORE
+  // The explorer's entry opens view files.
+  const fs::path explorer = share / "applications/org.velomi.explore.desktop";
+  r = test::RunCommand(t.path(), {"desktop-file-validate", explorer.string()});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  const std::string entry = ReadFile(explorer);
+  EXPECT_NE(entry.find("\nExec=velomi --user-folder explore %f\n"), std::string::npos);
+  EXPECT_NE(entry.find("\nMimeType=application/x-velomi-view;\n"), std::string::npos);
+#endif
 }
 
 TEST(Install, TheViewFilesMimeTypeNamesVelomiFilesByNameAndContent) {

@@ -33,6 +33,14 @@ struct CaptureFile {
   std::filesystem::path path;
 };
 
+// The tests run under no locale, whatever the developer's or the CI machine's: the language of the
+// program and of the tools is then the program's own, Swedish, as the golden corpus records it. A
+// test of the locale sets the variables it needs itself (the binary's runs inherit them).
+const bool kLocaleCleared = [] {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(name);
+  return true;
+}();
+
 }  // namespace
 
 std::string ReadBytes(const std::filesystem::path& path) {

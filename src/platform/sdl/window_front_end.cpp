@@ -28,8 +28,9 @@ constexpr auto kPumpPeriod = 3ms;
 constexpr int kBusyRatio = 40;
 constexpr auto kBusyFirstPresent = 100ms;
 
-// The strip holds this many characters across the picture's width.
+// The strip holds this many characters across the picture's width, on this many lines.
 constexpr int kStripColumns = 100;
+constexpr int kStripLines = 2;
 // A press that moves this far (window pixels) is a drag, not a click.
 constexpr int kDragDistance = 3;
 
@@ -55,7 +56,7 @@ SDL_Rect PictureArea(int width, int height) {
   return {0, (height - h) / 2, width, h};
 }
 
-int StripHeight(int windowHeight) { return windowHeight > 0 ? windowHeight / 31 : 0; }
+int StripHeight(int windowHeight) { return windowHeight > 0 ? windowHeight / 16 : 0; }
 
 void InitialWindowSize(int scale, int usableWidth, int usableHeight, int& width, int& height) {
   int n = std::clamp(scale, 0, 16);
@@ -105,7 +106,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   SDL_Rect usable{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
   InitialWindowSize(options.scale, usable.w, usable.h, width, height);
-  if (options.statusStrip) height += height / 30;  // the strip adds its own height
+  if (options.statusStrip) height += height / 15;  // the strip adds its own height
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow(WindowTitle(false, 0, 0).c_str(), SDL_WINDOWPOS_CENTERED,
@@ -261,9 +262,14 @@ void WindowFrontEnd::HandleMouse(const SDL_Event& event) {
   int x = 0, y = 0;
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
-      if (event.button.button != SDL_BUTTON_LEFT || !ScreenPoint(event.button.x, event.button.y, x, y)) return;
+      if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_MIDDLE) return;
+      if (!ScreenPoint(event.button.x, event.button.y, x, y)) return;
       pressed_ = true;
       dragging_ = false;
+      // The middle button, or the left with Shift held, moves the view; the left alone zooms.
+      panning_ = event.button.button == SDL_BUTTON_MIDDLE || ((SDL_GetModState() | modifiers_) & KMOD_SHIFT) != 0;
+      dragX_ = x;
+      dragY_ = y;
       pressX_ = x;
       pressY_ = y;
       pressWindowX_ = event.button.x;
@@ -275,10 +281,21 @@ void WindowFrontEnd::HandleMouse(const SDL_Event& event) {
       g.x = x;
       g.y = y;
       switch (event.button.button) {
+        case SDL_BUTTON_MIDDLE:
         case SDL_BUTTON_LEFT:
           if (!pressed_) return;
           pressed_ = false;
-          if (dragging_) {
+          windowDirty_ = true;  // the frame drawn while dragging goes
+          if (panning_) {
+            if (!dragging_) return;
+            g.kind = Gesture::Kind::kPan;
+            g.x = pressX_;
+            g.y = pressY_;
+            g.x2 = x;
+            g.y2 = y;
+          } else if (event.button.button == SDL_BUTTON_MIDDLE) {
+            return;
+          } else if (dragging_) {
             g.kind = Gesture::Kind::kDrag;
             g.x = pressX_;
             g.y = pressY_;
@@ -302,6 +319,11 @@ void WindowFrontEnd::HandleMouse(const SDL_Event& event) {
         if (std::abs(event.motion.x - pressWindowX_) >= kDragDistance ||
             std::abs(event.motion.y - pressWindowY_) >= kDragDistance)
           dragging_ = true;
+        if (ScreenPoint(event.motion.x, event.motion.y, x, y)) {
+          dragX_ = x;
+          dragY_ = y;
+        }
+        if (dragging_ && !panning_) windowDirty_ = true;  // the frame follows the pointer
         return;
       }
       if (!ScreenPoint(event.motion.x, event.motion.y, x, y)) return;
@@ -596,30 +618,60 @@ void WindowFrontEnd::Draw() {
   const int stripHeight = strip_ ? StripHeight(height) : 0;
   const SDL_Rect area = PictureArea(width, height - stripHeight);
   if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, &area);
+  if (graphics) DrawDragFrame(area);
   if (strip_) DrawStrip({area.x, area.y + area.h, area.w, stripHeight});
+}
+
+// While a zoom drag is held, the frame of the box it will give, over the picture: white on a black
+// edge, so that it shows on every palette.
+void WindowFrontEnd::DrawDragFrame(const SDL_Rect& area) {
+  if (!pressed_ || !dragging_ || panning_ || host_ == nullptr || area.w <= 0 || area.h <= 0) return;
+  Gesture drag;
+  drag.kind = Gesture::Kind::kDrag;
+  drag.x = pressX_;
+  drag.y = pressY_;
+  drag.x2 = dragX_;
+  drag.y2 = dragY_;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!host_->DragFrame(drag, x1, y1, x2, y2)) return;
+  const int w = io_->gfx.Width(), h = io_->gfx.Height();
+  const auto wx = [&](int x) { return area.x + static_cast<int>(static_cast<long>(x) * area.w / w); };
+  const auto wy = [&](int y) { return area.y + static_cast<int>(static_cast<long>(y) * area.h / h); };
+  const SDL_Rect frame{wx(x1), wy(y1), std::max(wx(x2 + 1) - wx(x1), 1), std::max(wy(y2 + 1) - wy(y1), 1)};
+  const SDL_Rect edge{frame.x - 1, frame.y - 1, frame.w + 2, frame.h + 2};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderDrawRect(renderer_, &edge);
+  SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+  SDL_RenderDrawRect(renderer_, &frame);
 }
 
 void WindowFrontEnd::DrawStrip(const SDL_Rect& strip) {
   shownStatus_ = host_ != nullptr ? host_->StatusLine() : std::string();
   if (strip.w <= 0 || strip.h <= 0) return;
-  constexpr int kWidth = kStripColumns * 8, kHeight = 16;
+  constexpr int kWidth = kStripColumns * 8, kHeight = 16 * kStripLines;
   if (stripTexture_ == nullptr) {
     stripTexture_ =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
     if (stripTexture_ == nullptr) return;
   }
-  // Light grey text on dark grey, in the text screen's font.
+  // Light grey text on dark grey, in the text screen's font; the host's lines one under the other.
   constexpr std::uint32_t kFore = 0xFFDDDDDD, kBack = 0xFF303030;
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, kBack);
   std::u32string chars;
   if (!DecodeUtf8(shownStatus_, chars)) chars.clear();
-  int column = 0;
+  int column = 0, row = 0;
   for (char32_t c : chars) {
-    if (column >= kStripColumns) break;
+    if (c == U'\n') {
+      ++row;
+      column = 0;
+      continue;
+    }
+    if (row >= kStripLines) break;
+    if (column >= kStripColumns) continue;
     const auto code = UnicodeToCp437(c);
     const std::uint8_t* glyph = &kFont8x16[(code ? *code : '?') * 16];
-    for (int line = 0; line < kHeight; ++line) {
-      std::uint32_t* out = &pixels[static_cast<std::size_t>(line * kWidth + column * 8)];
+    for (int line = 0; line < 16; ++line) {
+      std::uint32_t* out = &pixels[static_cast<std::size_t>((row * 16 + line) * kWidth + column * 8)];
       for (int bit = 0; bit < 8; ++bit)
         if ((glyph[line] & (0x80 >> bit)) != 0) out[bit] = kFore;
     }

@@ -25,8 +25,8 @@ namespace velomi::sdl {
 
 // The 4:3 picture area, centred, in a window area of the given size.
 SDL_Rect PictureArea(int width, int height);
-// The height of the status strip at the foot of a window of the given height: 1/31 of it, so that
-// a 640 x 496 window holds a 640 x 480 picture over a 16-pixel strip.
+// The height of the status strip at the foot of a window of the given height: 1/16 of it, so that
+// a 640 x 512 window holds a 640 x 480 picture over a strip of two 16-pixel lines.
 int StripHeight(int windowHeight);
 // The first window size: 640 N x 480 N for scale N, reduced to the largest whole N that fits the
 // usable display area (at least 1). Scale 0 takes that largest N. An unknown display area (0 x 0)
@@ -82,6 +82,7 @@ class WindowFrontEnd final : public FrontEnd {
   void Report(const Gesture& g);
   bool ScreenPoint(int windowX, int windowY, int& x, int& y) const;
   void DrawStrip(const SDL_Rect& strip);
+  void DrawDragFrame(const SDL_Rect& area);
   void TakeScreenshot();
   void ToggleFullscreen();
   // Waits until `deadline`, pumping events and presenting.
@@ -116,8 +117,9 @@ class WindowFrontEnd final : public FrontEnd {
   std::string shownStatus_;
   // The pointer: a left press (in screen pixels) and whether it has moved since; a move waiting
   // for the program to take the keys before it.
-  bool pressed_ = false, dragging_ = false;
+  bool pressed_ = false, dragging_ = false, panning_ = false;
   int pressX_ = 0, pressY_ = 0, pressWindowX_ = 0, pressWindowY_ = 0;
+  int dragX_ = 0, dragY_ = 0;  // where the held button is now
   bool moveWaiting_ = false;
   int moveX_ = 0, moveY_ = 0;
   int pendingScan_ = -1;         // the scan code of an extended key whose 0 was read
