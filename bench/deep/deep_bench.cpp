@@ -132,55 +132,57 @@ int main(int argc, char** argv) {
   const int cores = velomi::AvailableCpus();
   std::printf("deep engine: %d cores, load average %.2f %.2f %.2f at the start\n\n", cores, load[0], load[1], load[2]);
 
-  // 1. 10^-100 at 1920 x 1080, limit 100,000.
+  // 1. 10^-100 at 1920 x 1080, limit 100,000: a minibrot (many pixels reach the limit) and the tip
+  // at c = i (every pixel escapes).
   const int W = quick ? 480 : 1920, H = quick ? 270 : 1080;
   const std::int64_t limit = 100000;
-  const Row& deep100 = Find(rows, "minibrot-100");
-  const DeepView view100 = ViewOf(deep100, W, H, limit);
   std::vector<DeepPixel> full(static_cast<std::size_t>(W) * H), other(full.size());
-  double prepare = 0;
-  std::unique_ptr<DeepEngine> engine;
-  prepare = Seconds([&] { engine = std::make_unique<DeepEngine>(view100, EngineOptions{}); });
-  const double tOn = Seconds([&] { engine->Compute(0, 0, W, H, 1, full.data()); });
-  std::int64_t inside = 0;
-  for (const DeepPixel& p : full) inside += p.count >= limit;
-  std::printf("%s, %d x %d, limit %lld (%lld pixels reach it), reference %lld iterations:\n", deep100.name.c_str(), W,
-              H, static_cast<long long>(limit), static_cast<long long>(inside),
-              static_cast<long long>(engine->ReferenceLength()));
-  std::printf("  reference orbit and table      %9.3f s\n", prepare);
-  std::printf("  engine, table on               %9.3f s  (%.1f%% of the iterations skipped)\n", tOn,
-              100.0 * static_cast<double>(engine->StepsSkipped()) /
-                  static_cast<double>(engine->StepsSkipped() + engine->StepsTaken()));
-  std::unique_ptr<DeepEngine> noTable;
-  const double prepareOff =
-      Seconds([&] { noTable = std::make_unique<DeepEngine>(view100, EngineOptions{.bla = false}); });
-  const double tOff = Seconds([&] { noTable->Compute(0, 0, W, H, 1, other.data()); });
-  int tableDiffers = 0;
-  for (std::size_t k = 0; k < full.size(); ++k) tableDiffers += full[k].count != other[k].count;
-  std::printf("  engine, table off              %9.3f s  (table on is %.1f x faster; %d pixels differ)\n",
-              prepareOff + tOff, (prepareOff + tOff) / (prepare + tOn), tableDiffers);
-
-  // Direct MPFR iteration on a sample, scaled to the picture on all cores.
   std::mt19937 random(7);
-  const int sample = quick ? 8 : 24;
-  std::vector<std::pair<int, int>> points;
-  for (int k = 0; k < sample; ++k)
-    points.emplace_back(static_cast<int>(random() % static_cast<unsigned>(W)),
-                        static_cast<int>(random() % static_cast<unsigned>(H)));
-  double directCpu = 0;
-  std::int64_t sampleIterations = 0, pictureIterations = 0;
-  for (const DeepPixel& p : full) pictureIterations += p.count;
-  for (auto [i, j] : points) {
-    DeepPixel d;
-    directCpu += Seconds([&] { d = DirectPixel(view100, i, j); });
-    sampleIterations += d.count;
+  for (const char* name : {"minibrot-100", "tip-100"}) {
+    const Row& deep100 = Find(rows, name);
+    const DeepView view100 = ViewOf(deep100, W, H, limit);
+    std::unique_ptr<DeepEngine> engine;
+    const double prepare = Seconds([&] { engine = std::make_unique<DeepEngine>(view100, EngineOptions{}); });
+    const double tOn = Seconds([&] { engine->Compute(0, 0, W, H, 1, full.data()); });
+    std::int64_t inside = 0;
+    for (const DeepPixel& p : full) inside += p.count >= limit;
+    std::printf("%s, %d x %d, limit %lld (%lld pixels reach it), reference %lld iterations:\n", deep100.name.c_str(), W,
+                H, static_cast<long long>(limit), static_cast<long long>(inside),
+                static_cast<long long>(engine->ReferenceLength()));
+    std::printf("  reference orbit and table      %9.3f s\n", prepare);
+    std::printf("  engine, table on               %9.3f s  (%.1f%% of the iterations skipped)\n", tOn,
+                100.0 * static_cast<double>(engine->StepsSkipped()) /
+                    static_cast<double>(engine->StepsSkipped() + engine->StepsTaken()));
+    std::unique_ptr<DeepEngine> noTable;
+    const double prepareOff =
+        Seconds([&] { noTable = std::make_unique<DeepEngine>(view100, EngineOptions{.bla = false}); });
+    const double tOff = Seconds([&] { noTable->Compute(0, 0, W, H, 1, other.data()); });
+    int tableDiffers = 0;
+    for (std::size_t k = 0; k < full.size(); ++k) tableDiffers += full[k].count != other[k].count;
+    std::printf("  engine, table off              %9.3f s  (table on is %.1f x faster; %d pixels differ)\n",
+                prepareOff + tOff, (prepareOff + tOff) / (prepare + tOn), tableDiffers);
+
+    // Direct MPFR iteration on a sample, scaled to the picture on all cores.
+    const int sample = quick ? 8 : 24;
+    std::vector<std::pair<int, int>> points;
+    for (int k = 0; k < sample; ++k)
+      points.emplace_back(static_cast<int>(random() % static_cast<unsigned>(W)),
+                          static_cast<int>(random() % static_cast<unsigned>(H)));
+    double directCpu = 0;
+    std::int64_t sampleIterations = 0, pictureIterations = 0;
+    for (const DeepPixel& p : full) pictureIterations += p.count;
+    for (auto [i, j] : points) {
+      DeepPixel d;
+      directCpu += Seconds([&] { d = DirectPixel(view100, i, j); });
+      sampleIterations += d.count;
+    }
+    // Scaled by iterations: the sample's time per iteration times the picture's, on all cores.
+    const double directPicture =
+        directCpu / static_cast<double>(sampleIterations) * static_cast<double>(pictureIterations) / cores;
+    std::printf(
+        "  direct MPFR (%d pixels, %.2f s)  %9.0f s scaled to the picture on %d cores: the engine is %.0f x faster\n\n",
+        sample, directCpu, directPicture, cores, directPicture / (prepare + tOn));
   }
-  // Scaled by iterations: the sample's time per iteration times the picture's iterations, on all cores.
-  const double directPicture =
-      directCpu / static_cast<double>(sampleIterations) * static_cast<double>(pictureIterations) / cores;
-  std::printf(
-      "  direct MPFR (%d pixels, %.2f s)  %9.0f s scaled to the picture on %d cores: the engine is %.0f x faster\n",
-      sample, directCpu, directPicture, cores, directPicture / (prepare + tOn));
 
   // 2. Rebasing: the minibrot at a quarter of the size, with the reference away from its nucleus
   // (the view is made twice as wide and high, and only its top left quarter computed: the
