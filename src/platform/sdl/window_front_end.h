@@ -87,6 +87,8 @@ class WindowFrontEnd final : public FrontEnd {
   void ToggleFullscreen();
   // Waits until `deadline`, pumping events and presenting.
   void WaitUntil(Clock::time_point deadline);
+  // Milliseconds a wait for a key may sleep from `now`.
+  int IdleWait(Clock::time_point now);
 
   // Presentation.
   bool NeedsPresent(Clock::time_point now);
@@ -99,6 +101,7 @@ class WindowFrontEnd final : public FrontEnd {
   bool CursorVisible(Clock::time_point now) const;
 
   std::function<std::vector<PngText>()> screenshotTexts_;  // the view a PrintScreen picture carries
+  std::function<void(const std::string&, const OutputOutcome&)> screenshotFailed_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;

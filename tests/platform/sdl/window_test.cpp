@@ -118,6 +118,12 @@ TEST(WindowPicture, TextModeShowsCellsInTheirColoursAndTheCursor) {
   w.frontEnd->Delay(static_cast<int>(WindowFrontEnd::kBlinkHalfPeriod.count()) + 20);
   f = Capture(*w.frontEnd);
   EXPECT_EQ(f.Source(cx, cy + 13, 640, 400), 0xFF000000u);
+  EXPECT_EQ(f.Source(3, 7, 640, 400), 0xFFFFFF55u);  // a blink redraws the cursor's cell only
+  // And on again.
+  w.frontEnd->Delay(static_cast<int>(WindowFrontEnd::kBlinkHalfPeriod.count()) + 20);
+  f = Capture(*w.frontEnd);
+  EXPECT_EQ(f.Source(cx, cy + 13, 640, 400), 0xFFAAAAAAu);
+  EXPECT_EQ(f.Source(2 * 8 + 3, 16 + 7, 640, 400), 0xFFAA0000u);
 }
 
 TEST(WindowPicture, GraphicsShowTheColourRegistersAndTheirChangesAtOnce) {
@@ -189,6 +195,18 @@ TEST(WindowScreenshot, PrintScreenWritesTheNextFreePngAndIsNotAKey) {
   std::string kept;
   std::getline(first, kept);
   EXPECT_EQ(kept, "taken before");
+}
+
+TEST(WindowScreenshot, PrintScreenStepsPastALinkAndWritesNothingThroughIt) {
+  TempFolder folder;
+  std::filesystem::create_symlink("elsewhere.png", "velomi-0001.png");  // leads nowhere
+  Window w;
+  w.io->InitGraph(2);
+  Window::KeyDown(SDLK_PRINTSCREEN);
+  EXPECT_EQ(w.ReadUpTo('~'), "");
+  EXPECT_FALSE(std::filesystem::exists("elsewhere.png"));
+  EXPECT_TRUE(std::filesystem::is_symlink("velomi-0001.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file("velomi-0002.png"));
 }
 
 TEST(WindowScreenshot, PrintScreenCarriesTheView) {
