@@ -80,17 +80,7 @@ constexpr OptionRow<CycleArgs> kCycleRows[] = {
      nullptr,
      [](CycleArgs& a, V, V v) { a.output = v; },
      {"OUT.gif", "UT.gif"}},
-    {"--size",
-     "",
-     true,
-     OptionScope::Any,
-     nullptr,
-     [](CycleArgs& a, V o, V v) {
-       int w = 0, h = 0;
-       ParseSize(o, v, w, h);
-       a.size = {w, h};
-     },
-     {"WxH", "BxH"}},
+    kSizeRow<CycleArgs>,
     {"--speed",
      "",
      true,
@@ -105,10 +95,11 @@ constexpr OptionRow<CycleArgs> kCycleRows[] = {
      nullptr,
      [](CycleArgs& a, V o, V v) { a.frames = ParseNumber<int>(o, v, 1, 10000); },
      {"N", "N"}},
-    {"--palette", "", true, OptionScope::Any, nullptr, [](CycleArgs& a, V, V v) { a.palette = v; }, {"FILE", "FIL"}},
+    kPaletteRow<CycleArgs>,
     kPointsRow<CycleArgs>,
     kSeedRow<CycleArgs>,
-    {"--quiet", "", false, OptionScope::Any, nullptr, [](CycleArgs& a, V, V) { a.quiet = true; }},
+    kQuietRow<CycleArgs>,
+    {"--force", "", false, OptionScope::Any, nullptr, [](CycleArgs& a, V, V) { a.force = true; }},
 };
 
 }  // namespace
@@ -154,6 +145,9 @@ int RunCycle(int argc, char** argv) {
     if (!note.empty() && !quiet) std::fprintf(stderr, "velomi cycle: %s\n", note.c_str());
     int width = 0, height = 0;
     PictureSize(s, picture, width, height);
+    // Never anything but a regular file; without --force not a file that holds anything but a GIF
+    // (a saved view, a palette: `-o 3.fid` keeps the view).
+    if (!a.force) RefuseToReplaceOtherFiles(output, "GIF8");
     OutputFile out(output);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     DrawPicture(

@@ -88,6 +88,8 @@ constexpr Table kEnglish = {
         "green",
         "blue",
         // The picture tools.
+        "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--threads N]\n"
+        "                     [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--deep] [--limit N|auto]\n"
         "                     [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
         "VIEW is a saved view (.fid) or a PNG written by velomi. Without --size the picture has the\n"
@@ -103,7 +105,7 @@ constexpr Table kEnglish = {
         "engine without --deep. --limit sets the deep engine's iteration limit (1 to 100000000), or\n"
         "auto: 1000 + 100 D for a plane 10^-D wide, at least the view's own.\n",
         "Usage: velomi cycle VIEW -o OUT.gif [--size WxH] [--speed 0..9] [--frames N] [--palette FILE]\n"
-        "                    [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
+        "                    [--threads N] [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "The colour cycling of C as an endless animation: one frame per rotation step (255 by default,\n"
         "one whole turn), each frame the same picture with the palette rotated once more. --speed is\n"
         "the digit pressed during the rotation (default: the speed it starts with, 180 ms a step).\n",
@@ -229,6 +231,7 @@ constexpr Table kEnglish = {
         "the IFS table (a .fid keeps none)",
         "{0}: is no regular file (a link, a FIFO or a device): never replaced nor written through",
         "no free screenshot name is left (velomi-0001.png to velomi-9999.png are taken)",
+        "the key script \"{0}\" is longer than {1} bytes, the most a key script may be",
         "the plane is 10^{0} wide",
         "{0} bits (the deep engine's reference orbit)",
         "{0} written, {1} needed at this depth (left and top to a thousandth of a pixel)",
@@ -314,6 +317,8 @@ constexpr Table kSwedish = {
         "grönt",
         "blått",
         // Bildverktygen.
+        "Användning: velomi render VY -o UT.png [--size BxH] [--palette FIL] [--rgb] [--threads N]\n"
+        "                          [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "Användning: velomi render VY -o UT.png [--size BxH] [--palette FIL] [--rgb] [--deep] [--limit N|auto]\n"
         "                          [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
         "VY är en sparad vy (.fid) eller en PNG som velomi har skrivit. Utan --size får bilden vyns\n"
@@ -330,7 +335,7 @@ constexpr Table kSwedish = {
         "iterationer (1 till 100000000), eller auto: 1000 + 100 D för ett plan 10^-D brett, minst\n"
         "vyns eget.\n",
         "Användning: velomi cycle VY -o UT.gif [--size BxH] [--speed 0..9] [--frames N] [--palette FIL]\n"
-        "                         [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
+        "                         [--threads N] [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "Färgcyklingen (tangenten C) som en ändlös animering: en bildruta per rotationssteg (255 som\n"
         "förval, ett helt varv), i varje bildruta samma bild med paletten roterad ett steg till.\n"
         "--speed är siffran som trycks under rotationen (förval: hastigheten den börjar med, 180 ms\n"
@@ -457,6 +462,7 @@ constexpr Table kSwedish = {
         "IFS-tabellen (en .fid sparar ingen)",
         "{0}: är ingen vanlig fil (en länk, en FIFO eller en enhet): ersätts aldrig och skrivs aldrig igenom",
         "inget ledigt namn för en skärmbild finns kvar (velomi-0001.png till velomi-9999.png är tagna)",
+        "tangentskriptet \"{0}\" är längre än {1} byte, det längsta ett tangentskript får vara",
         "planet är 10^{0} brett",
         "{0} bitar (djupmotorns referensbana)",
         "{0} skrivna, {1} behövs på det här djupet (vänster- och överkant på en tusendels bildpunkt)",

@@ -197,6 +197,7 @@ enum class CliMessage : std::uint8_t {
   // Outputs (platform/safe_output.h).
   kOutputNotAFile,  // {0} the file, quoted
   kNoFreeScreenshotName,
+  kKeyScriptTooLong,  // {0} the file, {1} the most bytes
   // The deep engine (render --deep, info).
   kInfoDepthValue,       // {0} log10 of the plane width
   kInfoPrecisionValue,   // {0} bits

@@ -30,18 +30,8 @@ constexpr OptionRow<RenderArgs> kRenderRows[] = {
      nullptr,
      [](RenderArgs& a, V, V v) { a.output = v; },
      {"OUT.png", "UT.png"}},
-    {"--size",
-     "",
-     true,
-     OptionScope::Any,
-     nullptr,
-     [](RenderArgs& a, V o, V v) {
-       int w = 0, h = 0;
-       ParseSize(o, v, w, h);
-       a.size = {w, h};
-     },
-     {"WxH", "BxH"}},
-    {"--palette", "", true, OptionScope::Any, nullptr, [](RenderArgs& a, V, V v) { a.palette = v; }, {"FILE", "FIL"}},
+    kSizeRow<RenderArgs>,
+    kPaletteRow<RenderArgs>,
     {"--rgb", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.rgb = true; }},
     {"--deep", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.deep = true; }},
     {"--limit",
@@ -53,7 +43,8 @@ constexpr OptionRow<RenderArgs> kRenderRows[] = {
      {"N|auto", "N|auto"}},
     kPointsRow<RenderArgs>,
     kSeedRow<RenderArgs>,
-    {"--quiet", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.quiet = true; }},
+    kQuietRow<RenderArgs>,
+    {"--force", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.force = true; }},
 };
 
 // The deep engine's view of a picture to draw.
@@ -160,6 +151,9 @@ int RunRender(int argc, char** argv) {
 
     int width = 0, height = 0;
     PictureSize(s, a.picture, width, height);
+    // Never anything but a regular file; without --force not a file that holds anything but a PNG
+    // (a saved view, a palette: `-o 3.fid` keeps the view).
+    if (!a.force) RefuseToReplaceOtherFiles(a.output, "\x89PNG\r\n\x1a\n");
     OutputFile out(a.output);
     PngWriter png;
     const auto table = EightBitColours(colours);

@@ -43,6 +43,32 @@ constexpr OptionRow<Args> kSeedRow = {
       a.picture.seed = static_cast<std::uint64_t>(ParseNumber<long long>(o, v, 0, INT64_MAX));
     }};
 
+// "WxH" with each side from 1 to kLargestSide; a ToolError naming the option otherwise.
+void ParseSize(const std::string& option, const std::string& text, int& width, int& height);
+
+// --size WxH, --palette FILE and --quiet of the tools that write pictures.
+template <typename Args>
+constexpr OptionRow<Args> kSizeRow = {"--size",
+                                      "",
+                                      true,
+                                      OptionScope::Any,
+                                      nullptr,
+                                      [](Args& a, const std::string& o, const std::string& v) {
+                                        int w = 0, h = 0;
+                                        ParseSize(o, v, w, h);
+                                        a.size = {w, h};
+                                      },
+                                      {"WxH", "BxH"}};
+template <typename Args>
+constexpr OptionRow<Args> kPaletteRow = {
+    "--palette",      "",      true,
+    OptionScope::Any, nullptr, [](Args& a, const std::string&, const std::string& v) { a.palette = v; },
+    {"FILE", "FIL"}};
+template <typename Args>
+constexpr OptionRow<Args> kQuietRow = {
+    "--quiet",        "",      false,
+    OptionScope::Any, nullptr, [](Args& a, const std::string&, const std::string&) { a.quiet = true; }};
+
 // The rows of a tool's own options (the global rows come from GlobalRows), for its usage text and
 // the manual; each reader below reads against them.
 template <typename Args>
@@ -54,7 +80,8 @@ struct RenderArgs : ToolArgs {
   std::optional<std::pair<int, int>> size;
   std::optional<std::string> palette;
   bool rgb = false, quiet = false;
-  bool deep = false;  // draw with the deep engine
+  bool force = false;  // an existing regular file of the output's name is replaced
+  bool deep = false;   // draw with the deep engine
   // The deep engine's iteration limit: a number, or the automatic rule (0).
   std::optional<std::int64_t> limit;
   PictureOptions picture;
@@ -70,6 +97,7 @@ struct CycleArgs : ToolArgs {
   std::optional<int> speed;
   int frames = 255;
   bool quiet = false;
+  bool force = false;  // an existing regular file of the output's name is replaced
   PictureOptions picture;
 };
 ToolRows<CycleArgs> CycleRows();

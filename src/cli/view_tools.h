@@ -11,10 +11,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/messages.h"
+#include "cli/tool_args.h"
 #include "core/program_state.h"
 #include "platform/safe_output.h"
 #include "storage/view_record.h"
@@ -73,9 +75,6 @@ PaletteStore ChooseColours(const LoadedView& view, const std::optional<std::stri
 // The colour table of a PNG (8-bit RGB triples) from the 0..63 store.
 std::array<std::uint8_t, 768> EightBitColours(const PaletteStore& p);
 
-// "WxH" with each side from 1 to kLargestSide.
-void ParseSize(const std::string& option, const std::string& text, int& width, int& height);
-
 // Sets the picture size of a plane view as the setup screen does when the width changes: the step
 // is rescaled so that the picture spans the same plane width; the left and top edges stay.
 void ResizePlaneView(ProgramState& s, int width, int height);
@@ -104,6 +103,11 @@ class OutputFile {
   SafeOutput out_;
   Replace replace_;
 };
+
+// Without --force, render and cycle replace a regular file only when it starts with `signature`
+// (an earlier output of theirs); any other file of that name is a ToolError ("exists (--force
+// replaces it)"). Reads at most the signature's bytes, never waiting on anything but a regular file.
+void RefuseToReplaceOtherFiles(const std::string& path, std::string_view signature);
 
 // The message and exit code of an output that cannot be put in place: 2 for a name that is taken
 // or stands for no file and for a folder that does not exist, 1 when the file cannot be written.
