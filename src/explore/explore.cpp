@@ -179,6 +179,9 @@ int RunHeadless(const ExploreArgs& args, Language language) {
       case Event::Type::kKey: session.Act(e.action, (s.width - 1) / 2.0, (s.height - 1) / 2.0); break;
       case Event::Type::kJulia: session.PickJulia(e.a[0], e.a[1]); break;
       case Event::Type::kResize: session.Resize(static_cast<int>(e.a[0]), static_cast<int>(e.a[1])); break;
+      case Event::Type::kDrop:
+        if (const auto problem = session.ImportPalette(e.file)) throw cli::ToolError{*problem, cli::kExitMistake};
+        break;
       case Event::Type::kWait: {
         session.renderer().WaitForRest();
         Frame frame;
