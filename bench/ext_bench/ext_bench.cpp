@@ -13,6 +13,7 @@
 
 #include "engines/escape_batch.h"
 #include "engines/newton_batch.h"
+#include "engines/quadratic_lanes.h"
 #include "engines/scan_order.h"
 
 extern "C" bool VelomiSoftEscapeBatch(const void* view, const void* points, std::size_t count, void* out);
@@ -85,10 +86,9 @@ int main() {
     if (std::fscanf(f, "%lf", &load) != 1) load = 0;
     std::fclose(f);
   }
-  std::printf("\nthe extended type, one thread (%u cores, load average %.1f), pixels per second (k = 10^3)\n\n", cores,
+  std::printf("\nthe extended type, one thread (%u cores, load average %.1f), pixels per second (k = 10^3)\n", cores,
               load);
-  std::printf("%-8s %12s %12s %14s %12s %14s\n", "view", "x87 lanes", "soft lanes", "soft / x87", "binary128",
-              "soft / b128");
+  bool same = true;
 
   EscapeView deep;
   deep.fractalType = 1;
@@ -101,17 +101,65 @@ int main() {
   const std::vector<ScanPoint> deepPoints = Grid(1024, 768, 8);
   std::vector<EscapePixel> e(deepPoints.size());
   const double n = static_cast<double>(deepPoints.size());
-  long long checkA = 0, checkB = 0, checkC = 0;
+  auto steps = [&] {
+    long long sum = 0;
+    for (const auto& p : e) sum += p.count;
+    return sum;
+  };
+  SetQuadraticLanes(QuadraticLanes::kSingle);
   const double x87 = Best(3, [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); });
-  for (const auto& p : e) checkA += p.count;
-  const double soft = Best(3, [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); });
-  for (const auto& p : e) checkB += p.count;
+  const long long want = steps();
+  long long b128Steps = 0;
   const double b128 = Best(1, [&] {
-    for (const auto& p : deepPoints) checkC += DeepCount(deep, p);
+    for (const auto& p : deepPoints) b128Steps += DeepCount(deep, p);
   });
-  std::printf("%-8s %11.1fk %11.1fk %14.2f %11.1fk %14.2f\n", "deep", n / x87 / 1e3, n / soft / 1e3, x87 / soft,
-              n / b128 / 1e3, b128 / soft);
-  if (checkA != checkB) std::printf("  the software lanes counted %lld steps, the x87 lanes %lld\n", checkB, checkA);
+  std::printf(
+      "\ndeep view (%lld steps; binary128 %lld): x87 lanes %.1fk, binary128 loop %.1fk (x87 / binary128 %.1f)\n", want,
+      b128Steps, n / x87 / 1e3, n / b128 / 1e3, b128 / x87);
+  std::printf("%-10s %16s %12s %18s %12s\n", "vector unit", "x87 + vectors", "/ x87 lanes", "software + vectors",
+              "/ x87 lanes");
+  SetQuadraticLanes(QuadraticLanes::kVectors);
+  for (const std::int64_t t : quadratic_lanes::Targets()) {
+    quadratic_lanes::UseTarget(t);
+    const double nat = Best(3, [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); });
+    same = same && steps() == want;
+    const double soft = Best(3, [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); });
+    same = same && steps() == want;
+    std::printf("%-10s %15.1fk %12.2f %17.1fk %12.2f\n", quadratic_lanes::TargetName(t), n / nat / 1e3, x87 / nat,
+                n / soft / 1e3, x87 / soft);
+  }
+  quadratic_lanes::UseTarget(0);
+  SetQuadraticLanes(QuadraticLanes::kAuto);
+  const double vectorsNs = Best(3, [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); }) /
+                           static_cast<double>(want) * 1e9;
+  const double softNs = Best(3, [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); }) /
+                        static_cast<double>(want) * 1e9;
+
+  // The Dubbelhelix step against the Mandelbrot step, per step.
+  EscapeView helix = deep;
+  helix.fractalType = 5;
+  helix.left = -1.0;
+  helix.top = 1.0;
+  helix.step = 2.0 / 640;
+  helix.maxIter = 1000;
+  const std::vector<ScanPoint> helixPoints = Grid(640, 480, 4);
+  std::vector<EscapePixel> h(helixPoints.size());
+  long long helixSteps = 0, helixSoftSteps = 0;
+  const double hx87 = Best(3, [&] { ComputeEscapeBatch(helix, helixPoints.data(), helixPoints.size(), h.data()); });
+  for (const auto& p : h) helixSteps += p.count;
+  const double hsoft =
+      Best(1, [&] { VelomiSoftEscapeBatch(&helix, helixPoints.data(), helixPoints.size(), h.data()); });
+  for (const auto& p : h) helixSoftSteps += p.count;
+  same = same && helixSteps == helixSoftSteps;
+  const double x87Ns = x87 / static_cast<double>(want) * 1e9;
+  const double hx87Ns = hx87 / static_cast<double>(helixSteps) * 1e9,
+               hsoftNs = hsoft / static_cast<double>(helixSteps) * 1e9;
+  std::printf("\nns a step (%lld Dubbelhelix steps)   x87 lanes   as chosen (%s)   software lanes\n", helixSteps,
+              QuadraticOnVectors() ? "vectors" : "x87");
+  std::printf("%-34s %9.2f %21.2f %16.2f\n", "Mandelbrot, deep view", x87Ns, vectorsNs, softNs);
+  std::printf("%-34s %9.2f %21.2f %16.2f\n", "Dubbelhelix", hx87Ns, hx87Ns, hsoftNs);
+  std::printf("%-34s %9.2f %21.2f %16.2f\n", "Dubbelhelix / Mandelbrot", hx87Ns / x87Ns, hx87Ns / vectorsNs,
+              hsoftNs / softNs);
 
   const std::vector<ScanPoint> newtonPoints = Grid(640, 480, 2);
   std::vector<NewtonPixel> out(newtonPoints.size());
@@ -126,11 +174,13 @@ int main() {
   const double nb128 = Best(1, [&] {
     for (const auto& p : newtonPoints) stepsC += NewtonCount(0.0078125, -2.5, 1.875, p);
   });
-  std::printf("%-8s %11.1fk %11.1fk %14.2f %11.1fk %14.2f\n", "newton", m / nx87 / 1e3, m / nsoft / 1e3, nx87 / nsoft,
-              m / nb128 / 1e3, nb128 / nsoft);
-  if (stepsA != stepsB) std::printf("  the software lanes took %lld steps, the x87 lanes %lld\n", stepsB, stepsA);
-  std::printf("\nsteps: deep x87 %lld, soft %lld, binary128 %lld; newton x87 %lld, soft %lld, binary128 %lld\n", checkA,
-              checkB, checkC, stepsA, stepsB, stepsC);
-  std::printf("goals: soft / x87 >= 0.35, soft / b128 >= 3\n");
-  return checkA == checkB && stepsA == stepsB ? 0 : 1;
+  std::printf(
+      "\nnewton (%lld steps; binary128 %lld): x87 lanes %.1fk, software lanes %.1fk (/ x87 %.2f), binary128 %.1fk\n",
+      stepsA, stepsC, m / nx87 / 1e3, m / nsoft / 1e3, nx87 / nsoft, m / nb128 / 1e3);
+  same = same && stepsA == stepsB;
+  if (!same) std::printf("MISMATCH: the lanes took different numbers of steps\n");
+  std::printf(
+      "goals: deep, software + vectors / x87 lanes >= 2 with AVX-512 and >= 1 with AVX2; newton >= 0.5;\n"
+      "       Dubbelhelix within 1.5 x the Mandelbrot step\n");
+  return same ? 0 : 1;
 }

@@ -8,8 +8,9 @@
 // addition, subtraction, multiplication, division, square root, the comparisons, conversion to
 // and from double and to and from 64-bit integers. Then random decimal texts of up to 20
 // characters (and halfway integers, denormal and overflow exponents) go through the parser and
-// through strtold, and the lanes' escape-time step in double arithmetic (soft_quadratic.h) goes
-// against the same step by the software type's operations, and the Newton lanes' step on unpacked
+// through strtold, and the lanes' escape-time step in double arithmetic (soft_quadratic.h, and its
+// vector form quadratic_lanes.cpp on every vector unit the processor runs, step by step and along
+// orbits) goes against the same step by the software type's operations, and the Newton lanes' step on unpacked
 // values (soft_newton.h) against the same step by the software type's operations and by the x87.
 // Prints the counts and the first mismatches; exits 1 on any mismatch.
 #include <atomic>
@@ -26,6 +27,7 @@
 #include "core/ext_decimal.h"
 #include "core/soft_ext.h"
 #include "core/x87_bits.h"
+#include "engines/quadratic_lanes.h"
 #include "engines/soft_newton.h"
 #include "engines/soft_quadratic.h"
 
@@ -141,6 +143,7 @@ struct Tally {
   std::atomic<std::uint64_t> wrong[kOps] = {};
   std::atomic<std::uint64_t> texts{0}, wrongTexts{0};
   std::atomic<std::uint64_t> steps{0}, fastSteps{0}, wrongSteps{0};
+  std::atomic<std::uint64_t> vectorSteps{0}, orbitSteps{0};
   std::atomic<std::uint64_t> newton{0}, fastNewton{0}, wrongNewton{0};
   std::mutex printing;
   int printed = 0;
@@ -233,54 +236,111 @@ __attribute__((target("fma"))) bool FmaStep(double& zRe, double& zIm, double cRe
   return soft_quadratic::Step<true>(zRe, zIm, cRe, cIm, t1, t2);
 }
 
-// The four-lane vector form, with fused multiply-add and 256-bit vectors, as the lanes run it.
-__attribute__((target("avx2,fma"))) unsigned FmaStep4(double* zRe, double* zIm, const double* cRe, const double* cIm) {
-  return soft_quadratic::vec::Step4<true>(zRe, zIm, cRe, cIm);
+constexpr int kBlock = quadratic_lanes::kLanes;
+
+// The generic step (the software type's operations), as the lanes' pixel forms it.
+void GenericStep(double& zRe, double& zIm, double cRe, double cIm) {
+  const SoftExt x = zRe, y = zIm;
+  const SoftExt yx = y * x;
+  const double g2 = (yx + yx).ToDouble();
+  const double g1 = (x * x - y * y).ToDouble();
+  zRe = (SoftExt(g1) + SoftExt(cRe)).ToDouble();
+  zIm = (SoftExt(g2) + SoftExt(cIm)).ToDouble();
 }
 
-// Four steps gathered for the vector form: the inputs, and where the single step applied its results.
-struct Four {
-  double zRe[4], zIm[4], cRe[4], cIm[4];
-  double wantRe[4], wantIm[4];
-  unsigned used = 0;
-  int n = 0;
-};
-
-// The vector form (with and, where the processor has it, without fused multiply-add) against the
-// single lanes' step: the same lanes apply, with the same results.
-void CheckFour(Tally& t, const Four& f, bool hasAvx2Fma) {
-  for (int form = 0; form < (hasAvx2Fma ? 2 : 1); ++form) {
-    double re[4], im[4];
-    std::memcpy(re, f.zRe, sizeof re);
-    std::memcpy(im, f.zIm, sizeof im);
-    const unsigned used =
-        form == 0 ? soft_quadratic::vec::Step4<false>(re, im, f.cRe, f.cIm) : FmaStep4(re, im, f.cRe, f.cIm);
-    bool same = used == f.used;
-    for (int l = 0; l < 4; ++l) {
-      if ((f.used >> l & 1) != 0) same = same && Bits(re[l]) == Bits(f.wantRe[l]) && Bits(im[l]) == Bits(f.wantIm[l]);
-    }
-    if (same) continue;
-    t.wrongSteps.fetch_add(1);
-    std::lock_guard<std::mutex> lock(t.printing);
-    if (t.printed++ < 20) {
-      std::printf("MISMATCH vector step (form %d): lanes %x, single %x\n", form, used, f.used);
-      for (int l = 0; l < 4; ++l) {
-        std::printf("  z=(%a, %a) c=(%a, %a): vector %a %a, single %a %a\n", f.zRe[l], f.zIm[l], f.cRe[l], f.cIm[l],
-                    re[l], im[l], f.wantRe[l], f.wantIm[l]);
-      }
-    }
+void Mismatch(Tally& t, const char* what, std::int64_t target, const quadratic_lanes::Block& in, int lane, double gotRe,
+              double gotIm, double wantRe, double wantIm) {
+  t.wrongSteps.fetch_add(1);
+  std::lock_guard<std::mutex> lock(t.printing);
+  if (t.printed++ < 20) {
+    std::printf("MISMATCH %s (%s) lane %d: z=(%a, %a) c=(%a, %a): vectors %a %a, generic %a %a\n", what,
+                quadratic_lanes::TargetName(target), lane, in.zRe[lane], in.zIm[lane], in.cRe[lane], in.cIm[lane],
+                gotRe, gotIm, wantRe, wantIm);
   }
 }
 
+// Steps gathered for the vector lanes: the inputs and the generic operations' results.
+struct Gathered {
+  quadratic_lanes::Block in{};
+  double wantRe[kBlock] = {}, wantIm[kBlock] = {};
+  int n = 0;
+};
+
+// One step of a block on every vector unit against the generic operations: where a lane is not
+// pending its result is theirs, and a pending lane is left as it was.
+void CheckBlock(Tally& t, const Gathered& g) {
+  for (const std::int64_t target : quadratic_lanes::Targets()) {
+    quadratic_lanes::Block b = g.in;
+    const std::uint32_t r = quadratic_lanes::IterateOn(target, b, 1);
+    std::uint64_t applied = 0;
+    for (int l = 0; l < kBlock; ++l) {
+      const bool pending = b.pending[l] != 0;
+      const double wantRe = pending ? g.in.zRe[l] : g.wantRe[l], wantIm = pending ? g.in.zIm[l] : g.wantIm[l];
+      const double wantPrevRe = pending ? g.in.prevRe[l] : g.in.zRe[l];
+      const double wantPrevIm = pending ? g.in.prevIm[l] : g.in.zIm[l];
+      applied += pending ? 0 : 1;
+      if (r != 1 || Bits(b.zRe[l]) != Bits(wantRe) || Bits(b.zIm[l]) != Bits(wantIm) ||
+          Bits(b.prevRe[l]) != Bits(wantPrevRe) || Bits(b.prevIm[l]) != Bits(wantPrevIm))
+        Mismatch(t, "vector step", target, g.in, l, b.zRe[l], b.zIm[l], wantRe, wantIm);
+    }
+    t.vectorSteps.fetch_add(applied);
+  }
+}
+
+// Orbits of a block on every vector unit, many steps at a time, against as many generic steps:
+// the constants are points of the plane near the set and its edge, the budgets random.
+void Orbits(Tally& t, std::uint64_t seed, std::uint64_t count) {
+  Rng r{seed ^ 0x0EB17ULL};
+  std::uint64_t done = 0;
+  while (done < count) {
+    quadratic_lanes::Block start{};
+    for (int l = 0; l < kBlock; ++l) {
+      const double scale = std::ldexp(1.0, -static_cast<int>(r.Below(48)));
+      start.cRe[l] = -0.7436447860 + (static_cast<double>(r.Next() >> 11) * 0x1p-53 - 0.5) * scale;
+      start.cIm[l] = 0.1318252536 + (static_cast<double>(r.Next() >> 11) * 0x1p-53 - 0.5) * scale;
+      if (r.Below(4) == 0) start.cRe[l] = -2.5 + 3.5 * (static_cast<double>(r.Next() >> 11) * 0x1p-53);
+      start.zRe[l] = start.cRe[l];
+      start.zIm[l] = start.cIm[l];
+      start.live[l] = r.Below(16) == 0 ? 0 : ~std::uint64_t{0};
+    }
+    const auto budget = static_cast<std::uint32_t>(1 + r.Below(400));
+    std::uint64_t lanes = 0;
+    for (const std::int64_t target : quadratic_lanes::Targets()) {
+      quadratic_lanes::Block b = start;
+      const std::uint32_t steps = quadratic_lanes::IterateOn(target, b, budget);
+      bool ok = steps >= 1 && steps <= budget;
+      for (int l = 0; l < kBlock && ok; ++l) {
+        if (start.live[l] == 0) continue;
+        double re = start.zRe[l], im = start.zIm[l], prevRe = 0, prevIm = 0;
+        const std::uint32_t n = b.pending[l] != 0 ? steps - 1 : steps;
+        for (std::uint32_t k = 0; k < n; ++k) {
+          prevRe = re;
+          prevIm = im;
+          GenericStep(re, im, start.cRe[l], start.cIm[l]);
+          // No lane is carried past a step where it may have escaped.
+          if (k + 1 < steps && !(re * re + im * im < 3.999999999999995)) ok = false;
+        }
+        lanes += n;
+        if (!ok || Bits(b.zRe[l]) != Bits(re) || Bits(b.zIm[l]) != Bits(im) ||
+            (n > 0 && (Bits(b.prevRe[l]) != Bits(prevRe) || Bits(b.prevIm[l]) != Bits(prevIm)))) {
+          Mismatch(t, "vector orbit", target, start, l, b.zRe[l], b.zIm[l], re, im);
+          ok = false;
+        }
+      }
+    }
+    done += lanes + 1;
+  }
+  t.orbitSteps.fetch_add(done);
+}
+
 // The lanes' step in double arithmetic (with and, where the processor has it, without fused
-// multiply-add) against the same step by the software type's operations; every four steps go
-// through the four-lane vector form as well.
+// multiply-add) against the same step by the software type's operations; every block of steps
+// goes through the vector lanes as well, on every vector unit the processor runs.
 void Steps(Tally& t, std::uint64_t seed, std::uint64_t count) {
   Rng r{seed ^ 0xA5A5A5A5ULL};
   std::uint64_t fast = 0;
   const bool hasFma = __builtin_cpu_supports("fma") != 0;
-  const bool hasAvx2Fma = hasFma && __builtin_cpu_supports("avx2");
-  Four four;
+  Gathered block;
   double zRe = 0.1, zIm = 0.2, cRe = -0.7, cIm = 0.2;
   for (std::uint64_t i = 0; i < count; ++i) {
     if (r.Below(16) != 0 && std::fabs(zRe) < 2 && std::fabs(zIm) < 2) {
@@ -313,17 +373,19 @@ void Steps(Tally& t, std::uint64_t seed, std::uint64_t count) {
     const double g1 = (x * x - y * y).ToDouble();
     const double gr = (SoftExt(g1) + SoftExt(cRe)).ToDouble();
     const double gi = (SoftExt(g2) + SoftExt(cIm)).ToDouble();
-    const int slot = four.n++;
-    four.zRe[slot] = zRe;
-    four.zIm[slot] = zIm;
-    four.cRe[slot] = cRe;
-    four.cIm[slot] = cIm;
-    four.wantRe[slot] = fr;
-    four.wantIm[slot] = fi;
-    four.used |= (used ? 1u : 0u) << slot;
-    if (four.n == 4) {
-      CheckFour(t, four, hasAvx2Fma);
-      four = Four{};
+    const int slot = block.n++;
+    block.in.zRe[slot] = zRe;
+    block.in.zIm[slot] = zIm;
+    block.in.cRe[slot] = cRe;
+    block.in.cIm[slot] = cIm;
+    block.in.prevRe[slot] = cRe;  // anything: kept where the step does not apply
+    block.in.prevIm[slot] = -cIm;
+    block.in.live[slot] = ~std::uint64_t{0};
+    block.wantRe[slot] = gr;
+    block.wantIm[slot] = gi;
+    if (block.n == kBlock) {
+      CheckBlock(t, block);
+      block = Gathered{};
     }
     if (used) {
       ++fast;
@@ -582,6 +644,7 @@ int main(int argc, char** argv) {
       Operations(t, seed * 1000003 + k, share);
       Texts(t, seed * 1000003 + k, textShare);
       Steps(t, seed * 1000003 + k, stepShare);
+      Orbits(t, seed * 1000003 + k, stepShare / 8);
       Newton(t, seed * 1000003 + k, newtonShare);
     });
   }
@@ -595,12 +658,14 @@ int main(int argc, char** argv) {
   }
   std::printf("%-12s %14" PRIu64 " operations, %" PRIu64 " mismatches\n", "all", total, wrong);
   std::printf("%-12s %14" PRIu64 " texts, %" PRIu64 " mismatches\n", "parse", t.texts.load(), t.wrongTexts.load());
-  std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s), %" PRIu64 " mismatches\n", "lane step",
-              t.steps.load(), t.fastSteps.load(),
-              __builtin_cpu_supports("fma") && __builtin_cpu_supports("avx2")
-                  ? "single and four-lane forms, with and without fused multiply-add"
-                  : "single and four-lane forms, without fused multiply-add",
-              t.wrongSteps.load());
+  std::string units;
+  for (const std::int64_t target : quadratic_lanes::Targets())
+    units += std::string(units.empty() ? "" : ", ") + quadratic_lanes::TargetName(target);
+  std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s fused multiply-add; %" PRIu64
+              " on vectors and %" PRIu64 " in orbits on %s), %" PRIu64 " mismatches\n",
+              "lane step", t.steps.load(), t.fastSteps.load(),
+              __builtin_cpu_supports("fma") ? "with and without" : "without", t.vectorSteps.load(), t.orbitSteps.load(),
+              units.c_str(), t.wrongSteps.load());
   std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " on unpacked values), %" PRIu64 " mismatches\n", "newton step",
               t.newton.load(), t.fastNewton.load(), t.wrongNewton.load());
   return wrong + t.wrongTexts.load() + t.wrongSteps.load() + t.wrongNewton.load() == 0 ? 0 : 1;

@@ -1,7 +1,9 @@
-// velomi render against the textbook loop: the deep view of the renderer benchmarks at 4096 x 3072,
-// the tool run as a child process (its wall time and peak memory, getrusage of the child) and the
-// textbook loop on every core in this process, one after the other in one run. Then the start view
-// at 16384 x 12288 for the memory bound alone. Prints one table.
+// velomi render against the loops anyone would write: the seahorse and deep views at 3840 x 2160
+// (the tool run as a child process: its wall time and peak memory, getrusage of the child) against
+// the plain double loop on 512-bit vectors (the machine's limit) and one pixel at a time, on every
+// core in this process, one after the other in one run; then the start view at 16384 x 12288
+// against the exact loop (x87 intermediates, one pixel at a time) and for the memory bound. Prints
+// one table.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,16 +32,28 @@ struct View {
   int maxIter;
 };
 
-// The deep view of bench/compare_bench.cpp (1024 x 768, step 2e-9), rendered four times as wide.
+// The deep view of bench/compare_bench.cpp (1024 x 768, step 2e-9) and a view of the seahorse
+// valley, rendered at 3840 x 2160 (the plane's width kept, so the step shrinks), and the start view
+// at 16384 x 12288.
 const View kDeep = {"deep",
                     "Deep\r\n101\r\n-0.74364478600000000\r\n0.131825253600000000\r\n0.000000002000000000\r\n"
                     "1\r\n1\r\n1024\r\n768\r\nVELOMI.PAL\r\n0.000000000000000000\r\n0.000000000000000000\r\n1000\r\n",
-                    4096,
-                    3072,
+                    3840,
+                    2160,
                     -0.7436447860,
                     0.1318252536,
-                    2e-9 * 1024 / 4096,
+                    2e-9 * 1024 / 3840,
                     1000};
+const View kSeahorse = {"seahorse",
+                        "Seahorse\r\n101\r\n-0.75000000000000000\r\n0.115000000000000000\r\n0.000009765625000000\r\n"
+                        "1\r\n1\r\n1024\r\n768\r\nVELOMI.PAL\r\n0.000000000000000000\r\n0.000000000000000000\r\n"
+                        "1000\r\n",
+                        3840,
+                        2160,
+                        -0.75,
+                        0.115,
+                        0.000009765625 * 1024 / 3840,
+                        1000};
 const View kStart = {"start",
                      "Start\r\n101\r\n-2.50000000000000000\r\n1.875000000000000000\r\n0.007812500000000000\r\n"
                      "1\r\n1\r\n640\r\n480\r\nVELOMI.PAL\r\n0.000000000000000000\r\n0.000000000000000000\r\n69\r\n",
@@ -50,8 +64,72 @@ const View kStart = {"start",
                      0.0078125 * 640 / 16384,
                      69};
 
+// Rows handed out to every core, each computed by row(py, out).
+template <typename Row>
+double OnEveryCore(const View& v, unsigned threads, Row row) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(v.width) * v.height);
+  std::atomic<int> nextRow{0};
+  auto work = [&] {
+    for (int py; (py = nextRow.fetch_add(1)) < v.height;) row(py, &out[static_cast<std::size_t>(py) * v.width]);
+  };
+  const auto t0 = Clock::now();
+  std::vector<std::thread> pool;
+  for (unsigned i = 1; i < threads; ++i) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  unsigned sum = 0;
+  for (const std::uint8_t b : out) sum += b;
+  std::printf("  (checksum %u)\n", sum);
+  return seconds;
+}
+
+// The machine's limit: the plain double loop on 512-bit vectors, eight pixels at a time.
+typedef double D8 __attribute__((vector_size(64)));
+typedef std::int64_t I8 __attribute__((vector_size(64)));
+__attribute__((target("avx512f"))) void WideRow(const View& v, int py, std::uint8_t* out) {
+  const double ci = v.top - (py + 2) * v.step;
+  for (int px = 0; px < v.width; px += 8) {
+    D8 cr, x{}, y{}, x2{}, y2{};
+    for (int i = 0; i < 8; ++i) cr[i] = v.left + (px + i + 2) * v.step;
+    I8 n{};
+    for (int k = 0; k < v.maxIter; ++k) {
+      const I8 in = x2 + y2 <= 4;
+      bool any = false;
+      for (int i = 0; i < 8; ++i) any |= in[i] != 0;
+      if (!any) break;
+      n -= in;  // in is -1 where the lane goes on
+      y = 2 * x * y + ci;
+      x = x2 - y2 + cr;
+      x2 = x * x;
+      y2 = y * y;
+    }
+    for (int i = 0; i < 8 && px + i < v.width; ++i) out[px + i] = static_cast<std::uint8_t>(n[i]);
+  }
+}
+
+// The exact loop anyone would write: the pixel's formulas with the x87's 64-bit intermediates, a
+// double stored at each assignment, one pixel at a time.
+void ExactRow(const View& v, int py, std::uint8_t* out) {
+  const double ci = static_cast<double>(static_cast<long double>(-(py + 2)) * v.step + v.top);
+  for (int px = 0; px < v.width; ++px) {
+    const double cr = static_cast<double>(static_cast<long double>(px + 2) * v.step + v.left);
+    double x = 0, y = 0;
+    int n = 0;
+    for (;;) {
+      const long double lx = x, ly = y;
+      const double t1 = static_cast<double>(lx * lx - ly * ly);
+      const double t2 = static_cast<double>(ly * lx + ly * lx);
+      x = static_cast<double>(static_cast<long double>(t1) + cr);
+      y = static_cast<double>(static_cast<long double>(t2) + ci);
+      if (++n == v.maxIter || static_cast<long double>(x) * x + static_cast<long double>(y) * y > 4) break;
+    }
+    out[px] = static_cast<std::uint8_t>(n);
+  }
+}
+
 // The loop anyone would write, rows handed out to every core.
-double TextbookSeconds(const View& v, unsigned threads) {
+[[maybe_unused]] double TextbookSeconds(const View& v, unsigned threads) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(v.width) * v.height);
   std::atomic<int> nextRow{0};
   auto work = [&] {
@@ -125,29 +203,49 @@ int main() {
   const fs::path folder = fs::temp_directory_path() / ("velomi-render-bench-" + std::to_string(getpid()));
   fs::create_directories(folder);
   std::printf("\nvelomi render, %u cores, load average before: %s\n", cores, LoadAverage().c_str());
+  const bool wide = __builtin_cpu_supports("avx512f") != 0;
 
-  const ChildRun deep = RenderSeconds(folder, kDeep);
-  const double textbook = TextbookSeconds(kDeep, cores);
+  struct Row {
+    const View* view;
+    ChildRun render;
+    double limit = 0, textbook = 0;
+  };
+  std::vector<Row> rows;
+  for (const View* v : {&kSeahorse, &kDeep}) {
+    Row r{v, RenderSeconds(folder, *v)};
+    if (wide) r.limit = OnEveryCore(*v, cores, [&](int py, std::uint8_t* out) { WideRow(*v, py, out); });
+    r.textbook = TextbookSeconds(*v, cores);
+    rows.push_back(r);
+  }
   const ChildRun large = RenderSeconds(folder, kStart);
+  const double exact = OnEveryCore(kStart, cores, [&](int py, std::uint8_t* out) { ExactRow(kStart, py, out); });
   fs::remove_all(folder);
-  if (!deep.ok || !large.ok) {
+  bool ok = large.ok;
+  for (const Row& r : rows) ok = ok && r.render.ok;
+  if (!ok) {
     std::fprintf(stderr, "velomi render failed (%s)\n", VELOMI_BINARY);
     return 1;
   }
-  const double pixels = static_cast<double>(kDeep.width) * kDeep.height;
   std::printf("load average after: %s\n\n", LoadAverage().c_str());
-  std::printf("%-34s %10s %14s\n", "deep view at 4096 x 3072", "seconds", "M pixels/s");
-  std::printf("%-34s %10.2f %14.2f\n", "textbook loop, every core (a)", textbook, pixels / textbook / 1e6);
-  std::printf("%-34s %10.2f %14.2f\n", "velomi render, every core (b)", deep.seconds, pixels / deep.seconds / 1e6);
-  std::printf("b/a = %.2f (exact extended-precision arithmetic against plain doubles)\n\n", textbook / deep.seconds);
+  std::printf("%-30s %10s %14s %12s\n", "every core, seconds", "render", "plain doubles", "render / it");
+  for (const Row& r : rows) {
+    const std::string what =
+        std::string(r.view->name) + " at " + std::to_string(r.view->width) + " x " + std::to_string(r.view->height);
+    if (wide)
+      std::printf("%-30s %10.2f %14.2f %12.2f   (AVX-512, 8 a vector)\n", what.c_str(), r.render.seconds, r.limit,
+                  r.limit / r.render.seconds);
+    std::printf("%-30s %10s %14.2f %12.2f   (one at a time)\n", "", "", r.textbook, r.textbook / r.render.seconds);
+  }
+  std::printf("start at 16384 x 12288          %10.2f %14.2f %12.2f   (the exact loop, x87)\n", large.seconds, exact,
+              exact / large.seconds);
+  std::printf("goals: render / AVX-512 doubles >= 0.15 on the seahorse and deep views; render / exact loop >= 2\n\n");
   auto memory = [](const char* what, const View& v, const ChildRun& r) {
     const double bytes = static_cast<double>(v.width) * v.height;  // the indexed picture
     const double bound = 2 * bytes + 64.0 * 1024 * 1024;
     std::printf("%-30s peak memory %8.1f MiB, bound 2 x %.1f MiB + 64 MiB = %.1f MiB: %s\n", what, r.maxRssKiB / 1024.0,
                 bytes / 1048576, bound / 1048576, r.maxRssKiB * 1024.0 < bound ? "kept" : "EXCEEDED");
   };
-  memory("deep view at 4096 x 3072", kDeep, deep);
+  memory("deep view at 3840 x 2160", kDeep, rows[1].render);
   memory("start view at 16384 x 12288", kStart, large);
-  std::printf("(start view at 16384 x 12288: %.1f s)\n", large.seconds);
   return 0;
 }

@@ -19,7 +19,8 @@ namespace velomi::cli {
 
 namespace {
 
-// Rows of a plane picture computed at once: enough work for every thread, a few MiB at most.
+// Rows of a plane picture computed ahead of the one being written: enough work for every thread, a
+// few MiB at most.
 int BandRows(int width, int threads) {
   const int byBytes = std::max(1, (4 << 20) / std::max(1, width));
   return std::clamp(threads * 4, 1, byBytes);
@@ -94,15 +95,16 @@ void DrawPicture(const ProgramState& s, const PictureOptions& o,
   const Renderer kind = KindOf(s.fractalType).renderer;
   if (kind == Renderer::kEscapeTime || kind == Renderer::kNewton) {
     const int width = s.width, height = s.height;
+    // The rows are handed out here while the other threads compute those after them.
     PlaneRows rows(s, width, threads);
     const int band = BandRows(width, threads);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(band) * static_cast<std::size_t>(width));
-    for (int first = 0; first < height; first += band) {
-      const int count = std::min(band, height - first);
-      rows.Compute(first, count, pixels.data());
-      for (int r = 0; r < count; ++r) row(first + r, pixels.data() + static_cast<std::size_t>(r) * width);
-      progress(first + count);
-    }
+    rows.Stream(
+        0, height,
+        [&](int r, const std::uint8_t* pixels) {
+          row(r, pixels);
+          if ((r + 1) % band == 0 || r + 1 == height) progress(r + 1);
+        },
+        nullptr, band);
     return;
   }
   // Orbits and the chaos game.

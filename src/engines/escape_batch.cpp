@@ -1,5 +1,9 @@
 #include "engines/escape_batch.h"
 
+#include <algorithm>
+#include <type_traits>
+
+#include "engines/quadratic_lanes.h"
 #include "engines/soft_quadratic.h"
 
 namespace velomi {
@@ -66,17 +70,21 @@ VELOMI_SOFT_HOT inline void QuadraticStep(double& zRe, double& zIm, const double
 
 enum class Shape : std::uint8_t { kQuadratic, kHelix };
 
-// The software type's quadratic lanes on vectors: two groups of four.
-[[maybe_unused]] constexpr int kVectorLanes = 8;
+// The working fields of L lanes (laid out as quadratic_lanes::Block's).
+template <int L>
+struct Fields {
+  double zRe[L], zIm[L], cRe[L], cIm[L], prevRe[L], prevIm[L];
+  std::uint64_t live[L];
+};
 
 // The lanes of one batch. Each lane holds one pixel's working fields; a lane without a pixel
 // iterates zeros, which never does harm. kFma: the software type's step with fused multiply-add
-// (then Run must be inlined into a function compiled for a processor that has it); kVectors: its
-// quadratic lanes four at a time through the vector form of the step (faster only where the
-// processor has 256-bit integer vectors; without them the 64-bit comparisons are slow).
-template <int L, Shape S, bool kFma = false, bool kVectors = false>
+// (then Run must be inlined into a function compiled for a processor that has it); kBlock: the
+// quadratic lanes as one block on the processor's vectors (quadratic_lanes.h), each lane that the
+// vector step leaves taking the single step.
+template <int L, Shape S, bool kFma = false, bool kBlock = false>
 class Lanes {
-  static_assert(!kVectors || (S == Shape::kQuadratic && L % 4 == 0));
+  static_assert(!kBlock || (S == Shape::kQuadratic && L == quadratic_lanes::kLanes));
 
  public:
   Lanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out)
@@ -90,50 +98,47 @@ class Lanes {
     const i16 maxIter = v_.maxIter;
     while (live_ > 0) {
       unsigned done = 0;
-#if !VELOMI_NATIVE_EXT
-      if constexpr (kVectors) {
-        // Four lanes at a time on vectors; a lane where the vector form does not apply takes
-        // the single lane's step from its iterate, kept in prev.
-        for (int g = 0; g < L; g += 4) {
-          for (int l = g; l < g + 4; ++l) {
-            prevRe_[l] = zRe_[l];
-            prevIm_[l] = zIm_[l];
-          }
-          unsigned other = ~soft_quadratic::vec::Step4<kFma>(&zRe_[g], &zIm_[g], &cRe_[g], &cIm_[g]) & 0xF;
-          while (other != 0) {
-            const int l = g + __builtin_ctz(other);
-            other &= other - 1;
-            zRe_[l] = prevRe_[l];
-            zIm_[l] = prevIm_[l];
-            QuadraticStep<kFma>(zRe_[l], zIm_[l], cRe_[l], cIm_[l], t1_[l], t2_[l]);
-          }
-        }
+      if constexpr (kBlock) {
+        // As many steps on vectors as no lane needs a look: up to the first lane that reaches the
+        // limit (counts are 16 bits and wrap), and then the single step for the lanes it leaves.
+        std::uint32_t budget = 65536;
         for (int l = 0; l < L; ++l) {
-          const i16 n = Low16(n_[l] + 1);
+          if (f_.live[l] == 0) continue;
+          const auto left = static_cast<std::uint16_t>(maxIter - n_[l]);
+          budget = std::min<std::uint32_t>(budget, left == 0 ? 65536u : left);
+        }
+        const std::uint32_t rounds = quadratic_lanes::Iterate(f_, budget);
+        for (int l = 0; l < L; ++l) {
+          if (f_.live[l] == 0) continue;
+          if (f_.pending[l] != 0) {
+            f_.prevRe[l] = f_.zRe[l];
+            f_.prevIm[l] = f_.zIm[l];
+            QuadraticStep<kFma>(f_.zRe[l], f_.zIm[l], f_.cRe[l], f_.cIm[l], t1_[l], t2_[l]);
+          }
+          const i16 n = Low16(n_[l] + static_cast<int>(rounds));
           n_[l] = n;
-          done |= static_cast<unsigned>((n == maxIter) | Escaped(zRe_[l], zIm_[l])) << l;
+          done |= static_cast<unsigned>((n == maxIter) | Escaped(f_.zRe[l], f_.zIm[l])) << l;
         }
       } else
-#endif
         for (int l = 0; l < L; ++l) {
           double a, b;
           if constexpr (S == Shape::kQuadratic) {
-            prevRe_[l] = zRe_[l];
-            prevIm_[l] = zIm_[l];
-            QuadraticStep<kFma>(zRe_[l], zIm_[l], cRe_[l], cIm_[l], t1_[l], t2_[l]);
-            a = zRe_[l];
-            b = zIm_[l];
+            f_.prevRe[l] = f_.zRe[l];
+            f_.prevIm[l] = f_.zIm[l];
+            QuadraticStep<kFma>(f_.zRe[l], f_.zIm[l], f_.cRe[l], f_.cIm[l], t1_[l], t2_[l]);
+            a = f_.zRe[l];
+            b = f_.zIm[l];
           } else {
-            const double x = zRe_[l], y = zIm_[l];
+            const double x = f_.zRe[l], y = f_.zIm[l];
             const double pr = Store((1.0_x - X(x)) * X(x) - X(y) * X(y));
             const double pi = Store((1.0_x - X(x)) * X(y) + X(y) * X(x));
-            prevRe_[l] = pr;
-            prevIm_[l] = pi;
-            a = Store(X(pr) * X(cRe_[l]) - X(pi) * X(cIm_[l]));
-            b = Store(X(pi) * X(cRe_[l]) + X(cIm_[l]) * X(pr));
+            f_.prevRe[l] = pr;
+            f_.prevIm[l] = pi;
+            a = Store(X(pr) * X(f_.cRe[l]) - X(pi) * X(f_.cIm[l]));
+            b = Store(X(pi) * X(f_.cRe[l]) + X(f_.cIm[l]) * X(pr));
           }
-          zRe_[l] = a;
-          zIm_[l] = b;
+          f_.zRe[l] = a;
+          f_.zIm[l] = b;
           const i16 n = Low16(n_[l] + 1);
           n_[l] = n;
           done |= static_cast<unsigned>((n == maxIter) | Escaped(a, b)) << l;
@@ -161,16 +166,18 @@ class Lanes {
     n_[l] = 0;
     if (next_ >= count_) {
       index_[l] = count_;
-      zRe_[l] = zIm_[l] = cRe_[l] = cIm_[l] = 0;
+      f_.zRe[l] = f_.zIm[l] = f_.cRe[l] = f_.cIm[l] = 0;
+      f_.live[l] = 0;
       return;
     }
+    f_.live[l] = ~std::uint64_t{0};
     index_[l] = next_;
     ++live_;
     if (!points_) {
-      zRe_[l] = startRe_[next_];
-      zIm_[l] = startIm_[next_++];
-      cRe_[l] = v_.juliaPicked ? v_.cRe : v_.paramRe;
-      cIm_[l] = v_.juliaPicked ? v_.cIm : v_.paramIm;
+      f_.zRe[l] = startRe_[next_];
+      f_.zIm[l] = startIm_[next_++];
+      f_.cRe[l] = v_.juliaPicked ? v_.cRe : v_.paramRe;
+      f_.cIm[l] = v_.juliaPicked ? v_.cIm : v_.paramIm;
       return;
     }
     const ScanPoint p = points_[next_++];
@@ -180,38 +187,38 @@ class Lanes {
     const Ext negSy = static_cast<Ext>(-static_cast<int>(p.y));
     const EscapeShape shape = KindOf(v_.fractalType).shape;
     if (shape == EscapeShape::kMandelbrot) {
-      zRe_[l] = v_.paramRe;
-      zIm_[l] = v_.paramIm;
-      cRe_[l] = Store(sx * X(v_.step) + X(v_.left));
-      cIm_[l] = Store(negSy * X(v_.step) + X(v_.top));
+      f_.zRe[l] = v_.paramRe;
+      f_.zIm[l] = v_.paramIm;
+      f_.cRe[l] = Store(sx * X(v_.step) + X(v_.left));
+      f_.cIm[l] = Store(negSy * X(v_.step) + X(v_.top));
     } else if (shape == EscapeShape::kJulia) {
-      zRe_[l] = Store(sx * X(v_.step) + X(v_.left));
-      zIm_[l] = Store(negSy * X(v_.step) + X(v_.top));
-      cRe_[l] = v_.juliaPicked ? v_.cRe : v_.paramRe;
-      cIm_[l] = v_.juliaPicked ? v_.cIm : v_.paramIm;
+      f_.zRe[l] = Store(sx * X(v_.step) + X(v_.left));
+      f_.zIm[l] = Store(negSy * X(v_.step) + X(v_.top));
+      f_.cRe[l] = v_.juliaPicked ? v_.cRe : v_.paramRe;
+      f_.cIm[l] = v_.juliaPicked ? v_.cIm : v_.paramIm;
     } else {
-      zRe_[l] = Store(sx * X(v_.step) + X(v_.left));
-      zIm_[l] = Store(sy * X(v_.step) - X(v_.top));
-      cRe_[l] = Store(0.85_x);
-      cIm_[l] = Store(0.6_x);
+      f_.zRe[l] = Store(sx * X(v_.step) + X(v_.left));
+      f_.zIm[l] = Store(sy * X(v_.step) - X(v_.top));
+      f_.cRe[l] = Store(0.85_x);
+      f_.cIm[l] = Store(0.6_x);
     }
   }
 
   void Finish(int l) {
     EscapePixel& p = out_[index_[l]];
-    p.colour = escape_detail::Colour(v_, n_[l], zRe_[l], zIm_[l]);
+    p.colour = escape_detail::Colour(v_, n_[l], f_.zRe[l], f_.zIm[l]);
     p.count = n_[l];
     if (v_.fractalType == kMandelbrot) {
       p.zRe = v_.paramRe;
       p.zIm = v_.paramIm;
     } else {
-      p.zRe = zRe_[l];
-      p.zIm = zIm_[l];
+      p.zRe = f_.zRe[l];
+      p.zIm = f_.zIm[l];
     }
-    p.prevRe = prevRe_[l];
-    p.prevIm = prevIm_[l];
-    p.cRe = cRe_[l];
-    p.cIm = cIm_[l];
+    p.prevRe = f_.prevRe[l];
+    p.prevIm = f_.prevIm[l];
+    p.cRe = f_.cRe[l];
+    p.cIm = f_.cIm[l];
   }
 
   const EscapeView v_;
@@ -222,34 +229,41 @@ class Lanes {
   EscapePixel* out_;
   std::size_t next_ = 0;
   int live_ = 0;
-  double zRe_[L], zIm_[L], cRe_[L], cIm_[L], prevRe_[L], prevIm_[L], t1_[L], t2_[L];
+  std::conditional_t<kBlock, quadratic_lanes::Block, Fields<L>> f_;
+  double t1_[L], t2_[L];
   i16 n_[L];
   std::size_t index_[L];
 };
 
-#if !VELOMI_NATIVE_EXT && defined(__x86_64__) && !defined(__FMA__)
-// The software type's quadratic lanes with fused multiply-add and 256-bit integer vectors, on
-// processors that have both.
-__attribute__((target("avx2,fma"))) bool RunQuadraticAvx2Fma(const EscapeView& v, const ScanPoint* points,
-                                                             std::size_t count, EscapePixel* out,
-                                                             const std::atomic<bool>* cancel) {
-  return Lanes<kVectorLanes, Shape::kQuadratic, true, true>(v, points, count, out).Run(cancel);
-}
-inline bool HasAvx2Fma() {
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return has;
-}
+std::atomic<QuadraticLanes> chosenLanes{QuadraticLanes::kAuto};
+
+// Whether the quadratic kinds take the vector lanes.
+bool OnVectors() {
+  if constexpr (!quadratic_lanes::kBuilt) return false;
+  switch (chosenLanes.load(std::memory_order_relaxed)) {
+    case QuadraticLanes::kSingle: return false;
+    case QuadraticLanes::kVectors: return true;
+    case QuadraticLanes::kAuto: break;
+  }
+#if VELOMI_NATIVE_EXT
+  // Beside the x87 lanes they are faster only with 512-bit vectors (make bench shows both).
+  return quadratic_lanes::Wide();
+#else
+  return true;
 #endif
+}
+
+using BlockLanes = Lanes<quadratic_lanes::kLanes, Shape::kQuadratic, soft_quadratic::kFmaBuilt, true>;
 
 template <int L>
 bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out,
               const std::atomic<bool>* cancel) {
   const EscapeShape shape = KindOf(v.fractalType).shape;
   if (shape == EscapeShape::kMandelbrot || shape == EscapeShape::kJulia) {
-#if !VELOMI_NATIVE_EXT && defined(__x86_64__) && !defined(__FMA__)
-    // On vectors, in eight lanes whatever L is (each lane's results are the single pixel's anyway).
-    if (HasAvx2Fma()) return RunQuadraticAvx2Fma(v, points, count, out, cancel);
-#elif !VELOMI_NATIVE_EXT
+    if constexpr (quadratic_lanes::kBuilt) {
+      if (OnVectors()) return BlockLanes(v, points, count, out).Run(cancel);
+    }
+#if !VELOMI_NATIVE_EXT
     if constexpr (soft_quadratic::kFmaBuilt)
       return Lanes<L, Shape::kQuadratic, true>(v, points, count, out).Run(cancel);
 #endif
@@ -268,8 +282,18 @@ bool ComputeEscapeBatch(const EscapeView& v, const ScanPoint* points, std::size_
   return RunLanes<kEscapeLanes>(v, points, count, out, cancel);
 }
 
+void SetQuadraticLanes(QuadraticLanes lanes) { chosenLanes.store(lanes); }
+
+bool QuadraticOnVectors() { return OnVectors(); }
+
 void ComputeJuliaBatchFrom(const EscapeView& v, const double* startRe, const double* startIm, std::size_t count,
                            EscapePixel* out) {
+  if constexpr (quadratic_lanes::kBuilt) {
+    if (OnVectors()) {
+      BlockLanes(v, startRe, startIm, count, out).Run(nullptr);
+      return;
+    }
+  }
   Lanes<kEscapeLanes, Shape::kQuadratic>(v, startRe, startIm, count, out).Run(nullptr);
 }
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include "engines/escape_pixel.h"
 #include "engines/scan_order.h"
@@ -28,6 +29,15 @@ bool ComputeEscapeBatch(const EscapeView& v, const ScanPoint* points, std::size_
 // the start (startRe[i], startIm[i]).
 void ComputeJuliaBatchFrom(const EscapeView& v, const double* startRe, const double* startIm, std::size_t count,
                            EscapePixel* out);
+
+// Which lanes step the quadratic kinds (Mandelbrot, Julia): the vector lanes of quadratic_lanes.h,
+// or one lane's step at a time (the x87's where the extended type is the x87 one, else the
+// software step). Both give the same pixels; kAuto (the default) takes the faster here: the vector
+// lanes on the software type, and beside the x87 where the vectors are 512 bits wide.
+enum class QuadraticLanes : std::uint8_t { kAuto, kSingle, kVectors };
+void SetQuadraticLanes(QuadraticLanes lanes);
+// Whether the choice now in force takes the vector lanes.
+bool QuadraticOnVectors();
 
 // The same with a chosen number of lanes (1 to 8), for measurements.
 bool ComputeEscapeBatchLanes(int lanes, const EscapeView& v, const ScanPoint* points, std::size_t count,

@@ -16,6 +16,7 @@
 #include "engines/escape_batch.h"
 #include "engines/newton_batch.h"
 #include "engines/pixel_engine.h"
+#include "engines/quadratic_lanes.h"
 #include "engines/render_threads.h"
 #include "engines/scan_order.h"
 
@@ -167,6 +168,74 @@ TEST(EscapeBatch, EqualsTheSinglePixelOnRandomViews) {
           ADD_FAILURE() << "type " << v.fractalType << " lanes " << lanes << " at " << points[i].x << "," << points[i].y
                         << ": " << same.message();
         }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The quadratic lanes one step at a time and on each vector unit the processor runs (the choice the
+// program makes by itself is one of these): every pixel is the single pixel's, on random views, a
+// deep view, Julia constants on an axis (the vector step leaves such lanes to the single one) and
+// Julia pixels from start values.
+TEST(EscapeBatch, EveryKindOfLanesEqualsTheSinglePixel) {
+  struct Restore {
+    ~Restore() {
+      SetQuadraticLanes(QuadraticLanes::kAuto);
+      if constexpr (quadratic_lanes::kBuilt) quadratic_lanes::UseTarget(0);
+    }
+  } restore;
+  std::vector<std::int64_t> units{0};  // 0: one step at a time
+  if constexpr (quadratic_lanes::kBuilt) {
+    for (const std::int64_t t : quadratic_lanes::Targets()) units.push_back(t);
+  }
+  std::mt19937_64 rng(77);
+  std::vector<EscapeView> views;
+  for (int i = 0; i < 60; ++i) views.push_back(RandomEscapeView(rng));
+  EscapeView deep;
+  deep.fractalType = 1;
+  deep.step = 2e-9;
+  deep.left = -0.7436447860;
+  deep.top = 0.1318252536;
+  deep.maxIter = 1000;
+  deep.insideMethod = 1;
+  deep.outsideMethod = 1;
+  views.push_back(deep);
+  EscapeView axis = deep;
+  axis.fractalType = 2;
+  axis.cIm = 0;
+  axis.cRe = -1.25;
+  axis.juliaPicked = 1;
+  axis.step = 0.01;
+  axis.left = -1.6;
+  axis.top = 1.2;
+  axis.maxIter = 200;
+  views.push_back(axis);
+  std::vector<ScanPoint> points(300);
+  for (std::size_t i = 0; i < points.size(); ++i)
+    points[i] = {static_cast<i16>(i % 20 * 7 + 2), static_cast<i16>(i / 20 * 16 + 2)};
+  std::vector<double> startRe, startIm;
+  for (const ScanPoint& p : points) {
+    startRe.push_back(Store(static_cast<Ext>(p.x) * X(axis.step) + X(axis.left)));
+    startIm.push_back(Store(static_cast<Ext>(-static_cast<int>(p.y)) * X(axis.step) + X(axis.top)));
+  }
+  int mismatches = 0;
+  for (const std::int64_t unit : units) {
+    SetQuadraticLanes(unit == 0 ? QuadraticLanes::kSingle : QuadraticLanes::kVectors);
+    if constexpr (quadratic_lanes::kBuilt) quadratic_lanes::UseTarget(unit);
+    EXPECT_EQ(QuadraticOnVectors(), unit != 0);
+    for (std::size_t k = 0; k <= views.size(); ++k) {
+      const EscapeView& v = views[k < views.size() ? k : views.size() - 1];
+      std::vector<EscapePixel> out(points.size());
+      if (k < views.size())
+        ASSERT_TRUE(ComputeEscapeBatch(v, points.data(), points.size(), out.data()));
+      else  // the last view once more, from start values
+        ComputeJuliaBatchFrom(v, startRe.data(), startIm.data(), points.size(), out.data());
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto same = SamePixel(out[i], ComputeEscapePixel(v, points[i].x, points[i].y));
+        if (!same && ++mismatches < 5)
+          ADD_FAILURE() << "unit " << unit << " view " << k << " at " << points[i].x << "," << points[i].y << ": "
+                        << same.message();
       }
     }
   }

@@ -21,6 +21,8 @@ using namespace std::chrono_literals;
 constexpr auto kFramePeriod = std::chrono::duration_cast<WindowFrontEnd::Clock::duration>(1s) / 60;
 constexpr auto kRetracePeriod = std::chrono::duration_cast<WindowFrontEnd::Clock::duration>(1s) / 70;
 constexpr auto kPumpPeriod = 3ms;
+// A wait for a key with nothing to show sleeps at most this long.
+constexpr auto kIdleWake = 50ms;
 // While the program is busy (polling keys without waiting), the window's work (event pumps and
 // presents) may take at most 1 / kBusyRatio of the time since the work began, and the first
 // present comes kBusyFirstPresent after it began: a short piece of work (the default picture) is
@@ -212,10 +214,26 @@ std::uint8_t WindowFrontEnd::ReadKey() {
     }
     Pump();
     if (!keys_.empty()) continue;
-    PresentIfDue(Clock::now(), false);
+    const Clock::time_point now = Clock::now();
+    PresentIfDue(now, false);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 5) != 0) Handle(event);
+    if (SDL_WaitEventTimeout(&event, IdleWait(now)) != 0) Handle(event);
   }
+}
+
+// How long a wait for a key may sleep: until a present that is due (a frame period after the
+// last one), or the cursor's next blink, and at most kIdleWake (for what the host shows
+// without an event). An event ends the wait at once.
+int WindowFrontEnd::IdleWait(Clock::time_point now) {
+  Clock::time_point wake = now + kIdleWake;
+  if (NeedsPresent(now)) {
+    wake = std::min(wake, lastPresent_ + kFramePeriod);
+  } else if (io_ != nullptr && !io_->gfx.IsOpen()) {
+    const auto halves = (now - blinkStart_) / kBlinkHalfPeriod + 1;
+    wake = std::min(wake, blinkStart_ + halves * kBlinkHalfPeriod);
+  }
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+  return static_cast<int>(std::clamp<std::int64_t>(ms, 1, kIdleWake.count()));
 }
 
 bool WindowFrontEnd::ShiftHeld() {
@@ -569,30 +587,48 @@ void WindowFrontEnd::UpdateGraphics() {
 }
 
 void WindowFrontEnd::UpdateText(Clock::time_point now) {
-  EnsureTexture(kTextWidth, kTextHeight);
+  const bool fresh = EnsureTexture(kTextWidth, kTextHeight);
   const TextConsole& text = io_->text;
   const auto& cells = text.Cells();
-  for (int row = 0; row < TextConsole::kRows; ++row) {
-    for (int column = 0; column < TextConsole::kColumns; ++column) {
-      const TextConsole::Cell& cell = cells[static_cast<std::size_t>(row * TextConsole::kColumns + column)];
-      const std::uint32_t fg = kTextColours[cell.attr & 15], bg = kTextColours[(cell.attr >> 4) & 7];
-      const std::uint8_t* glyph = &kFont8x16[cell.ch * 16];
-      for (int line = 0; line < 16; ++line) {
-        std::uint32_t* out = &rgb_[static_cast<std::size_t>((row * 16 + line) * kTextWidth + column * 8)];
-        for (int bit = 0; bit < 8; ++bit) out[bit] = (glyph[line] & (0x80 >> bit)) != 0 ? fg : bg;
-      }
-    }
-  }
   const int column = text.CursorColumn(), row = text.CursorRow();
   const bool on = CursorVisible(now);
-  if (on && column >= 1 && column <= TextConsole::kColumns && row >= 1 && row <= TextConsole::kRows) {
+  const bool inside = column >= 1 && column <= TextConsole::kColumns && row >= 1 && row <= TextConsole::kRows;
+  auto drawCell = [&](int r, int c) {  // 0-based
+    const TextConsole::Cell& cell = cells[static_cast<std::size_t>(r * TextConsole::kColumns + c)];
+    const std::uint32_t fg = kTextColours[cell.attr & 15], bg = kTextColours[(cell.attr >> 4) & 7];
+    const std::uint8_t* glyph = &kFont8x16[cell.ch * 16];
+    for (int line = 0; line < 16; ++line) {
+      std::uint32_t* out = &rgb_[static_cast<std::size_t>((r * 16 + line) * kTextWidth + c * 8)];
+      for (int bit = 0; bit < 8; ++bit) out[bit] = (glyph[line] & (0x80 >> bit)) != 0 ? fg : bg;
+    }
+  };
+  auto drawCursor = [&] {
+    if (!on || !inside) return;
     // An underline on the cell's last scan lines but one, in its foreground colour.
     const std::uint32_t fg = kTextColours[text.At(column, row).attr & 15];
     for (int line = 13; line <= 14; ++line) {
       std::uint32_t* out = &rgb_[static_cast<std::size_t>(((row - 1) * 16 + line) * kTextWidth + (column - 1) * 8)];
       std::fill(out, out + 8, fg);
     }
+  };
+  if (!fresh && !shownGraphics_ && text.Version() == shownText_ && column == shownCursorColumn_ &&
+      row == shownCursorRow_) {
+    // Only the cursor blinked: its cell alone.
+    if (inside) {
+      drawCell(row - 1, column - 1);
+      drawCursor();
+      const SDL_Rect cell{(column - 1) * 8, (row - 1) * 16, 8, 16};
+      if (texture_ != nullptr)
+        SDL_UpdateTexture(texture_, &cell,
+                          &rgb_[static_cast<std::size_t>((row - 1) * 16 * kTextWidth + (column - 1) * 8)],
+                          kTextWidth * 4);
+    }
+    shownCursorOn_ = on;
+    return;
   }
+  for (int r = 0; r < TextConsole::kRows; ++r)
+    for (int c = 0; c < TextConsole::kColumns; ++c) drawCell(r, c);
+  drawCursor();
   if (texture_ != nullptr) SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kTextWidth * 4);
   shownText_ = text.Version();
   shownCursorColumn_ = column;

@@ -87,6 +87,8 @@ class WindowFrontEnd final : public FrontEnd {
   void ToggleFullscreen();
   // Waits until `deadline`, pumping events and presenting.
   void WaitUntil(Clock::time_point deadline);
+  // Milliseconds a wait for a key may sleep from `now`.
+  int IdleWait(Clock::time_point now);
 
   // Presentation.
   bool NeedsPresent(Clock::time_point now);

@@ -118,6 +118,12 @@ TEST(WindowPicture, TextModeShowsCellsInTheirColoursAndTheCursor) {
   w.frontEnd->Delay(static_cast<int>(WindowFrontEnd::kBlinkHalfPeriod.count()) + 20);
   f = Capture(*w.frontEnd);
   EXPECT_EQ(f.Source(cx, cy + 13, 640, 400), 0xFF000000u);
+  EXPECT_EQ(f.Source(3, 7, 640, 400), 0xFFFFFF55u);  // a blink redraws the cursor's cell only
+  // And on again.
+  w.frontEnd->Delay(static_cast<int>(WindowFrontEnd::kBlinkHalfPeriod.count()) + 20);
+  f = Capture(*w.frontEnd);
+  EXPECT_EQ(f.Source(cx, cy + 13, 640, 400), 0xFFAAAAAAu);
+  EXPECT_EQ(f.Source(2 * 8 + 3, 16 + 7, 640, 400), 0xFFAA0000u);
 }
 
 TEST(WindowPicture, GraphicsShowTheColourRegistersAndTheirChangesAtOnce) {

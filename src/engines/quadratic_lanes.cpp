@@ -1,0 +1,231 @@
+// The vector form of soft_quadratic::Step, written once over Highway and compiled for each vector
+// unit (this file is included once per target by foreach_target.h). Every operation is the single
+// step's, lane by lane, in the same order; see soft_quadratic.h for why the results are those of
+// the 64-bit-significand operations.
+#include "engines/quadratic_lanes.h"
+
+#if defined(VELOMI_HAVE_HWY)
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engines/quadratic_lanes.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+//
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace velomi::quadratic_lanes::HWY_NAMESPACE {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+using D = hn::CappedTag<double, kLanes>;
+using DU = hn::RebindToUnsigned<D>;
+using DI = hn::RebindToSigned<D>;
+using V = hn::Vec<D>;
+using VU = hn::Vec<DU>;
+using M = hn::Mask<D>;
+
+constexpr std::uint64_t kExponent = 0x7FFULL << 52;
+constexpr std::uint64_t kFraction = (1ULL << 52) - 1;
+
+// hi + lo = a * b exactly: one fused operation where the unit has it, else Dekker's split.
+HWY_INLINE void TwoProduct(D d, V a, V b, V& hi, V& lo) {
+  hi = hn::Mul(a, b);
+#if HWY_NATIVE_FMA
+  (void)d;
+  lo = hn::MulSub(a, b, hi);
+#else
+  const V split = hn::Set(d, 134217729.0);  // 2^27 + 1
+  const V ca = hn::Mul(split, a), cb = hn::Mul(split, b);
+  const V ah = hn::Sub(ca, hn::Sub(ca, a)), bh = hn::Sub(cb, hn::Sub(cb, b));
+  const V al = hn::Sub(a, ah), bl = hn::Sub(b, bh);
+  lo = hn::Add(hn::Add(hn::Add(hn::Sub(hn::Mul(ah, bh), hi), hn::Mul(ah, bl)), hn::Mul(al, bh)), hn::Mul(al, bl));
+#endif
+}
+
+HWY_INLINE void TwoSum(V a, V b, V& hi, V& lo) {
+  hi = hn::Add(a, b);
+  const V bb = hn::Sub(hi, a);
+  lo = hn::Add(hn::Sub(a, hn::Sub(hi, bb)), hn::Sub(b, bb));
+}
+
+// R64(p + e) - p, for p >= 0 the double nearest p + e.
+HWY_INLINE V Correction(D d, V p, V e) {
+  const DU du;
+  const VU b = hn::BitCast(du, p);
+  const M finer = hn::And(hn::RebindMask(d, hn::Eq(hn::And(b, hn::Set(du, kFraction)), hn::Zero(du))),
+                          hn::Lt(e, hn::Zero(d)));  // below a power of two
+  const VU ubits = hn::Sub(hn::Sub(hn::And(b, hn::Set(du, kExponent)), hn::Set(du, 63ULL << 52)),
+                           hn::IfThenElseZero(hn::RebindMask(du, finer), hn::Set(du, 1ULL << 52)));
+  const V u = hn::BitCast(d, ubits);
+  const V inverse = hn::BitCast(d, hn::Sub(hn::Set(du, 2046ULL << 52), ubits));
+  const V round = hn::Set(d, 6755399441055744.0);  // 1.5 * 2^52
+  const V k = hn::Sub(hn::Add(hn::Mul(e, inverse), round), round);
+  return hn::Mul(k, u);
+}
+
+// Store(R64(hi + lo)), for hi the double nearest hi + lo: lo rounded to the 64-bit grid at hi,
+// u = ulp(hi) / 2^11 (k = lo / u to the nearest integer, ties to even: the parity of the 64-bit
+// significand is k's), then added to hi in double arithmetic, which rounds hi + k u to 53 bits
+// with ties to even. |k u| <= ulp(hi) / 2, so the sum is hi unless k u is a half, and then it is
+// the even one of hi and its neighbour toward lo: the stored 64-bit value. Below a power of two
+// the 64-bit grid is finer, but there hi is even and |lo| <= ulp(hi) / 4, so k u never passes the
+// midpoint below and the sum is hi either way. A zero hi (lo a zero as well) gives +0: k u is
+// then -0 or +0, and hi + (-0) = hi.
+HWY_INLINE V Stored(D d, V hi, V lo) {
+  const DU du;
+  const VU ubits = hn::Sub(hn::And(hn::BitCast(du, hi), hn::Set(du, kExponent)), hn::Set(du, 63ULL << 52));
+  const V u = hn::BitCast(d, ubits);
+  const V inverse = hn::BitCast(d, hn::Sub(hn::Set(du, 2046ULL << 52), ubits));
+  const V round = hn::Set(d, 6755399441055744.0);  // 1.5 * 2^52: adding it rounds to an integer
+  const V k = hn::Sub(hn::Add(hn::Mul(lo, inverse), round), round);
+  return hn::Add(hi, hn::Mul(k, u));
+}
+
+// One step of the lanes in x, y (cr, ci the constants, all four ordinary where cOk is set); ok:
+// where it applies.
+//
+// The single step's conditions, a little narrower and cheaper to test: x*x and y*y from 2^-800
+// up to 2^800 (|x| and |y| within about 2^-400 and 2^400) and less than 2^37 apart (their
+// exponent fields at most 38 apart).
+HWY_INLINE void Step(D d, V& x, V& y, V cr, V ci, M cOk, M& ok) {
+  V p1, e1, p2, e2, p3, e3;
+  TwoProduct(d, x, x, p1, e1);
+  TwoProduct(d, y, y, p2, e2);
+  const V low = hn::Min(p1, p2), high = hn::Max(p1, p2);
+  ok = hn::And(hn::And(cOk, hn::Ge(low, hn::Set(d, 0x1p-800))),
+               hn::And(hn::Lt(high, hn::Set(d, 0x1p800)), hn::Lt(high, hn::Mul(low, hn::Set(d, 0x1p37)))));
+  TwoProduct(d, y, x, p3, e3);
+  const V half = Stored(d, p3, e3);
+  const V tIm = hn::Add(half, half);
+  V s, g;
+  TwoSum(p1, hn::Neg(p2), s, g);
+  const V w = hn::Add(g, hn::Sub(Correction(d, p1, e1), Correction(d, p2, e2)));
+  V dd, r;
+  TwoSum(s, w, dd, r);
+  const V tRe = Stored(d, dd, r);  // an exact zero difference is +0
+  V a, b;
+  TwoSum(tRe, cr, a, b);
+  x = Stored(d, a, b);
+  TwoSum(tIm, ci, a, b);
+  y = Stored(d, a, b);
+}
+
+// 2^-400 <= |v| < 2^400, the magnitudes the single step takes for the constant.
+HWY_INLINE M Ordinary(D d, V v) {
+  const V a = hn::Abs(v);
+  return hn::And(hn::Ge(a, hn::Set(d, 0x1p-400)), hn::Lt(a, hn::Set(d, 0x1p400)));
+}
+
+std::uint32_t IterateImpl(Block& blk, std::uint32_t budget) {
+  const D d;
+  const DU du;
+  const std::size_t n = hn::Lanes(d);
+  const V inside = hn::Set(d, 3.999999999999995);
+  HWY_ALIGN std::uint64_t cOk[kLanes];
+  for (std::size_t g = 0; g < static_cast<std::size_t>(kLanes); g += n) {
+    const M ok = hn::And(Ordinary(d, hn::LoadU(d, blk.cRe + g)), Ordinary(d, hn::LoadU(d, blk.cIm + g)));
+    hn::Store(hn::VecFromMask(du, hn::RebindMask(du, ok)), du, cOk + g);
+  }
+  std::uint32_t r = 0;
+  while (r < budget) {
+    ++r;
+    VU stop = hn::Zero(du);
+    for (std::size_t g = 0; g < static_cast<std::size_t>(kLanes); g += n) {
+      const V x = hn::LoadU(d, blk.zRe + g), y = hn::LoadU(d, blk.zIm + g);
+      const M live = hn::RebindMask(d, hn::MaskFromVec(hn::LoadU(du, blk.live + g)));
+      V nx = x, ny = y;
+      M ok;
+      Step(d, nx, ny, hn::LoadU(d, blk.cRe + g), hn::LoadU(d, blk.cIm + g),
+           hn::RebindMask(d, hn::MaskFromVec(hn::Load(du, cOk + g))), ok);
+      hn::StoreU(hn::IfThenElse(ok, nx, x), d, blk.zRe + g);
+      hn::StoreU(hn::IfThenElse(ok, ny, y), d, blk.zIm + g);
+      hn::StoreU(hn::IfThenElse(ok, x, hn::LoadU(d, blk.prevRe + g)), d, blk.prevRe + g);
+      hn::StoreU(hn::IfThenElse(ok, y, hn::LoadU(d, blk.prevIm + g)), d, blk.prevIm + g);
+      const M pending = hn::AndNot(ok, live);
+      hn::StoreU(hn::VecFromMask(du, hn::RebindMask(du, pending)), du, blk.pending + g);
+      const V m = hn::Add(hn::Mul(nx, nx), hn::Mul(ny, ny));
+      const M near = hn::And(hn::And(live, ok), hn::Not(hn::Lt(m, inside)));
+      stop = hn::Or(stop, hn::VecFromMask(du, hn::RebindMask(du, hn::Or(pending, near))));
+    }
+    if (!hn::AllFalse(du, hn::MaskFromVec(stop))) break;
+  }
+  return r;
+}
+
+std::int64_t TargetImpl() { return HWY_TARGET; }
+
+}  // namespace velomi::quadratic_lanes::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace velomi::quadratic_lanes {
+
+HWY_EXPORT(IterateImpl);
+HWY_EXPORT(TargetImpl);
+
+std::uint32_t Iterate(Block& b, std::uint32_t budget) { return HWY_DYNAMIC_DISPATCH(IterateImpl)(b, budget); }
+
+std::uint32_t IterateOn(std::int64_t target, Block& b, std::uint32_t budget) {
+  // The two tables have one layout: with several targets the first entry chooses at run time and
+  // the others are the targets', each of which TargetImpl names.
+  constexpr std::size_t kSize = sizeof(HWY_DISPATCH_TABLE(IterateImpl)) / sizeof(HWY_DISPATCH_TABLE(IterateImpl)[0]);
+  for (std::size_t i = kSize > 1 ? 1 : 0; i < kSize; ++i) {
+    if (HWY_DISPATCH_TABLE(TargetImpl)[i] != nullptr && HWY_DISPATCH_TABLE(TargetImpl)[i]() == target)
+      return HWY_DISPATCH_TABLE(IterateImpl)[i](b, budget);
+  }
+  return 0;
+}
+
+std::vector<std::int64_t> Targets() {
+  static const std::vector<std::int64_t> all = hwy::SupportedAndGeneratedTargets();
+  return all;
+}
+
+const char* TargetName(std::int64_t target) { return hwy::TargetName(target); }
+
+namespace {
+std::int64_t& Restricted() {
+  static std::int64_t target = 0;
+  return target;
+}
+}  // namespace
+
+std::int64_t CurrentTarget() {
+  if (Restricted() != 0) return Restricted();
+  const std::vector<std::int64_t> all = Targets();
+  return all.empty() ? 0 : all.front();
+}
+
+void UseTarget(std::int64_t target) {
+  (void)Targets();  // the full list, taken before any restriction
+  Restricted() = target;
+  hwy::SetSupportedTargetsForTest(target);
+  hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+}
+
+bool Wide() {
+#if HWY_ARCH_X86
+  return (CurrentTarget() & (HWY_AVX3 | HWY_AVX3_DL)) != 0;
+#else
+  return false;
+#endif
+}
+
+}  // namespace velomi::quadratic_lanes
+#endif  // HWY_ONCE
+
+#else  // without Highway: nothing to choose (kBuilt is false, and the lanes never call these)
+
+namespace velomi::quadratic_lanes {
+
+std::uint32_t Iterate(Block&, std::uint32_t) { return 0; }
+std::uint32_t IterateOn(std::int64_t, Block&, std::uint32_t) { return 0; }
+std::vector<std::int64_t> Targets() { return {}; }
+const char* TargetName(std::int64_t) { return "none"; }
+std::int64_t CurrentTarget() { return 0; }
+void UseTarget(std::int64_t) {}
+bool Wide() { return false; }
+
+}  // namespace velomi::quadratic_lanes
+
+#endif  // VELOMI_HAVE_HWY
