@@ -339,7 +339,7 @@ std::string Session::AppendKeyframe(const fs::path& folder) {
 
 bool WriteViewPng(const fs::path& path, const Frame& frame, const PaletteStore& colours) {
   try {
-    cli::OutputFile out(path.string());
+    cli::OutputFile out(path.string(), Replace::kNever);
     const auto table = cli::EightBitColours(colours);
     if (!WritePngImage(out.TempPath(), static_cast<std::uint32_t>(frame.width),
                        static_cast<std::uint32_t>(frame.height), PngWriter::Format::kIndexed, frame.pixels.data(),
