@@ -61,17 +61,7 @@ constexpr OptionRow<ExploreArgs> kExploreRows[] = {
     cli::kHelpRow<ExploreArgs>,
     cli::kPointsRow<ExploreArgs>,
     cli::kSeedRow<ExploreArgs>,
-    {"--size",
-     "",
-     true,
-     OptionScope::Any,
-     [](const ExploreArgs& a) { return a.size.has_value(); },
-     [](ExploreArgs& a, V o, V v) {
-       int w = 0, h = 0;
-       cli::ParseSize(o, v, w, h);
-       a.size = {w, h};
-     },
-     {"WxH", "BxH"}},
+    cli::kSizeRow<ExploreArgs>,
     {"--fullscreen", "", false, OptionScope::Window, nullptr, [](ExploreArgs& a, V, V) { a.fullscreen = true; }},
     {"--headless", "", false, OptionScope::Any, nullptr, [](ExploreArgs& a, V, V) { a.headless = true; }},
     {"--events",
