@@ -80,6 +80,7 @@ bench: deps
 	else echo "no benchmarks yet (bench/ holds no sources): nothing to run"; fi
 	build/bench/velomi_render_bench
 	@if [ -x build/bench/velomi_ext_bench ]; then build/bench/velomi_ext_bench; fi
+	@if build/bench/velomi movie --help >/dev/null 2>&1; then bench/movie/movie_bench.sh build/bench/velomi; fi
 	@if [ -x build/bench/velomi_explore_bench ]; then build/bench/velomi_explore_bench; fi
 
 OPS ?= 1000000000

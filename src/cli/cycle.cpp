@@ -1,6 +1,7 @@
 // velomi cycle VIEW -o OUT.gif: the palette rotation of a picture as an animated GIF.
 #include <gif_lib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -162,9 +163,9 @@ int RunCycle(int argc, char** argv) {
         },
         [](int) {});
     Progress progress("cycle", CliMessage::kUnitFrames, frames, quiet);
-    if (!WriteGif(out.TempPath(), width, height, pixels, colours, frames, FrameDelay(a.speed), progress) ||
-        !out.Commit())
-      throw Fail(CliMessage::kCannotBeWritten, {"\"" + output + "\""}, kExitTrouble);
+    if (!WriteGif(out.TempPath(), width, height, pixels, colours, frames, FrameDelay(a.speed), progress))
+      throw out.WriteFailed(errno);
+    out.CommitOrFail();
     progress.Finish(
         Say(CliMessage::kFramesMade, {output, std::to_string(frames), std::to_string(width), std::to_string(height)}));
     return kExitDone;

@@ -1,7 +1,13 @@
 #include "cli/messages.h"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
+
+#include "cli/command_line.h"
 
 namespace velomi::cli {
 namespace {
@@ -213,6 +219,8 @@ constexpr Table kEnglish = {
         "{0}: a .fid would round {1} (--round writes it rounded)",
         "{0} ({1} digits lost)",
         "the IFS table (a .fid keeps none)",
+        "{0}: is no regular file (a link, a FIFO or a device): never replaced nor written through",
+        "no free screenshot name is left (velomi-0001.png to velomi-9999.png are taken)",
     },
     " and ",
 };
@@ -417,6 +425,8 @@ constexpr Table kSwedish = {
         "{0}: en .fid skulle avrunda {1} (--round skriver den avrundad)",
         "{0} ({1} siffror går förlorade)",
         "IFS-tabellen (en .fid sparar ingen)",
+        "{0}: är ingen vanlig fil (en länk, en FIFO eller en enhet): ersätts aldrig och skrivs aldrig igenom",
+        "inget ledigt namn för en skärmbild finns kvar (velomi-0001.png till velomi-9999.png är tagna)",
     },
     " och ",
 };
@@ -497,6 +507,64 @@ std::string CliText(Language language, CliMessage message, const std::vector<std
     i = end;
   }
   return text;
+}
+
+std::string ErrorReason(Language language, int error) {
+  struct Reason {
+    int error;
+    const char* swedish;
+  };
+  static constexpr Reason kReasons[] = {
+      {ENOSPC, "inget utrymme kvar på enheten"},
+      {EDQUOT, "diskkvoten är slut"},
+      {EFBIG, "filen skulle bli större än tillåtet"},
+      {EACCES, "åtkomst nekas"},
+      {EPERM, "inte tillåtet"},
+      {EROFS, "filsystemet är skrivskyddat"},
+      {EIO, "in/ut-fel"},
+      {ENOENT, "filen eller mappen finns inte"},
+      {ENOTDIR, "en del av sökvägen är ingen mapp"},
+      {EISDIR, "det är en mapp"},
+      {ENAMETOOLONG, "namnet är för långt"},
+      {ELOOP, "för många länkar i sökvägen"},
+      {EMLINK, "för många länkar"},
+      {EEXIST, "namnet är upptaget"},
+  };
+  if (error == 0) return {};
+  // English: the C library's own words (the program runs in the C locale).
+  if (language == Language::kEnglish) return std::strerror(error);
+  for (const Reason& r : kReasons)
+    if (r.error == error) return r.swedish;
+  return std::strerror(error);
+}
+
+std::string OutputProblemText(Language language, const std::string& path, const OutputOutcome& outcome, int& code) {
+  const std::string quoted = "\"" + path + "\"";
+  const std::string why = ErrorReason(language, outcome.error);
+  const auto say = [&](CliMessage m, const std::vector<std::string>& args, int exitCode) {
+    code = exitCode;
+    return CliText(language, m, args);
+  };
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = "\"" + (slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash)) + "\"";
+  switch (outcome.problem) {
+    case OutputProblem::kNone:
+    case OutputProblem::kFailed: break;
+    case OutputProblem::kExists: return say(CliMessage::kOutputExists, {quoted}, kExitMistake);
+    case OutputProblem::kNotAFile: {
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return say(CliMessage::kOutputIsAFolder, {quoted}, kExitMistake);
+      return say(CliMessage::kOutputNotAFile, {quoted}, kExitMistake);
+    }
+    case OutputProblem::kNoName: return say(CliMessage::kNamesAFolder, {quoted}, kExitMistake);
+    case OutputProblem::kNoFolder:
+      if (outcome.error == ENOENT || outcome.error == ENOTDIR)
+        return say(CliMessage::kOutputFolderMissing, {quoted, folder}, kExitMistake);
+      return say(CliMessage::kCannotMakeFileIn, {quoted, folder, why}, kExitTrouble);
+  }
+  if (why.empty()) return say(CliMessage::kCannotBeWritten, {quoted}, kExitTrouble);
+  return say(CliMessage::kCannotWriteFileWhy, {quoted, why}, kExitTrouble);
 }
 
 std::string ViewProblemText(Language language, const ViewProblem& problem) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/language.h"
+#include "platform/safe_output.h"
 #include "platform/script.h"
 #include "storage/view_record.h"
 
@@ -190,6 +191,9 @@ enum class CliMessage : std::uint8_t {
   kViewLosesDigits,  // {0} the view, quoted, {1} what is lost
   kViewLossDigits,   // {0} the number, {1} its digits lost
   kViewLossIfs,
+  // Outputs (platform/safe_output.h).
+  kOutputNotAFile,  // {0} the file, quoted
+  kNoFreeScreenshotName,
   kCount,
 };
 
@@ -197,6 +201,14 @@ enum class CliMessage : std::uint8_t {
 std::string CliText(Language language, CliMessage message, const std::vector<std::string>& args = {});
 // A malformed key script, as the message says it: "key script: ..." (what() in English).
 std::string ScriptErrorText(Language language, const ScriptError& error);
+
+// Why a file operation failed, from its errno (full disc, permission, ...): "" for 0.
+std::string ErrorReason(Language language, int error);
+// Why the output `path` could not be put in place (platform/safe_output.h), naming it, and the exit
+// code a tool gives for it in `code`: 2 for a name that is taken or stands for no file and for a
+// folder that does not exist, 1 when the file cannot be written (a folder that takes no file, a
+// full disc).
+std::string OutputProblemText(Language language, const std::string& path, const OutputOutcome& outcome, int& code);
 
 // Why a text is no view, as the message says it.
 std::string ViewProblemText(Language language, const ViewProblem& problem);

@@ -155,7 +155,8 @@ std::string ReadInput(const std::string& path, std::size_t limit) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) throw Failure{kExitTrouble, Say(CliMessage::kIsAFolder, {Quoted(path)})};
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure{kExitTrouble, Say(CliMessage::kCannotReadFileWhy, {Quoted(path), std::strerror(errno)})};
+  if (!in)
+    throw Failure{kExitTrouble, Say(CliMessage::kCannotReadFileWhy, {Quoted(path), ErrorReason(gLanguage, errno)})};
   std::string bytes(limit + 1, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (in.bad()) throw Failure{kExitTrouble, Say(CliMessage::kCannotReadFile, {Quoted(path)})};
@@ -172,47 +173,38 @@ PaletteBytes ReadPal(const std::string& path) {
   return palette;
 }
 
-// Refuses an existing output without --force (before any work, and again when it is put in place).
-void CheckOutput(const Request& r) {
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(r.output, ec);
-  if (fs::is_directory(st)) throw Failure{kExitMistake, Say(CliMessage::kIsAFolder, {Quoted(r.output)})};
-  if (fs::exists(st) && !r.force) throw Failure{kExitMistake, Say(CliMessage::kOutputExists, {Quoted(r.output)})};
+Replace ReplaceOf(const Request& r) { return r.force ? Replace::kRegularFile : Replace::kNever; }
+
+// The refusal of an output that cannot be put in place.
+Failure OutputFailure(const Request& r, const OutputOutcome& outcome) {
+  switch (outcome.problem) {
+    case OutputProblem::kExists: return Failure{kExitMistake, Say(CliMessage::kOutputExists, {Quoted(r.output)})};
+    case OutputProblem::kNoName: return Failure{kExitMistake, Say(CliMessage::kIsAFolder, {Quoted(r.output)})};
+    case OutputProblem::kNotAFile: {
+      std::error_code ec;
+      if (fs::is_directory(fs::symlink_status(r.output, ec)))
+        return Failure{kExitMistake, Say(CliMessage::kIsAFolder, {Quoted(r.output)})};
+      return Failure{kExitMistake, Say(CliMessage::kOutputNotAFile, {Quoted(r.output)})};
+    }
+    default: break;
+  }
+  return Failure{kExitTrouble,
+                 Say(CliMessage::kCannotWriteFileWhy, {Quoted(r.output), ErrorReason(gLanguage, outcome.error)})};
 }
 
-// Writes `bytes` to a temporary file beside `path` and puts it in place: rename() with --force,
-// else link(), which never replaces a file that appeared meanwhile.
+// Refuses an existing output without --force, and anything but a regular file with it (before any
+// work, and again when it is put in place).
+void CheckOutput(const Request& r) {
+  const OutputOutcome outcome = CheckOutputName(r.output, ReplaceOf(r));
+  // A missing folder is told when the file is written, with the reason.
+  if (!outcome.ok() && outcome.problem != OutputProblem::kNoFolder) throw OutputFailure(r, outcome);
+}
+
+// Writes `bytes` whole (platform/safe_output.h): over a regular file with --force, else never over
+// anything, also not over a file that appeared meanwhile.
 void WriteOutput(const Request& r, const std::string& bytes) {
-  const fs::path target(r.output);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string tmp = (folder / ".velomi-palette-XXXXXX").string();
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0)
-    throw Failure{kExitTrouble, Say(CliMessage::kCannotWriteFileWhy, {Quoted(r.output), std::strerror(errno)})};
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ok = ::fchmod(fd, 0666 & ~mask) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  int error = errno;
-  if (ok) {
-    if (r.force) {
-      ok = std::rename(tmp.c_str(), r.output.c_str()) == 0;
-      error = errno;
-    } else {
-      ok = ::link(tmp.c_str(), r.output.c_str()) == 0;
-      error = errno;
-    }
-  }
-  ::unlink(tmp.c_str());
-  if (!ok && error == EEXIST && !r.force)
-    throw Failure{kExitMistake, Say(CliMessage::kOutputExists, {Quoted(r.output)})};
-  if (!ok) throw Failure{kExitTrouble, Say(CliMessage::kCannotWriteFileWhy, {Quoted(r.output), std::strerror(error)})};
+  const OutputOutcome outcome = WriteWholeFile(r.output, bytes, ReplaceOf(r));
+  if (!outcome.ok()) throw OutputFailure(r, outcome);
 }
 
 std::string StripPng(const PaletteBytes& palette) {

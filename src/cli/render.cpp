@@ -1,4 +1,5 @@
 // velomi render VIEW -o OUT.png: a saved view as a picture of any size.
+#include <cerrno>
 #include <cstdio>
 
 #include "cli/picture.h"
@@ -85,28 +86,27 @@ int RunRender(int argc, char** argv) {
     if (!png.Open(out.TempPath(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                   a.rgb ? PngWriter::Format::kRgb : PngWriter::Format::kIndexed, table.data(),
                   view::PictureTexts(s, view.whole ? std::optional(view.view) : std::nullopt)))
-      throw Fail(CliMessage::kCannotBeWritten, {"\"" + a.output + "\""}, kExitTrouble);
+      throw out.WriteFailed(errno);
     // Plane pictures count pixels; point pictures the points drawn, all told when the picture is done.
     const bool plane = kind == Renderer::kEscapeTime || kind == Renderer::kNewton;
     const std::int64_t points = a.picture.points > 0 ? a.picture.points : DefaultPoints(width, height);
     const std::int64_t total = plane ? static_cast<std::int64_t>(width) * height : points;
     Progress progress("render", plane ? CliMessage::kUnitPixels : CliMessage::kUnitPoints, total, a.quiet);
     std::vector<std::uint8_t> rgbRow(a.rgb ? static_cast<std::size_t>(width) * 3 : 0);
-    bool written = true;
     DrawPicture(
         s, a.picture,
         [&](int, const std::uint8_t* row) {
-          if (!written) return;
           if (a.rgb) {
             for (int x = 0; x < width; ++x)
               for (int c = 0; c < 3; ++c) rgbRow[3 * static_cast<std::size_t>(x) + c] = table[3 * row[x] + c];
             row = rgbRow.data();
           }
-          written = png.WriteRow(row);
+          // A row that cannot be written ends the work at once: no further row is computed.
+          if (!png.WriteRow(row)) throw out.WriteFailed(errno);
         },
         [&](int rows) { progress.Advance(plane ? static_cast<std::int64_t>(rows) * width : total); });
-    if (!png.Finish() || !written || !out.Commit())
-      throw Fail(CliMessage::kCannotBeWritten, {"\"" + a.output + "\""}, kExitTrouble);
+    if (!png.Finish()) throw out.WriteFailed(errno);
+    out.CommitOrFail();
     progress.Finish(a.output + ", " + std::to_string(width) + " x " + std::to_string(height));
     return kExitDone;
   });

@@ -7,6 +7,7 @@
 #include "core/program_state.h"
 #include "host/gesture_host.h"
 #include "platform/platform.h"
+#include "platform/safe_output.h"
 
 namespace velomi::cli {
 
@@ -21,8 +22,8 @@ int RunWindow(const Options& o);
 int EnterWorkFolder(const Options& o);
 // The host layer's options from the command line.
 host::HostOptions HostOptionsOf(const Options& o);
-// Writes the host's status line and a line end to `path`; false when it cannot.
-bool WriteStatusLine(host::GestureLayer& layer, const std::string& path);
+// Writes the host's status line and a line end to `path`, whole or not at all.
+OutputOutcome WriteStatusLine(host::GestureLayer& layer, const std::string& path);
 // A seed from the clock, for a run without --seed.
 std::uint64_t ClockSeed();
 

@@ -39,12 +39,8 @@ host::HostOptions HostOptionsOf(const Options& o) {
   return h;
 }
 
-bool WriteStatusLine(host::GestureLayer& layer, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const std::string line = layer.StatusLine() + "\n";
-  const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-  return std::fclose(f) == 0 && ok;
+OutputOutcome WriteStatusLine(host::GestureLayer& layer, const std::string& path) {
+  return WriteWholeFile(path, layer.StatusLine() + "\n", Replace::kRegularFile);
 }
 
 std::uint64_t ClockSeed() {

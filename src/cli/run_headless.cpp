@@ -66,9 +66,10 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   io.SetLanguage(language);
 
   bool outputsOk = true;
-  auto write = [&](bool ok, const std::string& path) {
-    if (!ok) {
-      std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kCannotWrite, {path}).c_str());
+  auto write = [&](const OutputOutcome& outcome, const std::string& path) {
+    if (!outcome.ok()) {
+      int code = kExitTrouble;
+      std::fprintf(stderr, "velomi: %s\n", OutputProblemText(language, path, outcome, code).c_str());
       outputsOk = false;
     }
   };

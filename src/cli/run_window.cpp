@@ -25,18 +25,26 @@ int RunWindow(const Options& o) {
   // A folder without a palette: the strip says so, and standard error too.
   std::string hint;
   if (!CurrentFolderHasPalette()) hint = ShippedPalettesHint(InstalledShippedFolder(), language);
-  if (!hint.empty()) std::fprintf(stderr, "velomi: %s\n", hint.c_str());
   ProgramState s;
   WindowOptions options;
   options.screenshotTexts = [&s]() { return ViewPngTexts(s); };
   options.scale = o.scale.value_or(0);
   options.fullscreen = o.fullscreen;
   options.statusStrip = !o.noStatus;
-  std::unique_ptr<FrontEnd> frontEnd = MakeWindowFrontEnd(options);
+  options.screenshotFailed = [language](const std::string& name, const OutputOutcome& outcome) {
+    int ignored = kExitTrouble;
+    const std::string message = name.empty() ? CliText(language, CliMessage::kNoFreeScreenshotName)
+                                             : OutputProblemText(language, name, outcome, ignored);
+    std::fprintf(stderr, "velomi: %s\n", message.c_str());
+  };
+  // No window: one line, in the run's language (SDL's own words are of no use to the user here).
+  std::string why;
+  std::unique_ptr<FrontEnd> frontEnd = MakeWindowFrontEnd(options, why);
   if (!frontEnd) {
     std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kNoWindow).c_str());
     return kExitTrouble;
   }
+  if (!hint.empty()) std::fprintf(stderr, "velomi: %s\n", hint.c_str());
   host::HostOptions hostOptions = HostOptionsOf(o);
   hostOptions.clock = [] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -49,9 +57,12 @@ int RunWindow(const Options& o) {
   Platform io(layer, ClockSeed());
   io.SetLanguage(language);
   const int code = RunProgram(io, s);
-  if (stateDump && !WriteStateDump(s, io, *stateDump)) {
-    std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kCannotWrite, {*stateDump}).c_str());
-    return code == 0 ? 1 : code;
+  if (stateDump) {
+    if (const OutputOutcome outcome = WriteStateDump(s, io, *stateDump); !outcome.ok()) {
+      int ignored = kExitTrouble;
+      std::fprintf(stderr, "velomi: %s\n", OutputProblemText(language, *stateDump, outcome, ignored).c_str());
+      return code == 0 ? 1 : code;
+    }
   }
   return code;
 #else

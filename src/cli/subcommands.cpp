@@ -1,11 +1,12 @@
 #include "cli/subcommands.h"
 
-#include <array>
-
 #include "cli/palette.h"
 #include "cli/tools.h"
 #if VELOMI_HAVE_EXPLORE
 #include "explore/explore.h"
+#endif
+#if VELOMI_HAVE_MOVIE
+#include "movie/movie_tool.h"
 #endif
 
 namespace velomi::cli {
@@ -16,6 +17,9 @@ constexpr Subcommand kSubcommands[] = {
     {"palette", RunPalette, 1}, {"render", RunRender}, {"cycle", RunCycle}, {"view", RunViewTool}, {"info", RunInfo},
 #if VELOMI_HAVE_EXPLORE
     {"explore", RunExplore},
+#endif
+#if VELOMI_HAVE_MOVIE
+    {"movie", movie::RunMovie},
 #endif
 };
 

@@ -2,47 +2,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <optional>
 
 #include "cli/tool_args.h"
 #include "cli/tools.h"
 #include "cli/view_tools.h"
+#include "core/arith.h"
+#include "storage/definition_file.h"
+#include "storage/save_counter.h"
 #include "view/view.h"
 
 namespace velomi::cli {
-
-namespace {
-
-// The name a save would take in the current folder: the number after the save counter of
-// velomi.mem (0 when there is none), stepping past numbers whose file exists (letter case ignored).
-std::string NextFreeName() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  auto lower = [](std::string t) {
-    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
-  };
-  std::vector<std::string> taken;
-  int counter = 0;
-  for (const auto& e : fs::directory_iterator(".", ec)) {
-    const std::string name = lower(e.path().filename().string());
-    taken.push_back(name);
-    if (name == "velomi.mem") {
-      std::ifstream in(e.path(), std::ios::binary);
-      unsigned char bytes[2] = {0, 0};
-      if (in.read(reinterpret_cast<char*>(bytes), 2)) counter = static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
-    }
-  }
-  for (int tries = 0, n = counter; tries < 65536; ++tries) {
-    n = n == 32767 ? -32768 : n + 1;
-    const std::string name = std::to_string(n) + ".fid";
-    if (std::find(taken.begin(), taken.end(), name) == taken.end()) return name;
-  }
-  throw Fail(CliMessage::kNoFreeNumber);
-}
-
-}  // namespace
 
 namespace {
 
@@ -99,10 +69,9 @@ int RunViewTool(int argc, char** argv) {
     }
     EnterToolFolder(a);
     const std::string& input = a.input;
-    std::string output = a.output;
+    const std::string& output = a.output;
     const bool velomi = !output.empty() && EndsWith(output, ".velomi");
     const view::ViewFile file = view::ReadViewFile(input);
-    if (output.empty()) output = NextFreeName();
     std::string text;
     if (velomi) {
       text = view::VelomiText(file.view);
@@ -117,8 +86,18 @@ int RunViewTool(int argc, char** argv) {
       lines.resize(13);
       for (const std::string& line : lines) text += line + "\r\n";
     }
-    view::WriteText(text, output);
-    std::printf("%s\n", output.c_str());
+    std::string written = output;
+    if (output.empty()) {
+      // The number a save would take: after the counter of velomi.mem, past the names taken; a
+      // number another program takes meanwhile moves it on. The counter is left as it is.
+      const std::optional<i16> number = WriteSavedView(Low16(static_cast<std::int64_t>(ReadSaveCounter()) + 1),
+                                                       std::vector<std::uint8_t>(text.begin(), text.end()));
+      if (!number) throw Fail(CliMessage::kNoFreeNumber, {}, kExitTrouble);
+      written = DefinitionFileName(*number);
+    } else {
+      view::WriteText(text, output);
+    }
+    std::printf("%s\n", written.c_str());
     return kExitDone;
   });
 }

@@ -184,71 +184,24 @@ void ResizePlaneView(ProgramState& s, int width, int height) {
 
 // ---- the output file -------------------------------------------------------------------------
 
-namespace {
-
-// The temporary file to remove on an interrupt; written before the handlers are set.
-char gTempPath[4096];
-std::atomic<bool> gTempLive{false};
-
-extern "C" void RemoveTempAndExit(int signal) {
-  if (gTempLive.load()) ::unlink(gTempPath);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
+ToolError OutputError(const std::string& path, const OutputOutcome& outcome) {
+  ToolError e;
+  e.message = OutputProblemText(ToolLanguage(), path, outcome, e.code);
+  return e;
 }
 
-}  // namespace
-
-OutputFile::OutputFile(const std::string& path) : path_(path) {
-  const fs::path p(path);
-  if (p.filename().empty() || path.back() == '/') throw Fail(CliMessage::kNamesAFolder, {Quoted(path)});
-  const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec))
-    throw Fail(CliMessage::kOutputFolderMissing, {Quoted(path), Quoted(folder.string())});
-  if (fs::is_directory(p, ec)) throw Fail(CliMessage::kOutputIsAFolder, {Quoted(path)});
-  std::string pattern = (folder / ("." + p.filename().string() + ".XXXXXX")).string();
-  if (pattern.size() >= sizeof gTempPath) throw Fail(CliMessage::kNameTooLong, {Quoted(path)});
-  // The interrupts wait until the temporary file is made and its removal is set up.
-  sigset_t interrupts, previous;
-  sigemptyset(&interrupts);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, sig);
-  pthread_sigmask(SIG_BLOCK, &interrupts, &previous);
-  const int fd = ::mkstemp(pattern.data());
-  const int error = errno;
-  if (fd >= 0) {
-    // The finished file gets the permissions of any new file, not the private ones of mkstemp.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    temp_ = pattern;
-    std::memcpy(gTempPath, temp_.c_str(), temp_.size() + 1);
-    gTempLive.store(true);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, RemoveTempAndExit);
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (fd < 0) throw Fail(CliMessage::kCannotMakeFileIn, {Quoted(path), Quoted(folder.string()), std::strerror(error)});
+OutputFile::OutputFile(const std::string& path, Replace replace) : out_(path, replace), replace_(replace) {
+  if (!out_.ok()) throw OutputError(path, out_.Outcome());
 }
 
-OutputFile::~OutputFile() {
-  if (!done_) ::unlink(temp_.c_str());
-  gTempLive.store(false);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+bool OutputFile::Commit(bool replace) { return out_.Commit(replace ? replace_ : Replace::kNever).ok(); }
+
+void OutputFile::CommitOrFail() {
+  if (!Commit()) throw OutputError(out_.Path(), out_.Outcome());
 }
 
-bool OutputFile::Commit(bool replace) {
-  bool ok;
-  if (replace) {
-    ok = ::rename(temp_.c_str(), path_.c_str()) == 0;
-  } else {
-    ok = ::link(temp_.c_str(), path_.c_str()) == 0;
-    if (ok) ::unlink(temp_.c_str());
-  }
-  if (ok) {
-    done_ = true;
-    gTempLive.store(false);
-  }
-  return ok;
+ToolError OutputFile::WriteFailed(int error) const {
+  return OutputError(out_.Path(), OutputOutcome{OutputProblem::kFailed, error});
 }
 
 // ---- progress --------------------------------------------------------------------------------

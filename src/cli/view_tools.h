@@ -16,6 +16,7 @@
 #include "cli/command_line.h"
 #include "cli/messages.h"
 #include "core/program_state.h"
+#include "platform/safe_output.h"
 #include "storage/view_record.h"
 #include "view/view.h"
 
@@ -79,26 +80,34 @@ void ParseSize(const std::string& option, const std::string& text, int& width, i
 // is rescaled so that the picture spans the same plane width; the left and top edges stay.
 void ResizePlaneView(ProgramState& s, int width, int height);
 
-// An output file written under a temporary name in its folder and renamed into place by Commit.
-// Until then an interrupt (SIGINT, SIGTERM, SIGHUP) or the destructor removes it. One at a time.
+// An output of a tool, written through platform/safe_output.h: made when constructed (a ToolError
+// naming the file and the problem when it cannot be: the name, its folder, something there that
+// may not be replaced), filled through TempPath(), put in place by Commit. Dropped without a
+// Commit, or on an interrupt, it leaves nothing behind.
 class OutputFile {
  public:
-  // Throws ToolError when the folder of `path` does not exist or no file can be made in it.
-  explicit OutputFile(const std::string& path);
-  ~OutputFile();
+  explicit OutputFile(const std::string& path, Replace replace = Replace::kRegularFile);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  const std::string& TempPath() const { return temp_; }
-  // Renames the temporary file to the output name (replacing a file there, or, with `replace`
-  // false, never: then false when the name is taken). False when it fails.
+  const std::string& TempPath() const { return out_.TempPath(); }
+  // Puts the file in place: over a regular file when `replace` and the output allows it, else
+  // only where nothing bears the name. False when it fails (Problem() says why).
   bool Commit(bool replace = true);
+  // Commit, or the ToolError of its failure.
+  void CommitOrFail();
+  // The ToolError of a write into TempPath() that failed with `error` (an errno, 0 when unknown).
+  ToolError WriteFailed(int error) const;
+  const OutputOutcome& Problem() const { return out_.Outcome(); }
 
  private:
-  std::string path_;
-  std::string temp_;
-  bool done_ = false;
+  SafeOutput out_;
+  Replace replace_;
 };
+
+// The message and exit code of an output that cannot be put in place: 2 for a name that is taken
+// or stands for no file and for a folder that does not exist, 1 when the file cannot be written.
+ToolError OutputError(const std::string& path, const OutputOutcome& outcome);
 
 // A progress bar on standard error when it is a terminal (percentage, rate, time left), else one
 // line at the end; nothing when quiet.

@@ -225,13 +225,8 @@ std::string StateDumpJson(const ProgramState& s, const Platform& io) {
   return json;
 }
 
-bool WriteStateDump(const ProgramState& s, const Platform& io, const std::string& path) {
-  const std::string json = StateDumpJson(s, io);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(json.data(), 1, json.size(), f) == json.size();
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
+OutputOutcome WriteStateDump(const ProgramState& s, const Platform& io, const std::string& path) {
+  return WriteWholeFile(path, StateDumpJson(s, io), Replace::kRegularFile);
 }
 
 }  // namespace velomi

@@ -19,10 +19,12 @@
 
 #include "core/program_state.h"
 #include "platform/platform.h"
+#include "platform/safe_output.h"
 
 namespace velomi {
 
 std::string StateDumpJson(const ProgramState& s, const Platform& io);
-bool WriteStateDump(const ProgramState& s, const Platform& io, const std::string& path);
+// Writes the dump as `path`, whole or not at all, replacing a regular file only (SafeOutput).
+OutputOutcome WriteStateDump(const ProgramState& s, const Platform& io, const std::string& path);
 
 }  // namespace velomi

@@ -34,6 +34,11 @@ bool WriteEnd(png_structp png) {
   return true;
 }
 
+// libpng's errors end the step that ran into them (its own line on standard error is left out: the
+// caller says what failed, in the user's language); its warnings are of no use to the user.
+void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
+
 }  // namespace
 
 struct PngWriter::Impl {
@@ -62,7 +67,7 @@ bool PngWriter::Open(const std::string& path, std::uint32_t width, std::uint32_t
   Impl& m = *impl_;
   m.file = std::fopen(path.c_str(), "wb");
   if (!m.file) return false;
-  m.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  m.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   if (!m.png) return false;
   m.info = png_create_info_struct(m.png);
   if (!m.info) return false;

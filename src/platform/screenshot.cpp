@@ -1,5 +1,6 @@
 #include "platform/screenshot.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -22,11 +23,20 @@ bool WriteIndexed(const GraphicsSurface& gfx, const std::string& path, const std
 
 }  // namespace
 
-bool WriteScreenshot(const Platform& io, const std::string& path, const std::vector<PngText>& texts) {
-  if (io.InGraphics()) return WriteIndexed(io.gfx, path, texts);
-  const std::vector<std::uint8_t> rgb = RenderTextScreen(io.text);
-  return WritePngImage(path, TextConsole::kColumns * 8, TextConsole::kRows * 16, PngWriter::Format::kRgb, rgb.data(),
-                       nullptr, texts);
+OutputOutcome WriteScreenshot(const Platform& io, const std::string& path, const std::vector<PngText>& texts,
+                              Replace replace) {
+  SafeOutput out(path, replace);
+  if (!out.ok()) return out.Outcome();
+  bool written;
+  if (io.InGraphics()) {
+    written = WriteIndexed(io.gfx, out.TempPath(), texts);
+  } else {
+    const std::vector<std::uint8_t> rgb = RenderTextScreen(io.text);
+    written = WritePngImage(out.TempPath(), TextConsole::kColumns * 8, TextConsole::kRows * 16, PngWriter::Format::kRgb,
+                            rgb.data(), nullptr, texts);
+  }
+  if (!written) return OutputOutcome{OutputProblem::kFailed, errno};
+  return out.Commit();
 }
 
 }  // namespace velomi

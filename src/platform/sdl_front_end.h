@@ -3,10 +3,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/front_end.h"
 #include "platform/png_writer.h"
+#include "platform/safe_output.h"
 
 namespace velomi {
 
@@ -16,9 +18,13 @@ struct WindowOptions {
   // The text chunks of a PrintScreen picture (the view it shows); none when empty.
   std::function<std::vector<PngText>()> screenshotTexts;
   bool statusStrip = false;  // a line of the host's status under the picture
+  // Told when a PrintScreen picture cannot be written (`outcome` says why), or, with an empty
+  // name, that no free screenshot name is left; the window prints an English line when unset.
+  std::function<void(const std::string& name, const OutputOutcome& outcome)> screenshotFailed = nullptr;
 };
 
-// Opens the window; returns nothing (and prints why) when no window can be opened.
-std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const WindowOptions& options);
+// Opens the window; returns nothing when no window can be opened, and then says why in `error`
+// (an English line of SDL's report).
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const WindowOptions& options, std::string& error);
 
 }  // namespace velomi

@@ -29,13 +29,8 @@ std::string TextDump(const TextConsole& text) {
   return out;
 }
 
-bool WriteTextDump(const TextConsole& text, const std::string& path) {
-  const std::string dump = TextDump(text);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(dump.data(), 1, dump.size(), f) == dump.size();
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
+OutputOutcome WriteTextDump(const TextConsole& text, const std::string& path) {
+  return WriteWholeFile(path, TextDump(text), Replace::kRegularFile);
 }
 
 }  // namespace velomi

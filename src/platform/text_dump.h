@@ -8,10 +8,12 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/safe_output.h"
 
 namespace velomi {
 
 std::string TextDump(const TextConsole& text);
-bool WriteTextDump(const TextConsole& text, const std::string& path);
+// Writes the dump as `path`, whole or not at all, replacing a regular file only (SafeOutput).
+OutputOutcome WriteTextDump(const TextConsole& text, const std::string& path);
 
 }  // namespace velomi

@@ -1,8 +1,12 @@
 #include "storage/definition_file.h"
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
+#include <thread>
 
 #include "core/texts.h"
 #include "platform/files.h"
@@ -28,9 +32,9 @@ std::string Lower(std::string text) {
 i16 Next(i16 n) { return Low16(static_cast<std::int64_t>(n) + 1); }
 
 // The first number from `n` on whose name nothing in the folder bears yet (letter case ignored; a
-// folder, a link or a FIFO of that name counts as well as a file). After a full cycle of numbers,
-// all taken, `n` itself is given back and the write will fail.
-i16 FirstFreeNumber(i16 n) {
+// folder, a link or a FIFO of that name counts as well as a file); nothing after a full cycle of
+// numbers, all taken.
+std::optional<i16> FreeNumberFrom(i16 n) {
   std::set<std::string> taken;
   for (const std::string& name : files::FindNames("*.fid")) taken.insert(Lower(name));
   i16 candidate = n;
@@ -38,8 +42,11 @@ i16 FirstFreeNumber(i16 n) {
     if (!taken.count(Lower(DefinitionFileName(candidate)))) return candidate;
     candidate = Next(candidate);
   }
-  return n;
+  return std::nullopt;
 }
+
+// The same, giving back `n` itself when every number is taken (the write will then fail).
+i16 FirstFreeNumber(i16 n) { return FreeNumberFrom(n).value_or(n); }
 
 // A real line: a complete number that fits a double, else 0.
 double RealValue(const std::string& line) {
@@ -56,6 +63,47 @@ u8 Low8(std::int32_t v) { return static_cast<u8>(static_cast<std::uint32_t>(v) &
 }  // namespace
 
 std::string DefinitionFileName(i16 number) { return std::to_string(number) + ".fid"; }
+
+namespace {
+
+// Test-only: with VELOMI_TEST_SAVE_PAUSE=PATH in the environment, the first saved view waits
+// between the choice of its number and its write: it makes PATH.ready and goes on once PATH.go
+// exists (or after a minute), so that a test can let another program save in the folder at that
+// moment.
+void PauseBeforeFirstSave() {
+  static bool paused = false;
+  const char* path = std::getenv("VELOMI_TEST_SAVE_PAUSE");
+  if (paused || path == nullptr || *path == '\0') return;
+  paused = true;
+  const std::string ready = std::string(path) + ".ready", go = std::string(path) + ".go";
+  if (std::FILE* f = std::fopen(ready.c_str(), "wb")) std::fclose(f);
+  for (int waited = 0; waited < 60000; waited += 5) {
+    if (std::FILE* f = std::fopen(go.c_str(), "rb")) {
+      std::fclose(f);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// Retries past numbers taken meanwhile; a folder where every try finds its number taken again is
+// not waited on for ever.
+constexpr int kSaveTries = 256;
+
+}  // namespace
+
+std::optional<i16> WriteSavedView(i16 number, const std::vector<std::uint8_t>& bytes) {
+  PauseBeforeFirstSave();
+  for (int tries = 0; tries < kSaveTries; ++tries) {
+    const std::string name = DefinitionFileName(number);
+    if (files::WriteNew(name, bytes)) return number;
+    if (!files::NameTaken(name)) return std::nullopt;  // the write itself failed
+    const std::optional<i16> next = FreeNumberFrom(Next(number));
+    if (!next) return std::nullopt;
+    number = *next;
+  }
+  return std::nullopt;
+}
 
 namespace {
 
@@ -109,12 +157,15 @@ void SaveFractalDefinition(ProgramState& s, Platform& io) {
 
   // The file is written whole before it gets its name, and the name is added only if nothing bears
   // it (never over a file, never through a link); a failure leaves nothing behind and the counter
-  // as it was.
-  if (!files::WriteNew(DefinitionFileName(s.saveCounter), DefinitionFileBytes(s))) {
+  // as it was. A number another program took meanwhile moves the save on to the next free one,
+  // and the counter then holds the number written.
+  const std::optional<i16> written = WriteSavedView(s.saveCounter, DefinitionFileBytes(s));
+  if (!written) {
     s.saveCounter = before;
     ShowMessageBox(s, io, Text(io).saveFailed);
     return;
   }
+  s.saveCounter = *written;
 
   // The view is saved. Should the counter file fail now, the saved file stays and the counter
   // keeps its number in memory: the old velomi.mem is left whole, and the next save steps past

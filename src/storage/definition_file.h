@@ -1,6 +1,7 @@
 // Fractal definition files and the save counter.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,13 @@ std::vector<std::string> ViewLines(const ProgramState& s);
 void ApplyDefinitionLines(ProgramState& s, const std::vector<std::string>& lines);
 // The name of the file of a save number: its decimal text followed by ".fid".
 std::string DefinitionFileName(i16 number);
+// Puts `bytes` in the current folder as the saved view of save number `number`, or, when that
+// name is taken (letter case ignored, by anything: a file, a folder, a link, a FIFO), of the next
+// number whose name is free, by the save's own rule for stepping past taken names. A name taken
+// by another program between the choice and the write moves the view on to the next free number,
+// so saves of several programs in one folder never collide. The view is written whole before it
+// gets its name and never replaces anything. The number written, or nothing when the file
+// cannot be written. The program's save, `velomi view` and the explorer save through it.
+std::optional<i16> WriteSavedView(i16 number, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace velomi

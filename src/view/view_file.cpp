@@ -222,14 +222,9 @@ ViewFile ReadAny(const std::string& path, std::vector<Keyframe>* keyframes) {
 }  // namespace
 
 void WriteText(const std::string& text, const std::string& path) {
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(path, ec))) throw Fail(CliMessage::kExistsNeverReplaced, {Quoted(path)});
-  cli::OutputFile out(path);
-  std::FILE* f = std::fopen(out.TempPath().c_str(), "wb");
-  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f) ok = (std::fclose(f) == 0) && ok;
-  if (!ok) throw Fail(CliMessage::kCannotBeWritten, {Quoted(path)}, 1);
-  if (!out.Commit(false)) throw Fail(CliMessage::kExistsOrCannotWrite, {Quoted(path)});
+  const OutputOutcome outcome = WriteWholeFile(path, text, Replace::kNever);
+  if (outcome.problem == OutputProblem::kExists) throw Fail(CliMessage::kExistsNeverReplaced, {Quoted(path)});
+  if (!outcome.ok()) throw cli::OutputError(path, outcome);
 }
 
 ViewFile ReadViewFile(const std::string& path) { return ReadAny(path, nullptr); }

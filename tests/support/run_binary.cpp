@@ -1,6 +1,7 @@
 #include "support/run_binary.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace velomi::test {
 
@@ -68,32 +71,71 @@ BinaryResult RunBinary(const std::filesystem::path& folder, std::vector<std::str
 }
 
 BinaryResult RunBinaryAsGiven(const std::filesystem::path& folder, std::vector<std::string> args) {
+  return RunBinaryWith(folder, std::move(args), {});
+}
+
+struct BinaryChild::Capture : CaptureFile {};
+
+BinaryChild::BinaryChild(const std::filesystem::path& folder, std::vector<std::string> args,
+                         const ChildSetting& setting)
+    : out_(new Capture), err_(new Capture) {
   const std::string binary = TestBinary();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The environment of the child, made before the fork.
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+  for (const std::string& e : setting.env) envStrings.push_back(e);
+  std::vector<char*> envp;
+  for (std::string& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
   const std::string where = folder.string();
-
-  CaptureFile out, err;
-  const pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("RunBinary: fork failed");
-  if (child == 0) {
+  const int outFd = out_->fd, errFd = err_->fd;
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("RunBinary: fork failed");
+  if (pid_ == 0) {
     // Only calls that are safe between fork and exec.
     const int in = ::open("/dev/null", O_RDONLY);
-    if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(out.fd, 1) < 0 || ::dup2(err.fd, 2) < 0 || ::chdir(where.c_str()) != 0)
+    if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0 || ::chdir(where.c_str()) != 0)
       ::_exit(126);
-    ::execv(binary.c_str(), argv.data());
+    if (setting.fileBytes > 0) {
+      const rlimit limit{setting.fileBytes, setting.fileBytes};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    if (setting.cpuSeconds > 0) {
+      const rlimit limit{static_cast<rlim_t>(setting.cpuSeconds), static_cast<rlim_t>(setting.cpuSeconds)};
+      if (::setrlimit(RLIMIT_CPU, &limit) != 0) ::_exit(126);
+    }
+    ::execve(binary.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-  }
+}
+
+BinaryChild::~BinaryChild() {
+  if (pid_ > 0) Wait();
+  delete out_;
+  delete err_;
+}
+
+BinaryResult BinaryChild::Wait() {
   BinaryResult r;
+  if (pid_ <= 0) return r;
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0) {
+  }
+  pid_ = -1;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = ReadBytes(out.path);
-  r.err = ReadBytes(err.path);
+  r.out = ReadBytes(out_->path);
+  r.err = ReadBytes(err_->path);
   return r;
+}
+
+BinaryResult RunBinaryWith(const std::filesystem::path& folder, std::vector<std::string> args,
+                           const ChildSetting& setting) {
+  BinaryChild child(folder, std::move(args), setting);
+  return child.Wait();
 }
 
 }  // namespace velomi::test

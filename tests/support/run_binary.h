@@ -1,6 +1,7 @@
 // Test support: the velomi binary run as a user runs it, and the thread count every test draws with.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,6 +28,34 @@ std::string TestBinary();
 BinaryResult RunBinary(const std::filesystem::path& folder, std::vector<std::string> args);
 // The same with `args` exactly as given (for subcommands, whose options follow their name).
 BinaryResult RunBinaryAsGiven(const std::filesystem::path& folder, std::vector<std::string> args);
+
+// What a child run of the binary is given besides its arguments: limits (0: none) on the bytes of a
+// file it writes (RLIMIT_FSIZE, as a full disc) and on its CPU seconds, and environment variables
+// ("NAME=VALUE") added to the test's own.
+struct ChildSetting {
+  std::uint64_t fileBytes = 0;
+  int cpuSeconds = 0;
+  std::vector<std::string> env = {};
+};
+BinaryResult RunBinaryWith(const std::filesystem::path& folder, std::vector<std::string> args,
+                           const ChildSetting& setting);
+
+// A run of the binary that goes on beside the test until Wait.
+class BinaryChild {
+ public:
+  BinaryChild(const std::filesystem::path& folder, std::vector<std::string> args, const ChildSetting& setting = {});
+  ~BinaryChild();
+  BinaryChild(const BinaryChild&) = delete;
+  BinaryChild& operator=(const BinaryChild&) = delete;
+  int pid() const { return pid_; }
+  BinaryResult Wait();
+
+ private:
+  struct Capture;
+  int pid_ = -1;
+  Capture* out_;
+  Capture* err_;
+};
 
 // Reads a whole file ("" when it cannot be read) / writes one, replacing it.
 std::string ReadBytes(const std::filesystem::path& path);

@@ -130,6 +130,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   SDL_StartTextInput();
   std::unique_ptr<WindowFrontEnd> frontEnd(new WindowFrontEnd(window, renderer, options.statusStrip));
   frontEnd->screenshotTexts_ = options.screenshotTexts;
+  frontEnd->screenshotFailed_ = options.screenshotFailed;
   return frontEnd;
 }
 
@@ -447,21 +448,29 @@ void WindowFrontEnd::Handle(const SDL_Event& event) {
 
 void WindowFrontEnd::TakeScreenshot() {
   if (io_ == nullptr) return;
+  const std::vector<PngText> texts = screenshotTexts_ ? screenshotTexts_() : std::vector<PngText>{};
   for (; nextScreenshot_ <= 9999; ++nextScreenshot_) {
     char name[32];
     std::snprintf(name, sizeof name, "velomi-%04d.png", nextScreenshot_);
-    std::error_code ec;
-    if (std::filesystem::exists(name, ec) || ec) continue;
-    const std::vector<PngText> texts = screenshotTexts_ ? screenshotTexts_() : std::vector<PngText>{};
-    if (!WriteScreenshot(*io_, name, texts)) {
-      std::fprintf(stderr, "velomi: could not write %s\n", name);
+    // A new name only: a name taken by anything (a file, a folder, a link that leads nowhere) is
+    // stepped past, never written through.
+    const OutputOutcome written = WriteScreenshot(*io_, name, texts, Replace::kNever);
+    if (written.problem == OutputProblem::kExists || written.problem == OutputProblem::kNotAFile) continue;
+    if (!written.ok()) {
+      if (screenshotFailed_)
+        screenshotFailed_(name, written);
+      else
+        std::fprintf(stderr, "velomi: could not write %s\n", name);
     } else if (host_ != nullptr) {
       host_->FileWritten(name);
     }
     ++nextScreenshot_;
     return;
   }
-  std::fprintf(stderr, "velomi: no free screenshot name left\n");
+  if (screenshotFailed_)
+    screenshotFailed_("", OutputOutcome{OutputProblem::kExists, 0});
+  else
+    std::fprintf(stderr, "velomi: no free screenshot name left\n");
 }
 
 void WindowFrontEnd::ToggleFullscreen() {
@@ -730,11 +739,8 @@ std::vector<std::uint32_t> WindowFrontEnd::CaptureFrame(int& width, int& height)
 
 namespace velomi {
 
-std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const WindowOptions& options) {
-  std::string error;
-  std::unique_ptr<FrontEnd> frontEnd = sdl::WindowFrontEnd::Open(options, error);
-  if (!frontEnd) std::fprintf(stderr, "velomi: %s\n", error.c_str());
-  return frontEnd;
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const WindowOptions& options, std::string& error) {
+  return sdl::WindowFrontEnd::Open(options, error);
 }
 
 }  // namespace velomi

@@ -101,6 +101,7 @@ class WindowFrontEnd final : public FrontEnd {
   bool CursorVisible(Clock::time_point now) const;
 
   std::function<std::vector<PngText>()> screenshotTexts_;  // the view a PrintScreen picture carries
+  std::function<void(const std::string&, const OutputOutcome&)> screenshotFailed_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;

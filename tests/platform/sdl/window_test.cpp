@@ -197,6 +197,18 @@ TEST(WindowScreenshot, PrintScreenWritesTheNextFreePngAndIsNotAKey) {
   EXPECT_EQ(kept, "taken before");
 }
 
+TEST(WindowScreenshot, PrintScreenStepsPastALinkAndWritesNothingThroughIt) {
+  TempFolder folder;
+  std::filesystem::create_symlink("elsewhere.png", "velomi-0001.png");  // leads nowhere
+  Window w;
+  w.io->InitGraph(2);
+  Window::KeyDown(SDLK_PRINTSCREEN);
+  EXPECT_EQ(w.ReadUpTo('~'), "");
+  EXPECT_FALSE(std::filesystem::exists("elsewhere.png"));
+  EXPECT_TRUE(std::filesystem::is_symlink("velomi-0001.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file("velomi-0002.png"));
+}
+
 TEST(WindowScreenshot, PrintScreenCarriesTheView) {
   TempFolder folder;
   ProgramState s;

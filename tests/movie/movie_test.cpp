@@ -1,0 +1,378 @@
+// velomi movie run as a user runs it: every frame is the picture velomi render draws of the
+// frame's view, the films decode to those frames (exactly for the lossless codec), frames spread
+// over parallel workers assemble to the same film, and mistakes leave nothing behind.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+
+#include "cli/picture.h"
+#include "cli/tool_support.h"
+#include "cli/view_tools.h"
+#include "core/arith.h"
+#include "movie/frame_files.h"
+#include "view/view.h"
+
+namespace velomi::e2e {
+namespace {
+
+using movie::FrameFileName;
+using movie::FramePicture;
+using movie::ReadFramePng;
+
+std::string RealLine(double v) { return FixedText(v, 18, 20); }
+
+std::string Key(int type, double left, double top, double step, double re = 0, double im = 0, int inside = 1,
+                int outside = 1) {
+  return DefinitionFile({"key", std::to_string(type), RealLine(left), RealLine(top), RealLine(step),
+                         std::to_string(inside), std::to_string(outside), "640", "480", "VELOMI.PAL", RealLine(re),
+                         RealLine(im), "200"});
+}
+
+// The default view and one inside it near the seahorses.
+const std::string kWhole = Key(101, -2.5, 1.875, 0.0078125);
+const std::string kSeahorse = Key(101, -0.80, 0.2, 0.1 / 640);
+const std::string kDeeper = Key(101, -0.7465, 0.1, 0.002 / 640);
+
+// A .velomi list of keyframes with their times.
+std::string KeyframeList(const std::vector<std::pair<double, std::string>>& keys) {
+  std::vector<view::Keyframe> frames;
+  for (const auto& [seconds, fid] : keys) frames.push_back({seconds, view::ViewFromDefinitionLines(Lines(fid))});
+  return view::KeyframeText(frames);
+}
+
+// 8 frames of 48 x 36 (2 seconds at 4 frames a second).
+const std::vector<std::string> kSmall = {"--size", "48x36", "--fps", "4", "--seconds", "2", "--threads", "2"};
+constexpr int kFrames = 8;
+
+ToolRun Movie(const UserFolder& f, std::vector<std::string> args) {
+  args.insert(args.begin(), "movie");
+  return RunTool(f.work(), args);
+}
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+FramePicture Frame(const fs::path& path) {
+  FramePicture p;
+  const auto problem = ReadFramePng(path.string(), p, true);
+  EXPECT_FALSE(problem) << path << ": " << problem.value_or("");
+  return p;
+}
+
+std::vector<std::uint8_t> Rgb(const FramePicture& p) {
+  std::vector<std::uint8_t> rgb(p.pixels.size() * 3);
+  for (std::size_t i = 0; i < p.pixels.size(); ++i)
+    for (int c = 0; c < 3; ++c) rgb[3 * i + c] = p.colours[3 * p.pixels[i] + c];
+  return rgb;
+}
+
+// ---- decoding a film through libavformat ------------------------------------------------------
+
+struct Decoded {
+  int width = 0, height = 0;
+  AVRational rate{0, 1};
+  std::vector<std::vector<std::uint8_t>> frames;  // RGB24
+};
+
+Decoded Decode(const fs::path& path) {
+  Decoded d;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return d;
+  avformat_find_stream_info(format, nullptr);
+  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (index < 0) {
+    avformat_close_input(&format);
+    return d;
+  }
+  AVStream* stream = format->streams[index];
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(context, stream->codecpar);
+  avcodec_open2(context, codec, nullptr);
+  d.width = context->width;
+  d.height = context->height;
+  d.rate = stream->avg_frame_rate;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  SwsContext* scale = nullptr;
+  auto take = [&]() {
+    while (avcodec_receive_frame(context, frame) == 0) {
+      scale = sws_getCachedContext(scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                   frame->width, frame->height, AV_PIX_FMT_RGB24,
+                                   SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
+      std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(frame->width) * frame->height);
+      std::uint8_t* planes[1] = {rgb.data()};
+      const int strides[1] = {3 * frame->width};
+      sws_scale(scale, frame->data, frame->linesize, 0, frame->height, planes, strides);
+      d.frames.push_back(std::move(rgb));
+    }
+  };
+  while (av_read_frame(format, packet) >= 0) {
+    if (packet->stream_index == index) {
+      avcodec_send_packet(context, packet);
+      take();
+    }
+    av_packet_unref(packet);
+  }
+  avcodec_send_packet(context, nullptr);
+  take();
+  sws_freeContext(scale);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&context);
+  avformat_close_input(&format);
+  return d;
+}
+
+double Psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+  const double mse = sum / static_cast<double>(a.size());
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// ---- the tests --------------------------------------------------------------------------------
+
+struct PathCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> keys;  // file name, bytes
+  std::vector<std::string> options;
+};
+
+TEST(MovieTool, EveryFrameIsTheRenderOfItsView) {
+  const std::vector<PathCase> cases = {
+      {"zoom in", {{"a.fid", kWhole}, {"b.fid", kSeahorse}}, {}},
+      {"zoom out", {{"a.fid", kSeahorse}, {"b.fid", kWhole}}, {}},
+      {"pan", {{"a.fid", kWhole}, {"b.fid", Key(101, -2.0, 1.5, 0.0078125)}}, {}},
+      {"three keys", {{"a.fid", kWhole}, {"b.fid", kSeahorse}, {"c.fid", kDeeper}}, {"--limit", "keys"}},
+      {"julia",
+       {{"a.fid", Key(102, -2, 1.5, 4.0 / 640, -0.8, 0.156, 2, 3)},
+        {"b.fid", Key(102, -1, 0.75, 2.0 / 640, -0.75, 0.11, 2, 3)}},
+       {}},
+      {"cycling", {{"a.fid", kWhole}, {"b.fid", kSeahorse}}, {"--cycle", "7"}},
+      {"keyframe list", {{"list.velomi", KeyframeList({{0.0, kWhole}, {0.5, kSeahorse}, {2.0, kDeeper}})}}, {}},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserFolder f;
+    std::vector<std::string> args;
+    for (const auto& [name, bytes] : c.keys) {
+      f.Write(name, bytes);
+      args.push_back(name);
+    }
+    const ToolRun run =
+        Movie(f, With(With(args, {"--frames", "1:8", "--frames-dir", "frames"}), With(kSmall, c.options)));
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<std::uint8_t> previousColours;
+    bool coloursMoved = false;
+    for (int n = 1; n <= kFrames; ++n) {
+      const fs::path file = f.work() / "frames" / FrameFileName(n);
+      const FramePicture frame = Frame(file);
+      ASSERT_EQ(frame.width, 48);
+      ASSERT_EQ(frame.height, 36);
+      // The frame's view, drawn as velomi render draws it.
+      const cli::LoadedView view = cli::ReadView(file.string());
+      std::vector<std::uint8_t> expected;
+      cli::PictureOptions o;
+      o.threads = 1;
+      cli::DrawPicture(
+          view.state, o, [&](int, const std::uint8_t* row) { expected.insert(expected.end(), row, row + 48); },
+          [](int) {});
+      EXPECT_EQ(frame.pixels, expected) << "frame " << n;
+      const std::vector<std::uint8_t> colours(frame.colours.begin(), frame.colours.end());
+      if (n > 1 && colours != previousColours) coloursMoved = true;
+      previousColours = colours;
+    }
+    EXPECT_EQ(coloursMoved, c.options.size() == 2 && c.options[0] == "--cycle");
+    if (std::string(c.name) == "zoom in") {
+      // And the binary itself, on the first, a middle and the last frame.
+      for (int n : {1, 5, 8}) {
+        const std::string name = "frames/" + FrameFileName(n);
+        const ToolRun render = RunTool(f.work(), {"render", name, "-o", "r.png"});
+        ASSERT_EQ(render.code, 0) << render.err;
+        EXPECT_EQ(test::ReadPng((f.work() / "r.png").string()).samples, Frame(f.work() / name).pixels) << name;
+      }
+    }
+  }
+}
+
+TEST(MovieTool, FilmsDecodeToTheirFramesAndFfv1IsExact) {
+  UserFolder f;
+  f.Write("a.fid", kWhole);
+  f.Write("b.fid", kSeahorse);
+  const std::vector<std::string> keys = {"a.fid", "b.fid", "--frames-dir", "frames"};
+  ToolRun run = Movie(f, With(With(keys, {"-o", "zoom.mp4"}), kSmall));
+  ASSERT_EQ(run.code, 0) << run.err;
+  run = Movie(f, With(With(keys, {"-o", "zoom.mkv", "--codec", "ffv1"}), kSmall));
+  ASSERT_EQ(run.code, 0) << run.err;
+  run = Movie(f, With(With(keys, {"-o", "zoom.gif"}), kSmall));
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(f.work() / "frames" / FrameFileName(kFrames)));  // kept: the folder was given
+
+  // The moov atom before the media data.
+  const std::string mp4 = f.Read("zoom.mp4");
+  ASSERT_NE(mp4.find("moov"), std::string::npos);
+  EXPECT_LT(mp4.find("moov"), mp4.find("mdat"));
+  const Decoded lossy = Decode(f.work() / "zoom.mp4");
+  const Decoded exact = Decode(f.work() / "zoom.mkv");
+  for (const Decoded* d : {&lossy, &exact}) {
+    EXPECT_EQ(d->width, 48);
+    EXPECT_EQ(d->height, 36);
+    EXPECT_EQ(d->rate.num, 4);
+    EXPECT_EQ(d->rate.den, 1);
+    ASSERT_EQ(d->frames.size(), static_cast<std::size_t>(kFrames));
+  }
+  std::vector<std::vector<std::uint8_t>> pngs;
+  for (int n = 1; n <= kFrames; ++n) pngs.push_back(Rgb(Frame(f.work() / "frames" / FrameFileName(n))));
+  for (int k = 0; k < kFrames; ++k) {
+    EXPECT_EQ(exact.frames[k], pngs[k]) << "frame " << k + 1;
+    // The lossy film is close to its own frame (4:2:0 colour on 48 x 36 loses much), closer than to any other.
+    const double own = Psnr(lossy.frames[k], pngs[k]);
+    EXPECT_GT(own, 20.0) << "frame " << k + 1;
+    for (int j = 0; j < kFrames; ++j) {
+      if (j == k) continue;
+      EXPECT_GT(own, Psnr(lossy.frames[k], pngs[j])) << "frames " << k + 1 << ", " << j + 1;
+    }
+  }
+
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName((f.work() / "zoom.gif").c_str(), &error);
+  ASSERT_NE(gif, nullptr);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+  EXPECT_EQ(gif->ImageCount, kFrames);
+  EXPECT_EQ(gif->SWidth, 48);
+  const FramePicture last = Frame(f.work() / "frames" / FrameFileName(kFrames));
+  EXPECT_EQ(std::vector<std::uint8_t>(gif->SavedImages[kFrames - 1].RasterBits,
+                                      gif->SavedImages[kFrames - 1].RasterBits + 48 * 36),
+            last.pixels);
+  DGifCloseFile(gif, &error);
+}
+
+TEST(MovieTool, FramesSpreadOverParallelWorkersAssembleToTheSameFilm) {
+  UserFolder f;
+  f.Write("a.fid", kWhole);
+  f.Write("b.fid", kSeahorse);
+  // One run, its frames in a folder of its own beside the film (removed when it is done).
+  ToolRun run = Movie(f, With({"a.fid", "b.fid", "-o", "one.mkv", "--codec", "ffv1"}, kSmall));
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_FALSE(fs::exists(f.work() / "one.mkv.frames"));
+
+  // Three workers, each a share of the frames.
+  std::string command = "cd '" + f.work().string() + "' && parallel --halt now,fail=1 -j3 '" + test::TestBinary() +
+                        "' movie a.fid b.fid --frames {} --frames-dir shared --quiet";
+  for (const std::string& o : kSmall) command += " " + o;
+  command += " ::: 1:3 4:6 7:8 >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  // Drawn again, nothing is drawn: every frame is there with its view.
+  const auto before = fs::last_write_time(f.work() / "shared" / FrameFileName(5));
+  run = Movie(f, With({"a.fid", "b.fid", "--frames", "1:8", "--frames-dir", "shared"}, kSmall));
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("0 frames drawn, 8 already there"), std::string::npos) << run.err;
+  EXPECT_EQ(fs::last_write_time(f.work() / "shared" / FrameFileName(5)), before);
+
+  run = Movie(f, {"--assemble", "shared", "-o", "many.mkv", "--codec", "ffv1"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const Decoded one = Decode(f.work() / "one.mkv"), many = Decode(f.work() / "many.mkv");
+  ASSERT_EQ(one.frames.size(), static_cast<std::size_t>(kFrames));
+  EXPECT_EQ(one.frames, many.frames);
+  EXPECT_EQ(many.rate.num, 4);
+
+  // A missing frame is named, and no film is made.
+  fs::remove(f.work() / "shared" / FrameFileName(5));
+  fs::remove(f.work() / "shared" / FrameFileName(6));
+  run = Movie(f, {"--assemble", "shared", "-o", "gap.mp4"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("frames 5-6 of 8 are missing"), std::string::npos) << run.err;
+  EXPECT_FALSE(f.Has("gap.mp4"));
+}
+
+TEST(MovieTool, AnInterruptRemovesTheUnfinishedFilmAndKeepsTheFinishedFrames) {
+  UserFolder f;
+  f.Write("a.fid", kWhole);
+  f.Write("b.fid", kSeahorse);
+  const std::vector<std::string> args = {"movie", "a.fid",     "b.fid", "-o",     "z.mp4", "--frames-dir",
+                                         "fr",    "--size",    "64x48", "--fps",  "10",    "--seconds",
+                                         "6",     "--threads", "1",     "--quiet"};
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(f.work().c_str()) != 0) _exit(127);
+    std::vector<char*> argv = {const_cast<char*>("velomi")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(test::TestBinary().c_str(), argv.data());
+    _exit(127);
+  }
+  // Some frames in, Ctrl+C.
+  const fs::path second = f.work() / "fr" / FrameFileName(2);
+  for (int i = 0; i < 3000 && !fs::exists(second); ++i) usleep(10000);
+  ASSERT_TRUE(fs::exists(second));
+  kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the film was done before the interrupt";
+  EXPECT_FALSE(f.Has("z.mp4"));
+  for (const std::string& name : FileNames(f.work())) EXPECT_EQ(name.find(".z.mp4"), std::string::npos) << name;
+  std::vector<std::string> kept = FileNames(f.work() / "fr");
+  for (const std::string& name : kept) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+  ASSERT_GE(kept.size(), 2u);
+  ASSERT_LT(kept.size(), 60u);
+  const auto before = fs::last_write_time(f.work() / "fr" / FrameFileName(1));
+  // The same command goes on from there: the frames kept are not drawn again.
+  const ToolRun run = RunTool(f.work(), args);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(f.Has("z.mp4"));
+  EXPECT_EQ(fs::last_write_time(f.work() / "fr" / FrameFileName(1)), before);
+  EXPECT_EQ(Decode(f.work() / "z.mp4").frames.size(), 60u);
+}
+
+TEST(MovieTool, MistakesGiveOneLineAndLeaveNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {{"a.fid", "missing.fid", "-o", "z.mp4"}, "missing.fid"},
+      {{"a.fid", "bad.fid", "-o", "z.mp4"}, "bad.fid"},
+      {{"a.fid", "haley.fid", "-o", "z.mp4"}, "escape-time or Newton"},
+      {{"a.fid", "b.fid", "-o", "z.mp4", "--size", "49x36"}, "even width and height"},
+      {{"a.fid", "b.fid", "-o", "z.mp4", "--size", "0x36"}, "--size"},
+      {{"a.fid", "b.fid", "-o", "no/such/folder/z.mp4"}, "folder"},
+      {{"a.fid", "b.fid", "-o", "z.avi"}, ".mp4, .mkv, .webm, .mov or .gif"},
+      {{"a.fid", "b.fid", "-o", "z.mp4", "--codec", "mpeg2"}, "h264, vp9, av1 or ffv1"},
+      {{"a.fid", "b.fid", "-o", "z.mp4", "--seconds", "2", "--per-key", "1"}, "--seconds or --per-key"},
+      {{"a.fid", "b.fid", "-o", "z.mp4", "--seconds", "-1"}, "--seconds"},
+      {{"a.fid", "b.fid", "--frames", "3:2", "--frames-dir", "d"}, "--frames"},
+      {{"a.fid", "b.fid", "--frames", "1:100", "--frames-dir", "d", "--seconds", "1", "--fps", "10"}, "beyond"},
+      {{"a.fid", "-o", "z.mp4"}, "two keyframes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() > 3 ? 3 : 1]);
+    UserFolder f;
+    f.Write("a.fid", kWhole);
+    f.Write("b.fid", kSeahorse);
+    f.Write("bad.fid", "title\r\n101\r\nnot a number\r\n");
+    f.Write("haley.fid", Key(3, -2.5, 1.875, 0.0078125));
+    const auto before = FileNames(f.work());
+    const ToolRun run = Movie(f, c.args);
+    EXPECT_EQ(run.code, 2) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(FileNames(f.work()), before);
+  }
+}
+
+}  // namespace
+}  // namespace velomi::e2e
