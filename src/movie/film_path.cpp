@@ -33,16 +33,18 @@ double Real::ToDouble() const { return mpfr_get_d(value_, MPFR_RNDN); }
 
 namespace {
 
-// The line of a view's step and limit in its 13 lines (0-based).
-constexpr std::size_t kStepLine = 4, kLimitLine = 12;
-
 void Parse(const std::string& text, Real& out) { mpfr_strtofr(out.get(), text.c_str(), nullptr, 10, MPFR_RNDN); }
 
-// Decimal text of a number to the digits of its precision.
-std::string Text(const Real& r) {
-  const int digits = static_cast<int>(static_cast<double>(mpfr_get_prec(r.get())) * 0.30103) + 2;
+// Decimal text of a number with the significant digits that place it to a ten-billionth of `unit`
+// (at least 17, at most what the precision holds).
+std::string Text(const Real& r, const Real& unit) {
+  const long most = static_cast<long>(static_cast<double>(mpfr_get_prec(r.get())) * 0.30103);
+  long digits = 17;
+  if (!mpfr_zero_p(r.get()) && !mpfr_zero_p(unit.get()))
+    digits = static_cast<long>(static_cast<double>(mpfr_get_exp(r.get()) - mpfr_get_exp(unit.get())) * 0.30103) + 12;
+  digits = std::clamp(digits, 17L, std::max(17L, most));
   char* text = nullptr;
-  if (mpfr_asprintf(&text, "%.*Re", digits, r.get()) < 0 || !text) return "0";
+  if (mpfr_asprintf(&text, "%.*Re", static_cast<int>(digits - 1), r.get()) < 0 || !text) return "0";
   std::string out(text);
   mpfr_free_str(text);
   return out;
@@ -167,9 +169,9 @@ view::View FilmPath::FrameView(int frame, int width, int height, LimitRule limit
     mpfr_mul_si(half.get(), step.get(), height, MPFR_RNDN);
     mpfr_div_2ui(half.get(), half.get(), 1, MPFR_RNDN);
     mpfr_add(top.get(), place.y.get(), half.get(), MPFR_RNDN);
-    v.left = Text(left);
-    v.top = Text(top);
-    v.step = Text(step);
+    v.left = Text(left, step);
+    v.top = Text(top, step);
+    v.step = Text(step, step);
   }
   v.width = width;
   v.height = height;
@@ -183,7 +185,7 @@ view::View FilmPath::FrameView(int frame, int width, int height, LimitRule limit
       mpfr_sub(to.get(), to.get(), from.get(), MPFR_RNDN);
       mpfr_mul(to.get(), to.get(), along.get(), MPFR_RNDN);
       mpfr_add(from.get(), from.get(), to.get(), MPFR_RNDN);
-      return Text(from);
+      return Text(from, from);
     };
     v.paramRe = move(a.paramRe, b.paramRe);
     v.paramIm = move(a.paramIm, b.paramIm);
@@ -193,12 +195,7 @@ view::View FilmPath::FrameView(int frame, int width, int height, LimitRule limit
 }
 
 std::vector<std::string> FilmPath::FrameLines(int frame, int width, int height, LimitRule limit) const {
-  std::vector<std::string> lines = view::DefinitionLines(FrameView(frame, width, height, limit));
-  if (limit == LimitRule::kAuto) {
-    const std::optional<Ext> step = ParseReal(lines[kStepLine]);
-    lines[kLimitLine] = std::to_string(AutomaticLimit(step ? Store(*step) : 0.0));
-  }
-  return lines;
+  return view::DefinitionLines(FrameView(frame, width, height, limit));
 }
 
 int AutomaticLimit(double step) { return IterationLimitForStep(step); }

@@ -72,10 +72,10 @@ class FilmPath {
   // The place of keyframe i, and of frame k.
   const Place& KeyPlace(int i) const { return places_[static_cast<std::size_t>(i)]; }
   Place PlaceOf(int frame) const;
-  // Frame k's view at the film's size, its numbers to the path's precision.
+  // Frame k's view at the film's size, its numbers to the path's precision (a picture of it
+  // carries it whole, and velomi render reads it back so).
   view::View FrameView(int frame, int width, int height, LimitRule limit) const;
-  // The 13 lines of frame k's view, as a picture of it carries them (and as velomi render reads
-  // them back): the view's lines, with the automatic limit taken from the step they hold.
+  // The 13 lines of a .fid of frame k's view (its numbers to 18 decimals).
   std::vector<std::string> FrameLines(int frame, int width, int height, LimitRule limit) const;
 
  private:

@@ -1,16 +1,12 @@
 #include "movie/frame_files.h"
 
 #include <png.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/png_writer.h"
-#include "storage/view_record.h"
+#include "platform/safe_output.h"
 
 namespace velomi::movie {
 
@@ -30,6 +26,19 @@ std::optional<FrameTag> ParseFrameTag(std::string_view text) {
       FrameTagText(tag) != s)
     return std::nullopt;
   return tag;
+}
+
+bool SameTexts(const std::vector<PngText>& a, const std::vector<PngText>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].key != b[i].key || a[i].text != b[i].text) return false;
+  return true;
+}
+
+std::string ChunkText(const FramePicture& frame, std::string_view key) {
+  for (const PngText& t : frame.texts)
+    if (t.key == key) return t.text;
+  return {};
 }
 
 std::string FrameFileName(int number) {
@@ -103,9 +112,7 @@ bool ReadInto(png_structp png, png_infop info, std::FILE* file, FramePicture* ou
   png_get_text(png, info, &texts, &count);
   for (int i = 0; i < count; ++i) {
     if (texts[i].compression != PNG_TEXT_COMPRESSION_NONE) continue;
-    const std::string text(texts[i].text, texts[i].text_length);
-    if (std::strcmp(texts[i].key, kViewChunkKey) == 0) out->viewText = text;
-    if (std::strcmp(texts[i].key, kFrameChunkKey) == 0) out->tagText = text;
+    out->texts.push_back({texts[i].key, std::string(texts[i].text, texts[i].text_length)});
   }
   if (!pixels) return true;
   out->pixels.resize(static_cast<std::size_t>(w) * h);
@@ -114,26 +121,6 @@ bool ReadInto(png_structp png, png_infop info, std::FILE* file, FramePicture* ou
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   return true;
-}
-
-// The frame file being written, removed by an interrupt.
-char gFrameTemp[4096];
-std::atomic<bool> gFrameTempLive{false};
-using Handler = void (*)(int);
-Handler gPrevious[3] = {SIG_DFL, SIG_DFL, SIG_DFL};
-constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-
-extern "C" void RemoveFrameTemp(int signal) {
-  if (gFrameTempLive.load()) ::unlink(gFrameTemp);
-  Handler next = SIG_DFL;
-  for (int i = 0; i < 3; ++i)
-    if (kSignals[i] == signal) next = gPrevious[i];
-  if (next != SIG_DFL && next != SIG_IGN && next != SIG_ERR && next != RemoveFrameTemp) {
-    next(signal);
-    return;
-  }
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
 }
 
 }  // namespace
@@ -152,25 +139,12 @@ std::optional<std::string> ReadFramePng(const std::string& path, FramePicture& o
 }
 
 bool WriteFramePng(const std::string& path, const FramePicture& frame) {
-  const std::string temp = path + "." + std::to_string(::getpid()) + ".part";
-  if (temp.size() >= sizeof gFrameTemp) return false;
-  std::memcpy(gFrameTemp, temp.c_str(), temp.size() + 1);
-  gFrameTempLive.store(true);
-  const std::vector<PngText> texts = {
-      {kViewChunkKey, frame.viewText}, {"Software", SoftwareText()}, {kFrameChunkKey, frame.tagText}};
-  bool ok = WritePngImage(temp, static_cast<std::uint32_t>(frame.width), static_cast<std::uint32_t>(frame.height),
-                          PngWriter::Format::kIndexed, frame.pixels.data(), frame.colours.data(), texts);
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  gFrameTempLive.store(false);
-  return ok;
-}
-
-void InstallFrameCleanup() {
-  for (int i = 0; i < 3; ++i) {
-    const Handler previous = std::signal(kSignals[i], RemoveFrameTemp);
-    if (previous != RemoveFrameTemp) gPrevious[i] = previous;
-  }
+  SafeOutput out(path, Replace::kRegularFile);
+  return out.ok() &&
+         WritePngImage(out.TempPath(), static_cast<std::uint32_t>(frame.width),
+                       static_cast<std::uint32_t>(frame.height), PngWriter::Format::kIndexed, frame.pixels.data(),
+                       frame.colours.data(), frame.texts) &&
+         out.Commit().ok();
 }
 
 }  // namespace velomi::movie

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/png_writer.h"
+
 namespace velomi::movie {
 
 inline constexpr const char* kFrameChunkKey = "velomi.frame";
@@ -32,19 +34,22 @@ struct FramePicture {
   int width = 0, height = 0;
   std::vector<std::uint8_t> pixels;         // width x height colour numbers
   std::array<std::uint8_t, 768> colours{};  // 8-bit RGB
-  std::string viewText, tagText;            // the chunks
+  // The view as every PNG of velomi carries it (the 13 lines, the Software chunk, the whole view
+  // as .velomi text), then the frame's place in its film; read back: the text chunks in order.
+  std::vector<PngText> texts;
 };
+
+// Whether two lists of text chunks are the same, in the same order.
+bool SameTexts(const std::vector<PngText>& a, const std::vector<PngText>& b);
+// The text of the chunk `key` of a frame read back, or empty.
+std::string ChunkText(const FramePicture& frame, std::string_view key);
 
 // Reads a frame file (its pixels too when `pixels`); the problem, or nothing.
 std::optional<std::string> ReadFramePng(const std::string& path, FramePicture& out, bool pixels);
 
-// Writes a frame file whole under a temporary name and renames it into place; false on failure.
-// An interrupt removes the temporary file (InstallFrameCleanup).
+// Writes a frame file whole or not at all (platform/safe_output.h: an interrupt removes it while it
+// is being written); false on failure.
 bool WriteFramePng(const std::string& path, const FramePicture& frame);
-
-// Makes interrupts (SIGINT, SIGTERM, SIGHUP) remove a frame file being written, then do what they
-// did before (remove the unfinished film, end the program).
-void InstallFrameCleanup();
 
 // A 64-bit FNV-1a fingerprint of some bytes, continued from `hash`, in hexadecimal by HashText.
 std::uint64_t Hash(std::string_view bytes, std::uint64_t hash = 14695981039346656037ull);

@@ -137,13 +137,6 @@ class FrameWriter {
   std::thread thread_;
 };
 
-// The view lines as a PNG carries them.
-std::string LinesText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 // "3, 7-9, 12"
 std::string NumberList(const std::vector<int>& numbers) {
   std::string text;
@@ -260,7 +253,7 @@ int Assemble(const MovieArgs& a) {
     FramePicture header;
     if (auto problem = ReadFramePng(path, header, false))
       throw Fail(MovieMessage::kFrameUnreadable, {Quoted(path), *problem});
-    const std::optional<FrameTag> tag = ParseFrameTag(header.tagText);
+    const std::optional<FrameTag> tag = ParseFrameTag(ChunkText(header, kFrameChunkKey));
     if (!tag || tag->number != number) throw Fail(MovieMessage::kFrameNotOfFilm, {Quoted(path), kFrameChunkKey});
     if (!film) {
       film = tag;
@@ -280,7 +273,6 @@ int Assemble(const MovieArgs& a) {
 
   const FilmSettings settings = CheckedSettings(a, width, height, film->fps);
   cli::OutputFile out(a.output);
-  InstallFrameCleanup();
   std::unique_ptr<FilmWriter> writer = OpenFilm(out.TempPath(), a.output, settings);
   cli::Progress progress("movie", CliMessage::kUnitFrames, film->frames, a.quiet);
   bool ok = true;
@@ -357,7 +349,6 @@ int MakeFilm(const MovieArgs& a) {
     writer = OpenFilm(out->TempPath(), a.output, *settings);
     if (!writer->Problem().empty()) throw Fail(MovieMessage::kEncoderFailed, {Quoted(a.output), writer->Problem()}, 1);
   }
-  InstallFrameCleanup();
 
   const int count = last - first + 1;
   cli::Progress progress("movie", CliMessage::kUnitFrames, count, a.quiet);
@@ -369,19 +360,20 @@ int MakeFilm(const MovieArgs& a) {
       const int k = number - 1;
       const FrameSpot spot = path.SpotOf(k);
       const Key& key = keys[static_cast<std::size_t>(spot.fieldsKey)];
-      const std::vector<std::string> lines = path.FrameLines(k, width, height, a.limit);
+      // The frame's view, and the record velomi render makes of it when it reads the frame's PNG.
+      const view::View frameView = path.FrameView(k, width, height, a.limit);
+      const ProgramState state = view::StateOf(frameView);
       const long steps = a.cycle ? RotationSteps(*a.cycle, static_cast<double>(k) / a.fps) : 0;
       FrameJob job;
       job.film = static_cast<bool>(writer);
-      job.picture.viewText = LinesText(lines);
-      job.picture.tagText = FrameTagText({number, frames, a.fps, HashText(film)});
+      job.picture.texts = view::PictureTexts(state, frameView);
+      job.picture.texts.push_back({kFrameChunkKey, FrameTagText({number, frames, a.fps, HashText(film)})});
       job.picture.colours = Rotated(key.colours, steps);
       const std::string file = (fs::path(dir) / FrameFileName(number)).string();
       // A frame drawn before with this view, in this film, is taken as it is.
       FramePicture present;
-      if (!ReadFramePng(file, present, job.film) && present.viewText == job.picture.viewText &&
-          present.tagText == job.picture.tagText && present.width == width && present.height == height &&
-          present.colours == job.picture.colours) {
+      if (!ReadFramePng(file, present, job.film) && SameTexts(present.texts, job.picture.texts) &&
+          present.width == width && present.height == height && present.colours == job.picture.colours) {
         ++found;
         if (!job.film) {
           progress.Advance(number - first + 1);
@@ -390,8 +382,6 @@ int MakeFilm(const MovieArgs& a) {
         job.picture.pixels = std::move(present.pixels);
       } else {
         ++drawn;
-        // The frame's view as velomi render reads it from the frame's PNG.
-        const ProgramState state = view::StateOf(view::ViewFromDefinitionLines(lines));
         job.picture.width = width;
         job.picture.height = height;
         job.picture.pixels.resize(static_cast<std::size_t>(width) * height);

@@ -182,6 +182,8 @@ TEST(MovieTool, EveryFrameIsTheRenderOfItsView) {
       const FramePicture frame = Frame(file);
       ASSERT_EQ(frame.width, 48);
       ASSERT_EQ(frame.height, 36);
+      // It carries its view whole, which the reader takes first.
+      EXPECT_FALSE(movie::ChunkText(frame, view::kVelomiChunkKey).empty());
       // The frame's view, drawn as velomi render draws it.
       const cli::LoadedView view = cli::ReadView(file.string());
       std::vector<std::uint8_t> expected;
