@@ -80,17 +80,7 @@ constexpr OptionRow<CycleArgs> kCycleRows[] = {
      nullptr,
      [](CycleArgs& a, V, V v) { a.output = v; },
      {"OUT.gif", "UT.gif"}},
-    {"--size",
-     "",
-     true,
-     OptionScope::Any,
-     nullptr,
-     [](CycleArgs& a, V o, V v) {
-       int w = 0, h = 0;
-       ParseSize(o, v, w, h);
-       a.size = {w, h};
-     },
-     {"WxH", "BxH"}},
+    kSizeRow<CycleArgs>,
     {"--speed",
      "",
      true,
@@ -105,10 +95,10 @@ constexpr OptionRow<CycleArgs> kCycleRows[] = {
      nullptr,
      [](CycleArgs& a, V o, V v) { a.frames = ParseNumber<int>(o, v, 1, 10000); },
      {"N", "N"}},
-    {"--palette", "", true, OptionScope::Any, nullptr, [](CycleArgs& a, V, V v) { a.palette = v; }, {"FILE", "FIL"}},
+    kPaletteRow<CycleArgs>,
     kPointsRow<CycleArgs>,
     kSeedRow<CycleArgs>,
-    {"--quiet", "", false, OptionScope::Any, nullptr, [](CycleArgs& a, V, V) { a.quiet = true; }},
+    kQuietRow<CycleArgs>,
 };
 
 }  // namespace

@@ -24,22 +24,12 @@ constexpr OptionRow<RenderArgs> kRenderRows[] = {
      nullptr,
      [](RenderArgs& a, V, V v) { a.output = v; },
      {"OUT.png", "UT.png"}},
-    {"--size",
-     "",
-     true,
-     OptionScope::Any,
-     nullptr,
-     [](RenderArgs& a, V o, V v) {
-       int w = 0, h = 0;
-       ParseSize(o, v, w, h);
-       a.size = {w, h};
-     },
-     {"WxH", "BxH"}},
-    {"--palette", "", true, OptionScope::Any, nullptr, [](RenderArgs& a, V, V v) { a.palette = v; }, {"FILE", "FIL"}},
+    kSizeRow<RenderArgs>,
+    kPaletteRow<RenderArgs>,
     {"--rgb", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.rgb = true; }},
     kPointsRow<RenderArgs>,
     kSeedRow<RenderArgs>,
-    {"--quiet", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.quiet = true; }},
+    kQuietRow<RenderArgs>,
 };
 
 }  // namespace

@@ -43,6 +43,32 @@ constexpr OptionRow<Args> kSeedRow = {
       a.picture.seed = static_cast<std::uint64_t>(ParseNumber<long long>(o, v, 0, INT64_MAX));
     }};
 
+// "WxH" with each side from 1 to kLargestSide; a ToolError naming the option otherwise.
+void ParseSize(const std::string& option, const std::string& text, int& width, int& height);
+
+// --size WxH, --palette FILE and --quiet of the tools that write pictures.
+template <typename Args>
+constexpr OptionRow<Args> kSizeRow = {"--size",
+                                      "",
+                                      true,
+                                      OptionScope::Any,
+                                      nullptr,
+                                      [](Args& a, const std::string& o, const std::string& v) {
+                                        int w = 0, h = 0;
+                                        ParseSize(o, v, w, h);
+                                        a.size = {w, h};
+                                      },
+                                      {"WxH", "BxH"}};
+template <typename Args>
+constexpr OptionRow<Args> kPaletteRow = {
+    "--palette",      "",      true,
+    OptionScope::Any, nullptr, [](Args& a, const std::string&, const std::string& v) { a.palette = v; },
+    {"FILE", "FIL"}};
+template <typename Args>
+constexpr OptionRow<Args> kQuietRow = {
+    "--quiet",        "",      false,
+    OptionScope::Any, nullptr, [](Args& a, const std::string&, const std::string&) { a.quiet = true; }};
+
 // The rows of a tool's own options (the global rows come from GlobalRows), for its usage text and
 // the manual; each reader below reads against them.
 template <typename Args>

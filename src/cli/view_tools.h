@@ -15,6 +15,7 @@
 
 #include "cli/command_line.h"
 #include "cli/messages.h"
+#include "cli/tool_args.h"
 #include "core/program_state.h"
 #include "platform/safe_output.h"
 #include "storage/view_record.h"
@@ -72,9 +73,6 @@ PaletteStore ChooseColours(const LoadedView& view, const std::optional<std::stri
 
 // The colour table of a PNG (8-bit RGB triples) from the 0..63 store.
 std::array<std::uint8_t, 768> EightBitColours(const PaletteStore& p);
-
-// "WxH" with each side from 1 to kLargestSide.
-void ParseSize(const std::string& option, const std::string& text, int& width, int& height);
 
 // Sets the picture size of a plane view as the setup screen does when the width changes: the step
 // is rescaled so that the picture spans the same plane width; the left and top edges stay.
