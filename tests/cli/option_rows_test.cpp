@@ -3,9 +3,6 @@
 // command, before or after a tool's name.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,31 +14,18 @@
 #include "cli/palette.h"
 #include "cli/tool_args.h"
 #include "cli/view_tools.h"
+#include "support/manual_page.h"
 
 namespace velomi::cli {
 namespace {
 
 std::string ManualSection(const std::string& heading) {
-  std::ifstream in(std::filesystem::path(VELOMI_SOURCE_DIR) / "dist" / "velomi.1");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string page = ss.str();
-  const auto start = page.find("\n.SH " + heading + "\n");
-  EXPECT_NE(start, std::string::npos) << heading;
-  const auto end = page.find("\n.SH ", start + 1);
-  return page.substr(start, end - start);
+  const std::string section = test::ManualSection(heading);
+  EXPECT_FALSE(section.empty()) << heading;
+  return section;
 }
 
-// The option names (--name, -x) a text holds, roff's "\-" read as "-".
-std::set<std::string> NamesIn(std::string text) {
-  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
-  text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), " ");
-  std::set<std::string> names;
-  const std::regex option(R"((^|[^A-Za-z0-9-])(--[a-z][a-z-]*|-[a-z])\b)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
-    names.insert((*it)[2]);
-  return names;
-}
+std::set<std::string> NamesIn(const std::string& text) { return test::OptionNamesIn(text); }
 
 template <typename Args>
 std::set<std::string> RowNames(std::span<const OptionRow<Args>> rows) {
