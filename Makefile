@@ -111,15 +111,18 @@ golden-update: deps
 
 PREFIX ?= /usr/local
 DESTDIR ?=
+# A relative DESTDIR means the same folder to the install (run here) and to the uninstall (run in
+# the build folder): both are given it from here.
+DESTDIR_ABS = $(if $(DESTDIR),$(abspath $(DESTDIR)))
 install: deps
 	$(call configure,build/release,-DCMAKE_BUILD_TYPE=Release -DVELOMI_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX))
 	$(call CMAKE_BUILD,build/release)
-	DESTDIR="$(DESTDIR)" cmake --install build/release
+	DESTDIR="$(DESTDIR_ABS)" cmake --install build/release
 
 # Removes the files the last `make install` put in place (build/release/install_manifest.txt);
 # give the same DESTDIR as to the install.
 uninstall:
-	DESTDIR="$(DESTDIR)" cmake --build build/release --target uninstall
+	DESTDIR="$(DESTDIR_ABS)" cmake --build build/release --target uninstall
 
 # The package installs under /usr, whatever PREFIX the release build was configured with.
 deb: deps

@@ -89,7 +89,7 @@ constexpr Table kEnglish = {
         "blue",
         // The picture tools.
         "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--threads N]\n"
-        "                     [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
+        "                     [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "VIEW is a saved view (.fid) or a PNG written by velomi. Without --size the picture has the\n"
         "view's own size and is the picture the program draws, colour number for colour number; with\n"
         "--size it shows the same plane width (the left and top edges kept) at WxH pixels (each side\n"
@@ -98,7 +98,7 @@ constexpr Table kEnglish = {
         "is drawn on a WxH screen, placed as the program places it on a screen of that size. The\n"
         "program plots attractors at fixed screen positions, so they take no --size.\n",
         "Usage: velomi cycle VIEW -o OUT.gif [--size WxH] [--speed 0..9] [--frames N] [--palette FILE]\n"
-        "                    [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
+        "                    [--threads N] [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "The colour cycling of C as an endless animation: one frame per rotation step (255 by default,\n"
         "one whole turn), each frame the same picture with the palette rotated once more. --speed is\n"
         "the digit pressed during the rotation (default: the speed it starts with, 180 ms a step).\n",
@@ -221,6 +221,7 @@ constexpr Table kEnglish = {
         "the IFS table (a .fid keeps none)",
         "{0}: is no regular file (a link, a FIFO or a device): never replaced nor written through",
         "no free screenshot name is left (velomi-0001.png to velomi-9999.png are taken)",
+        "the key script \"{0}\" is longer than {1} bytes, the most a key script may be",
     },
     " and ",
 };
@@ -294,7 +295,7 @@ constexpr Table kSwedish = {
         "blått",
         // Bildverktygen.
         "Användning: velomi render VY -o UT.png [--size BxH] [--palette FIL] [--rgb] [--threads N]\n"
-        "                          [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
+        "                          [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "VY är en sparad vy (.fid) eller en PNG som velomi har skrivit. Utan --size får bilden vyns\n"
         "egen storlek och är den bild programmet ritar, färgnummer för färgnummer; med --size visar\n"
         "den samma bredd i planet (vänster- och överkanten behålls) med BxH bildpunkter (varje sida\n"
@@ -303,7 +304,7 @@ constexpr Table kSwedish = {
         "på en skärm på BxH, placerad som programmet placerar den på en skärm av den storleken.\n"
         "Programmet ritar attraktorer på fasta platser på skärmen, så de tar ingen --size.\n",
         "Användning: velomi cycle VY -o UT.gif [--size BxH] [--speed 0..9] [--frames N] [--palette FIL]\n"
-        "                         [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
+        "                         [--threads N] [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "Färgcyklingen (tangenten C) som en ändlös animering: en bildruta per rotationssteg (255 som\n"
         "förval, ett helt varv), i varje bildruta samma bild med paletten roterad ett steg till.\n"
         "--speed är siffran som trycks under rotationen (förval: hastigheten den börjar med, 180 ms\n"
@@ -427,6 +428,7 @@ constexpr Table kSwedish = {
         "IFS-tabellen (en .fid sparar ingen)",
         "{0}: är ingen vanlig fil (en länk, en FIFO eller en enhet): ersätts aldrig och skrivs aldrig igenom",
         "inget ledigt namn för en skärmbild finns kvar (velomi-0001.png till velomi-9999.png är tagna)",
+        "tangentskriptet \"{0}\" är längre än {1} byte, det längsta ett tangentskript får vara",
     },
     " och ",
 };

@@ -194,6 +194,7 @@ enum class CliMessage : std::uint8_t {
   // Outputs (platform/safe_output.h).
   kOutputNotAFile,  // {0} the file, quoted
   kNoFreeScreenshotName,
+  kKeyScriptTooLong,  // {0} the file, {1} the most bytes
   kCount,
 };
 

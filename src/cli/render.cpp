@@ -30,6 +30,7 @@ constexpr OptionRow<RenderArgs> kRenderRows[] = {
     kPointsRow<RenderArgs>,
     kSeedRow<RenderArgs>,
     kQuietRow<RenderArgs>,
+    {"--force", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.force = true; }},
 };
 
 }  // namespace
@@ -70,6 +71,9 @@ int RunRender(int argc, char** argv) {
 
     int width = 0, height = 0;
     PictureSize(s, a.picture, width, height);
+    // Never anything but a regular file; without --force not a file that holds anything but a PNG
+    // (a saved view, a palette: `-o 3.fid` keeps the view).
+    if (!a.force) RefuseToReplaceOtherFiles(a.output, "\x89PNG\r\n\x1a\n");
     OutputFile out(a.output);
     PngWriter png;
     const auto table = EightBitColours(colours);

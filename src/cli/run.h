@@ -11,6 +11,9 @@
 
 namespace velomi::cli {
 
+// The longest key script --keys-file reads (a key script is kept in memory as its keys).
+inline constexpr std::size_t kKeyScriptLimit = 256 * 1024;
+
 // Runs the program on `io` and `s`; returns its exit code.
 int RunProgram(Platform& io, ProgramState& s);
 // Replays the key script of `o`; output files are relative to `startFolder`.

@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,13 +19,16 @@ namespace {
 
 std::string Absolute(const std::string& path) { return std::filesystem::absolute(path).string(); }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
+// Reads at most `limit` + 1 bytes, once (a pipe works), so that a longer file is told from one of
+// the limit's length.
+bool ReadAtMost(const std::string& path, std::size_t limit, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return !in.bad();
+  out.resize(limit + 1);
+  in.read(out.data(), static_cast<std::streamsize>(out.size()));
+  if (in.bad()) return false;
+  out.resize(static_cast<std::size_t>(in.gcount()));
+  return true;
 }
 
 }  // namespace
@@ -35,8 +37,14 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   const Language language = o.lang.value_or(Language::kSwedish);
   std::string scriptText;
   if (o.keysFile) {
-    if (!ReadWholeFile(*o.keysFile, scriptText)) {
+    if (!ReadAtMost(*o.keysFile, kKeyScriptLimit, scriptText)) {
       std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kCannotReadScript, {*o.keysFile}).c_str());
+      return kExitMistake;
+    }
+    if (scriptText.size() > kKeyScriptLimit) {
+      std::fprintf(
+          stderr, "velomi: %s\n",
+          CliText(language, CliMessage::kKeyScriptTooLong, {*o.keysFile, std::to_string(kKeyScriptLimit)}).c_str());
       return kExitMistake;
     }
   } else {

@@ -80,6 +80,7 @@ struct RenderArgs : ToolArgs {
   std::optional<std::pair<int, int>> size;
   std::optional<std::string> palette;
   bool rgb = false, quiet = false;
+  bool force = false;  // an existing regular file of the output's name is replaced
   PictureOptions picture;
 };
 ToolRows<RenderArgs> RenderRows();
@@ -93,6 +94,7 @@ struct CycleArgs : ToolArgs {
   std::optional<int> speed;
   int frames = 255;
   bool quiet = false;
+  bool force = false;  // an existing regular file of the output's name is replaced
   PictureOptions picture;
 };
 ToolRows<CycleArgs> CycleRows();

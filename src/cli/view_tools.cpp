@@ -1,5 +1,6 @@
 #include "cli/view_tools.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,6 +189,19 @@ ToolError OutputError(const std::string& path, const OutputOutcome& outcome) {
   ToolError e;
   e.message = OutputProblemText(ToolLanguage(), path, outcome, e.code);
   return e;
+}
+
+void RefuseToReplaceOtherFiles(const std::string& path, std::string_view signature) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return;  // nothing there, or nothing to read: the output itself says what it finds
+  struct stat st {};
+  std::string head(signature.size(), '\0');
+  ssize_t got = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::read(fd, head.data(), head.size());
+  ::close(fd);
+  if (!S_ISREG(st.st_mode)) return;
+  if (got != static_cast<ssize_t>(signature.size()) || head != signature)
+    throw Fail(CliMessage::kOutputExists, {Quoted(path)});
 }
 
 OutputFile::OutputFile(const std::string& path, Replace replace) : out_(path, replace), replace_(replace) {

@@ -54,6 +54,7 @@ constexpr Patterns kEnglish = {
     "{0}: {1} frames of {2} x {3} at {4} frames a second",
     "{0} frames drawn, {1} already there, in {2}",
     "frames",
+    "frame {0} of {1}, {2} frames/s, {3} left",
 };
 
 constexpr Patterns kSwedish = {
@@ -103,6 +104,7 @@ constexpr Patterns kSwedish = {
     "{0}: {1} bilder på {2} x {3} med {4} bilder i sekunden",
     "{0} bilder ritade, {1} fanns redan, i {2}",
     "bilder",
+    "bild {0} av {1}, {2} bilder/s, {3} kvar",
 };
 
 std::string Format(std::string_view pattern, const std::vector<std::string>& args) {

@@ -42,6 +42,7 @@ enum class MovieMessage : std::uint8_t {
   kFilmMade,          // {0} output, {1} frames, {2} width, {3} height, {4} fps
   kFramesMade,        // {0} rendered, {1} already there, {2} the folder
   kUnitFrames,
+  kProgress,  // {0} the frame, {1} the last, {2} frames a second, {3} the time left
   kCount,
 };
 

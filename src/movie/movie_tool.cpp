@@ -1,7 +1,10 @@
 #include "movie/movie_tool.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -235,6 +238,43 @@ std::array<std::uint8_t, 768> Rotated(PaletteStore colours, long steps) {
   return cli::EightBitColours(colours);
 }
 
+// The progress line of a film on a terminal: the frame, frames a second and the time left (the
+// tools' own line says the end).
+class FrameProgress {
+ public:
+  FrameProgress(int first, int last, bool quiet)
+      : first_(first),
+        last_(last),
+        shown_(!quiet && ::isatty(STDERR_FILENO) == 1),
+        start_(std::chrono::steady_clock::now()),
+        end_("movie", CliMessage::kUnitFrames, last - first + 1, quiet) {}
+  // Frame `number` is done.
+  void Done(int number) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (number < last_ && now - lastShown_ < std::chrono::milliseconds(100)) return;
+    lastShown_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const int done = number - first_ + 1;
+    const double rate = seconds > 0 ? done / seconds : 0;
+    const long left = rate > 0 ? static_cast<long>((last_ - number) / rate + 0.5) : 0;
+    char rateText[32], leftText[32];
+    std::snprintf(rateText, sizeof rateText, "%.2f", rate);
+    std::snprintf(leftText, sizeof leftText, "%ld:%02ld", left / 60, left % 60);
+    std::fprintf(
+        stderr, "\r%s ",
+        Say(MovieMessage::kProgress, {std::to_string(number), std::to_string(last_), rateText, leftText}).c_str());
+    std::fflush(stderr);
+  }
+  void Finish(const std::string& what) { end_.Finish(what); }
+
+ private:
+  int first_, last_;
+  bool shown_;
+  std::chrono::steady_clock::time_point start_, lastShown_;
+  cli::Progress end_;
+};
+
 int Assemble(const MovieArgs& a) {
   if (!a.keys.empty()) throw Fail(MovieMessage::kAssembleNoKeys);
   if (a.output.empty()) throw Fail(MovieMessage::kNeedsOutput);
@@ -274,7 +314,7 @@ int Assemble(const MovieArgs& a) {
   const FilmSettings settings = CheckedSettings(a, width, height, film->fps);
   cli::OutputFile out(a.output);
   std::unique_ptr<FilmWriter> writer = OpenFilm(out.TempPath(), a.output, settings);
-  cli::Progress progress("movie", CliMessage::kUnitFrames, film->frames, a.quiet);
+  FrameProgress progress(1, film->frames, a.quiet);
   bool ok = true;
   {
     FrameWriter frames(writer.get());
@@ -283,7 +323,7 @@ int Assemble(const MovieArgs& a) {
       if (auto problem = ReadFramePng(files[n], job.picture, true))
         throw Fail(MovieMessage::kFrameUnreadable, {Quoted(files[n]), *problem});
       ok = frames.Push(std::move(job));
-      progress.Advance(n);
+      progress.Done(n);
     }
     ok = frames.Close() && ok;
     if (!ok) throw Fail(MovieMessage::kEncoderFailed, {Quoted(a.output), frames.Problem()}, 1);
@@ -350,8 +390,7 @@ int MakeFilm(const MovieArgs& a) {
     if (!writer->Problem().empty()) throw Fail(MovieMessage::kEncoderFailed, {Quoted(a.output), writer->Problem()}, 1);
   }
 
-  const int count = last - first + 1;
-  cli::Progress progress("movie", CliMessage::kUnitFrames, count, a.quiet);
+  FrameProgress progress(first, last, a.quiet);
   int drawn = 0, found = 0;
   {
     FrameWriter frameWriter(writer.get());
@@ -376,7 +415,7 @@ int MakeFilm(const MovieArgs& a) {
           present.width == width && present.height == height && present.colours == job.picture.colours) {
         ++found;
         if (!job.film) {
-          progress.Advance(number - first + 1);
+          progress.Done(number);
           continue;
         }
         job.picture.pixels = std::move(present.pixels);
@@ -396,7 +435,7 @@ int MakeFilm(const MovieArgs& a) {
       job.picture.width = width;
       job.picture.height = height;
       ok = frameWriter.Push(std::move(job));
-      progress.Advance(number - first + 1);
+      progress.Done(number);
     }
     ok = frameWriter.Close() && ok;
     if (!ok) {

@@ -50,10 +50,16 @@ void ReadHead(const std::string& path, File& file, std::size_t limit, std::strin
 
 // ---- PNG ---------------------------------------------------------------------------------------
 
+// The largest chunk other than picture data a view PNG may have: a view's text is far shorter.
+// libpng would allocate what a chunk's length claims before reading it.
+constexpr std::uint32_t kLargestChunk = 1 << 20;
+
 struct PngRead {
   const std::string* head = nullptr;  // the bytes read already, served first
   std::size_t offset = 0;
-  std::FILE* rest = nullptr;  // then the rest of the file
+  std::FILE* rest = nullptr;    // then the rest of the file
+  std::uint64_t position = 0;   // bytes handed to libpng so far
+  std::uint64_t nextChunk = 8;  // where the next chunk starts (after the signature)
   std::optional<std::string> viewText, velomiText;
   std::optional<PaletteStore> colours;
   std::string error;
@@ -76,6 +82,15 @@ void PngData(png_structp png, png_bytep data, png_size_t length) {
   }
   if (done < length && std::fread(data + done, 1, length - done, read->rest) != length - done)
     png_error(png, "Read Error");
+  // libpng reads each chunk's length and type in one piece: a chunk that claims more than a view
+  // needs is refused before libpng allocates for it.
+  if (read->position <= read->nextChunk && read->nextChunk + 8 <= read->position + length) {
+    const png_bytep header = data + (read->nextChunk - read->position);
+    const std::uint32_t size = png_get_uint_32(header);
+    if (size > kLargestChunk && std::memcmp(header + 4, "IDAT", 4) != 0) png_error(png, "a chunk too large for a view");
+    read->nextChunk += 12 + static_cast<std::uint64_t>(size);
+  }
+  read->position += length;
 }
 
 // Reads a PNG up to its picture data: its view chunk text and its colour table. Holds nothing but
@@ -83,8 +98,9 @@ void PngData(png_structp png, png_bytep data, png_size_t length) {
 bool ReadPngInfo(png_structp png, png_infop info, PngRead* result) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_read_fn(png, result, PngData);
-  // A text chunk far larger than a view is not kept.
-  png_set_chunk_malloc_max(png, 1 << 20);
+  // A text chunk far larger than a view is not kept, and what libpng would only warn of is an error.
+  png_set_chunk_malloc_max(png, kLargestChunk);
+  png_set_benign_errors(png, 0);
   png_read_info(png, info);
   png_textp texts = nullptr;
   int count = 0;

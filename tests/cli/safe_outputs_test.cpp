@@ -91,7 +91,8 @@ TEST(SafeOutputs, AFailedWriteKeepsTheOldFileSaysWhyAndLeavesNothing) {
     // view never writes over a file; a status line is shorter than any limit that lets the
     // program's messages through.
     if (writer[0] == "view" || writer[writer.size() - 2] == "--status-dump") continue;
-    const std::vector<std::string> args = Named(writer, "out");
+    std::vector<std::string> args = Named(writer, "out");
+    if (args[0] == "render" || args[0] == "cycle") args.push_back("--force");  // "out" holds no picture
     folder.Write("out", old);
     const std::vector<std::string> before = Names(folder.path());
     // A file-size limit below every output's size: its writes fail as on a full disc.
@@ -102,6 +103,31 @@ TEST(SafeOutputs, AFailedWriteKeepsTheOldFileSaysWhyAndLeavesNothing) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << Command(args) << r.err;
     EXPECT_EQ(folder.Read("out"), old) << Command(args);
     EXPECT_EQ(Names(folder.path()), before) << Command(args);
+  }
+}
+
+TEST(SafeOutputs, RenderAndCycleReplaceAFileThatIsNoPictureOfTheirsOnlyWithForce) {
+  test::TempFolder folder;
+  folder.Write("v.fid", kView);
+  folder.Write("VELOMI.PAL", std::string(768, '\x10'));
+  for (const std::vector<std::string>& tool :
+       {std::vector<std::string>{"render", "v.fid", "-o", "OUT"}, {"cycle", "v.fid", "-o", "OUT", "--frames", "2"}}) {
+    std::vector<std::string> args = Named(tool, "v.fid");
+    test::BinaryResult r = test::RunBinaryAsGiven(folder.path(), args);
+    EXPECT_EQ(r.code, 2) << Command(args);
+    EXPECT_EQ(r.err, "velomi " + tool[0] + ": \"v.fid\" exists (--force replaces it)\n");
+    EXPECT_EQ(folder.Read("v.fid"), kView);  // the saved view is kept
+    // Its own earlier output is replaced; --force replaces any regular file.
+    const std::string own = tool[0] == "render" ? "own.png" : "own.gif";
+    args = Named(tool, own);
+    ASSERT_EQ(test::RunBinaryAsGiven(folder.path(), args).code, 0) << Command(args);
+    EXPECT_EQ(test::RunBinaryAsGiven(folder.path(), args).code, 0) << Command(args);
+    folder.Write("data", "not a picture");
+    args = Named(tool, "data");
+    args.push_back("--force");
+    r = test::RunBinaryAsGiven(folder.path(), args);
+    EXPECT_EQ(r.code, 0) << Command(args) << r.err;
+    EXPECT_NE(folder.Read("data"), "not a picture");
   }
 }
 

@@ -129,6 +129,25 @@ TEST(Install, PutsExactlyItsFilesInPlaceAndUninstallTakesThemAway) {
   EXPECT_EQ(FilesUnder(root), (std::set<std::string>{"usr/share/velomi/MINE.PAL"}));
 }
 
+TEST(Install, UninstallFindsARelativeDestdirAndSaysWhenItFindsNothing) {
+  test::TempFolder t;
+  // make hands both cmake --install (run in the source folder) and the uninstall (run in the build
+  // folder) the same absolute DESTDIR.
+  for (const char* target : {"install", "uninstall"}) {
+    const test::RunResult r = test::RunCommand(t.path(), {"make", "-n", "--no-print-directory", "-C", kSource.string(),
+                                                          target, "DESTDIR=stage", "PREFIX=/usr"});
+    EXPECT_NE(r.out.find("DESTDIR=\"" + (kSource / "stage").string() + "\""), std::string::npos) << target << r.out;
+  }
+  // A DESTDIR where nothing of the install is: an error, not a quiet success.
+  t.Write("manifest.txt", "/usr/bin/velomi\n/usr/share/velomi/VELOMI.PAL\n");
+  const test::RunResult r = test::RunCommand(t.path(),
+                                             {"cmake", "-DMANIFEST=" + (t.path() / "manifest.txt").string(), "-P",
+                                              (kSource / "cmake/uninstall.cmake").string()},
+                                             {"DESTDIR=" + (t.path() / "elsewhere").string()});
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.err.find("none of the installed files"), std::string::npos) << r.err;
+}
+
 TEST(Install, DesktopEntryAppStreamMetadataAndManualPageValidate) {
   test::TempFolder t;
   const Installed installed(t);
