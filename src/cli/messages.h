@@ -188,6 +188,10 @@ enum class CliMessage : std::uint8_t {
   kVelomiIfsNotIfs,   // {0} the type
   kVelomiIsKeyframes,
   kVelomiKeyframeTables,
+  kVelomiNonAscii,
+  kVelomiNonAsciiLiteral,
+  kVelomiNotUtf8,
+  kVelomiEscapeNonAscii,
   kViewLosesDigits,  // {0} the view, quoted, {1} what is lost
   kViewLossDigits,   // {0} the number, {1} its digits lost
   kViewLossIfs,

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/messages.h"
 #include "cli/view_tools.h"
@@ -87,6 +88,97 @@ void AppendView(std::string& out, const View& v) {
 }
 
 // ---- reading -----------------------------------------------------------------------------------
+
+// The text with every character outside ASCII written as a TOML escape, so that the parser sees
+// ASCII only (toml++ 3.3 reaches an unreachable branch on some such characters, even where they
+// are an error). TOML allows them in strings and comments only: in a string in double quotes the
+// escape stands for the same character; in a comment it does not matter. Elsewhere, in a literal
+// string (whose escapes would not be read) and in malformed UTF-8, `problem` and `line` say what
+// is wrong and nothing is returned.
+std::optional<std::string> EscapedText(std::string_view t, CliMessage& problem, int& line) {
+  enum class In { kCode, kComment, kBasic, kLiteral, kLongBasic, kLongLiteral } in = In::kCode;
+  line = 1;
+  auto at = [&t](std::size_t i, const char* s) { return t.compare(i, std::strlen(s), s) == 0; };
+  std::string out;
+  out.reserve(t.size());
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      if (in == In::kCode || in == In::kLiteral || in == In::kLongLiteral) {
+        problem = in == In::kCode ? CliMessage::kVelomiNonAscii : CliMessage::kVelomiNonAsciiLiteral;
+        return std::nullopt;
+      }
+      // One UTF-8 sequence: its length from the first byte, then continuation bytes.
+      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+      char32_t code = length == 4 ? byte & 0x07u : length == 3 ? byte & 0x0Fu : byte & 0x1Fu;
+      bool ok = length > 0 && i + length <= t.size();
+      for (std::size_t k = 1; ok && k < length; ++k) {
+        const auto next = static_cast<unsigned char>(t[i + k]);
+        ok = (next & 0xC0u) == 0x80u;
+        code = (code << 6) | (next & 0x3Fu);
+      }
+      const char32_t least = length == 4 ? 0x10000 : length == 3 ? 0x800 : 0x80;
+      if (!ok || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        problem = CliMessage::kVelomiNotUtf8;
+        return std::nullopt;
+      }
+      char escape[16];
+      std::snprintf(escape, sizeof escape, code > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(code));
+      out += escape;
+      i += length - 1;
+      continue;
+    }
+    out.push_back(c);
+    if (c == '\n') {
+      ++line;
+      if (in == In::kComment || in == In::kBasic || in == In::kLiteral) in = In::kCode;
+      continue;
+    }
+    switch (in) {
+      case In::kCode:
+        if (c == '#') in = In::kComment;
+        if (c == '"') in = at(i, "\"\"\"") ? In::kLongBasic : In::kBasic;
+        if (c == '\'') in = at(i, "'''") ? In::kLongLiteral : In::kLiteral;
+        if (in == In::kLongBasic || in == In::kLongLiteral) out.append(2, c), i += 2;
+        break;
+      case In::kComment: break;
+      case In::kBasic:
+        if (c == '\\' && i + 1 < t.size() && t[i + 1] != '\n') {
+          if (static_cast<unsigned char>(t[i + 1]) >= 0x80) {
+            problem = CliMessage::kVelomiEscapeNonAscii;
+            return std::nullopt;
+          }
+          out.push_back(t[++i]);
+        } else if (c == '"') {
+          in = In::kCode;
+        }
+        break;
+      case In::kLiteral:
+        if (c == '\'') in = In::kCode;
+        break;
+      case In::kLongBasic:
+      case In::kLongLiteral: {
+        const char quote = in == In::kLongBasic ? '"' : '\'';
+        if (in == In::kLongBasic && c == '\\' && i + 1 < t.size() && t[i + 1] != '\n') {
+          if (static_cast<unsigned char>(t[i + 1]) >= 0x80) {
+            problem = CliMessage::kVelomiEscapeNonAscii;
+            return std::nullopt;
+          }
+          out.push_back(t[++i]);
+        } else if (c == quote && i + 2 < t.size() && t[i + 1] == quote && t[i + 2] == quote) {
+          out.append(2, quote);
+          i += 2;
+          // Quotes just before the end belong to the text.
+          while (i + 1 < t.size() && t[i + 1] == quote) out.push_back(t[++i]);
+          in = In::kCode;
+        }
+        break;
+      }
+    }
+  }
+  return out;
+}
 
 struct Reader {
   const std::string& name;
@@ -206,8 +298,16 @@ struct Reader {
   }
 
   toml::table Parse(std::string_view text) const {
+    CliMessage problem{};
+    int line = 0;
+    const std::optional<std::string> ascii = EscapedText(text, problem, line);
+    if (!ascii) {
+      toml::source_region where;
+      where.begin.line = static_cast<toml::source_index>(line);
+      Problem(where, Say(problem));
+    }
     try {
-      return toml::parse(text, name);
+      return toml::parse(*ascii, name);
     } catch (const toml::parse_error& e) {
       Problem(e.source(), std::string(e.description()));
     }

@@ -231,6 +231,11 @@ TEST(ViewFiles, MalformedVelomiNamesTheFileLineAndProblem) {
       {good + "ifs = []\n", "\"m.velomi\", line 14: ifs needs a list of 6"},
       {"[[keyframe]]\n" + good, "\"m.velomi\", line 1: a list of keyframes, not one view"},
       {good + "seconds = 1\n", "\"m.velomi\", line 14: unknown key \"seconds\""},
+      {"# h\xc3\xb6jd\ntitle = \"\"\"\nh\xc3\xb6jd\"\"\"\"\nh\xc3\xb6jd = 3\n",
+       "\"m.velomi\", line 4: a character outside ASCII stands outside quotes and comments"},
+      {"title = '\xc3\xb6'\n", "\"m.velomi\", line 1: text outside ASCII needs double quotes"},
+      {"\n\ntitle = \"\xc3\"\n", "\"m.velomi\", line 3: not UTF-8 text"},
+      {"title = \"\\\xc3\xb6\"\n", "\"m.velomi\", line 1: a backslash stands before a character outside ASCII"},
   };
   for (const Case& c : cases) {
     try {
