@@ -32,9 +32,12 @@ ColorMapObject* MapOf(const PaletteStore& p) {
   return GifMakeMapObject(256, colours);
 }
 
-// Writes the GIF; false on any failure.
-bool WriteGif(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels,
-              PaletteStore colours, int frames, int delay, Progress& progress) {
+}  // namespace
+
+int CycleFrameDelay(std::optional<int> speed) { return FrameDelay(speed); }
+
+bool WriteCycleGif(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels,
+                   PaletteStore colours, int frames, int delay, const std::function<void(int)>& framesDone) {
   int error = 0;
   GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
   if (!gif) return false;
@@ -61,12 +64,10 @@ bool WriteGif(const std::string& path, int width, int height, const std::vector<
       ok = EGifPutLine(gif, const_cast<GifPixelType*>(pixels.data() + static_cast<std::size_t>(y) * width), width) ==
            GIF_OK;
     RotateColoursOnce(colours);
-    progress.Advance(k + 1);
+    framesDone(k + 1);
   }
   return EGifCloseFile(gif, &error) == GIF_OK && ok;
 }
-
-}  // namespace
 
 namespace {
 
@@ -157,7 +158,8 @@ int RunCycle(int argc, char** argv) {
         },
         [](int) {});
     Progress progress("cycle", CliMessage::kUnitFrames, frames, quiet);
-    if (!WriteGif(out.TempPath(), width, height, pixels, colours, frames, FrameDelay(a.speed), progress))
+    if (!WriteCycleGif(out.TempPath(), width, height, pixels, colours, frames, FrameDelay(a.speed),
+                       [&](int done) { progress.Advance(done); }))
       throw out.WriteFailed(errno);
     out.CommitOrFail();
     progress.Finish(

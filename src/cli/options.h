@@ -23,6 +23,7 @@ struct Options : GlobalOptions {
   bool version = false;
   std::optional<int> scale;
   bool fullscreen = false;
+  std::optional<std::pair<int, int>> poster;  // --poster WxH: the size of Ctrl+P's posters
   std::optional<std::string> keys;
   std::optional<std::string> keysFile;
   std::optional<std::string> screenshot;

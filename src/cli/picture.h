@@ -53,4 +53,12 @@ void DrawPointPicture(const ProgramState& s, const PictureOptions& o, FrontEnd& 
 void DrawPicture(const ProgramState& s, const PictureOptions& o,
                  const std::function<void(int, const std::uint8_t*)>& row, const std::function<void(int)>& progress);
 
+// The colour cycling of a picture as an animated GIF: `frames` frames of the same colour numbers,
+// each with the colours of `colours` rotated one step further, `delay` hundredths of a second
+// apart, looping; `framesDone` is told how many are written. False on any failure. The delay of
+// the cycle tool's --speed (the digit pressed during the rotation; none: the start speed):
+int CycleFrameDelay(std::optional<int> speed);
+bool WriteCycleGif(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels,
+                   PaletteStore colours, int frames, int delay, const std::function<void(int)>& framesDone);
+
 }  // namespace velomi::cli

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "storage/view_record.h"
 
 namespace velomi::cli {
 
@@ -14,7 +15,7 @@ namespace {
 const char* const kUsageHeadEnglish =
     "Usage:\n"
     "  velomi [--user-folder | --dir DIR] [--lang sv|en] [--threads N] [--scale N] [--fullscreen]\n"
-    "         [--no-mouse] [--no-status] [--state-dump F.json]\n"
+    "         [--poster WxH] [--no-mouse] [--no-status] [--state-dump F.json]\n"
     "  velomi --headless [--user-folder | --dir DIR] [--lang sv|en]\n"
     "         (--keys SCRIPT | --keys-file FILE) [--screenshot F.png] [--text-dump F.txt]\n"
     "         [--state-dump F.json] [--seed N] [--patience N] [--threads N] [--no-mouse]\n"
@@ -53,7 +54,7 @@ const char* const kUsageTailEnglish =
 const char* const kUsageHeadSwedish =
     "Användning:\n"
     "  velomi [--user-folder | --dir MAPP] [--lang sv|en] [--threads N] [--scale N] [--fullscreen]\n"
-    "         [--no-mouse] [--no-status] [--state-dump F.json]\n"
+    "         [--poster WxH] [--no-mouse] [--no-status] [--state-dump F.json]\n"
     "  velomi --headless [--user-folder | --dir MAPP] [--lang sv|en]\n"
     "         (--keys SKRIPT | --keys-file FIL) [--screenshot F.png] [--text-dump F.txt]\n"
     "         [--state-dump F.json] [--seed N] [--patience N] [--threads N] [--no-mouse]\n"
@@ -90,9 +91,9 @@ const char* const kUsageTailSwedish =
 
 // The order of the usage text's list of options.
 constexpr std::string_view kListed[] = {
-    "--user-folder", "--dir",       "--lang",       "--threads",   "--scale",      "--fullscreen", "--headless",
-    "--keys",        "--keys-file", "--screenshot", "--text-dump", "--state-dump", "--no-mouse",   "--no-status",
-    "--status-dump", "--seed",      "--patience",   "--help",      "--version",
+    "--user-folder", "--dir",         "--lang",      "--threads",    "--scale",     "--fullscreen", "--poster",
+    "--headless",    "--keys",        "--keys-file", "--screenshot", "--text-dump", "--state-dump", "--no-mouse",
+    "--no-status",   "--status-dump", "--seed",      "--patience",   "--help",      "--version",
 };
 
 using S = OptionScope;
@@ -142,6 +143,20 @@ const OptionSpec kOwn[] = {
      [](Options& o, Value, Value) { o.fullscreen = true; },
      {"", ""},
      {"start in full-screen mode", "starta i helskärmsläge"}},
+    {"--poster",
+     "",
+     true,
+     S::Window,
+     [](const Options& o) { return o.poster.has_value(); },
+     [](Options& o, Value arg, Value v) {
+       const std::size_t x = v.find('x');
+       if (x == std::string::npos)
+         throw UsageError(CliMessage::kNeedsWholeNumber, {arg, "1", std::to_string(kLargestSide), v});
+       o.poster = std::pair{ParseNumber<int>(arg, v.substr(0, x), 1, kLargestSide),
+                            ParseNumber<int>(arg, v.substr(x + 1), 1, kLargestSide)};
+     },
+     {"WxH", "BxH"},
+     {"the size of Ctrl+P's posters (default: the display's)", "storleken på Ctrl+P:s affischer (förval: skärmens)"}},
     {"--keys",
      "",
      true,

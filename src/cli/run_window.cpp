@@ -8,6 +8,7 @@
 #include "cli/messages.h"
 #include "cli/run.h"
 #include "cli/user_folder.h"
+#include "cli/window_exports.h"
 #include "core/state_dump.h"
 #include "storage/view_record.h"
 #if VELOMI_HAVE_SDL
@@ -50,6 +51,17 @@ int RunWindow(const Options& o) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
   };
+  // Ctrl+P's posters: --poster, else the display's resolution, else 1920 x 1440.
+  int posterWidth = 1920, posterHeight = 1440;
+  if (o.poster) {
+    posterWidth = o.poster->first;
+    posterHeight = o.poster->second;
+  } else {
+    DisplayResolution(posterWidth, posterHeight);
+  }
+  WindowExports exports(language, posterWidth, posterHeight);
+  hostOptions.startExport = [&exports](bool gif, const ProgramState& view) { return exports.Start(gif, view); };
+  hostOptions.exportNews = [&exports]() { return exports.News(); };
   host::GestureLayer layer(*frontEnd, hostOptions);
   if (!o.noStatus) layer.SetNotice(hint);
   layer.Observe(s);

@@ -344,6 +344,17 @@ Keys GestureLayer::Translate(const Gesture& g) {
     case Gesture::Kind::kSave: return Save();
     case Gesture::Kind::kBack: return History(-1);
     case Gesture::Kind::kForward: return History(1);
+    case Gesture::Kind::kPoster:
+    case Gesture::Kind::kCycleGif: {
+      if (!options_.startExport) return {};
+      const Activity here = io_->activities.Current().activity;
+      if (here != Activity::kDrawing && here != Activity::kViewKeys) {
+        Say(std::string(TextsOf(io_->language()).exportNothing));
+      } else {
+        Say(options_.startExport(g.kind == Gesture::Kind::kCycleGif, *s));
+      }
+      return {};
+    }
     default: break;
   }
   if (!options_.mouse) return {};
@@ -629,6 +640,7 @@ std::string GestureLayer::Hints(const ActivityMark& here) const {
       }
       if (mouse && kind.renderer != Renderer::kNone) keys.push_back(t.hintDrag);
       if (saves) keys.push_back(t.hintSave);
+      if (options_.startExport) keys.push_back(t.hintExports);
       keys.push_back(t.hintMenu);
       return HintLine(name, keys);
     }
@@ -645,6 +657,7 @@ std::string GestureLayer::Hints(const ActivityMark& here) const {
       if (saves) keys.push_back(t.hintSave);
       if (loadInto_ != nullptr && !history_.empty() && position_ > 0) keys.push_back(t.hintBack);
       if (loadInto_ != nullptr && position_ + 1 < history_.size()) keys.push_back(t.hintForward);
+      if (options_.startExport) keys.push_back(t.hintExports);
       keys.push_back(t.hintMenu);
       return HintLine(name, keys);
     }
@@ -666,6 +679,8 @@ std::string GestureLayer::StatusLine() {
   // Between the program's key tests the marks do not change; after the program has ended they
   // are gone, and the strip says where it last was.
   const ActivityMark& here = io_->activities.Current().activity != Activity::kStart ? io_->activities.Current() : here_;
+  if (options_.exportNews)
+    if (std::optional<std::string> news = options_.exportNews()) Say(std::move(*news));
   std::vector<std::string> lines;
   if (!question_.empty()) {
     lines = StripLines({}, question_, true, t.separator);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct HostOptions {
   // count (a microsecond for each key test, and the delays and retrace waits the program asks
   // for), which is the same on every replay of a key script.
   std::function<std::int64_t()> clock;
+  // Ctrl+P and Ctrl+G (the window's): starts writing a poster (false) or a colour-cycling GIF
+  // (true) of the shown view, and says what the strip shows at once; `exportNews` gives what the
+  // strip should say about it since it last asked (none when nothing changed). Null: no exports.
+  std::function<std::string(bool gif, const ProgramState& s)> startExport;
+  std::function<std::optional<std::string>()> exportNews;
 };
 
 class GestureLayer final : public HostFrontEnd, public GestureHost {

@@ -39,20 +39,28 @@ struct StatusTexts {
   std::string_view hintBack;     // Alt+Left: the view before
   std::string_view hintForward;  // Alt+Right: the view after
   std::string_view hintMenu;     // O: the setup screen
+  std::string_view hintExports;  // Ctrl+P: poster, Ctrl+G: GIF
   std::string_view viewOf;       // view %d of %d
   // Messages.
-  std::string_view savedView;      // saved view %s in folder %s
-  std::string_view screenshot;     // screenshot %s
-  std::string_view cannotSave;     // Ctrl+S on a picture no saved view can hold
-  std::string_view noPalette;      // L: no palette %s; the palettes there are %s
-  std::string_view noPaletteHere;  // L: no palette %s, and none at all in the folder
-  std::string_view deleteAsk;      // delete %s «%s»? (the answer keys)
-  std::string_view deleted;        // %s «%s» deleted
-  std::string_view notDeleted;     // %s «%s» kept
-  std::string_view deleteFailed;   // %s could not be deleted
-  std::string_view insideSet;      // the whole picture is inside the set, and the ways out
-  std::string_view separator;      // between the parts of the line
-  char yes;                        // the answer key for yes (either letter case)
+  std::string_view savedView;       // saved view %s in folder %s
+  std::string_view screenshot;      // screenshot %s
+  std::string_view cannotSave;      // Ctrl+S on a picture no saved view can hold
+  std::string_view noPalette;       // L: no palette %s; the palettes there are %s
+  std::string_view noPaletteHere;   // L: no palette %s, and none at all in the folder
+  std::string_view deleteAsk;       // delete %s «%s»? (the answer keys)
+  std::string_view deleted;         // %s «%s» deleted
+  std::string_view notDeleted;      // %s «%s» kept
+  std::string_view deleteFailed;    // %s could not be deleted
+  std::string_view insideSet;       // the whole picture is inside the set, and the ways out
+  std::string_view exportStarted;   // a poster or GIF %s is being written
+  std::string_view exportProgress;  // %s: %d percent done
+  std::string_view exportWritten;   // %s written, %d x %d
+  std::string_view exportFailed;    // %s could not be written
+  std::string_view exportBusy;      // %s is still being written: one at a time
+  std::string_view exportNoName;    // no free name left
+  std::string_view exportNothing;   // Ctrl+P or Ctrl+G where no picture is shown
+  std::string_view separator;       // between the parts of the line
+  char yes;                         // the answer key for yes (either letter case)
 };
 
 const StatusTexts& TextsOf(Language language);

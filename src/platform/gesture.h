@@ -24,6 +24,8 @@ struct Gesture {
     kBack,         // Alt+Left, the mouse's back button
     kForward,      // Alt+Right, the mouse's forward button
     kPan,          // middle button (or Shift and the left button) pressed at (x, y), released at (x2, y2)
+    kPoster,       // Ctrl+P: a poster of the shown view
+    kCycleGif,     // Ctrl+G: a colour-cycling GIF of the shown view
   };
   Kind kind = Kind::kClick;
   int x = 0, y = 0, x2 = 0, y2 = 0;

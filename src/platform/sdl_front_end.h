@@ -26,5 +26,7 @@ struct WindowOptions {
 // Opens the window; returns nothing when no window can be opened, and then says why in `error`
 // (an English line of SDL's report).
 std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const WindowOptions& options, std::string& error);
+// The resolution of the display the window opened on; false when it is not known.
+bool DisplayResolution(int& width, int& height);
 
 }  // namespace velomi

@@ -37,7 +37,8 @@ TEST(CommandLine, EachMistakeNamesTheOption) {
       {{"--headless=1"}, "--headless takes no value"},
       {{"-h=1"}, "unknown option \"-h=1\""},
       {{"--threads", "x"}, "--threads needs a whole number from 0 to 1024, not \"x\""},
-      {{"--headless", "--keys", " ", "--fullscreen"}, "--scale and --fullscreen are for the window, not --headless"},
+      {{"--headless", "--keys", " ", "--fullscreen"},
+       "--scale, --fullscreen and --poster are for the window, not --headless"},
       {{"--seed", "1"},
        "--keys, --keys-file, --screenshot, --text-dump, --seed, --patience and --status-dump need --headless"},
       {{"--state-dump", "s.json", "--no-mouse", "--no-status"}, ""},
@@ -61,7 +62,7 @@ TEST(CommandLine, MistakesInSwedish) {
       {{"--dir", "a", "--dir=b"}, "--dir \xC3\xA4r angiven tv\xC3\xA5 g\xC3\xA5nger"},
       {{"--threads", "x"}, "--threads beh\xC3\xB6ver ett heltal fr\xC3\xA5n 0 till 1024, inte \"x\""},
       {{"--headless", "--keys", " ", "--fullscreen"},
-       "--scale och --fullscreen g\xC3\xA4ller f\xC3\xB6nstret, inte --headless"},
+       "--scale, --fullscreen och --poster g\xC3\xA4ller f\xC3\xB6nstret, inte --headless"},
       {{"--lang", "de"}, "--lang ska vara sv eller en, inte \"de\""},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.args, Language::kSwedish), c.message) << c.args.front();

@@ -164,6 +164,14 @@ TEST_F(XvfbWindow, DragZoomsStripTalksCtrlSSavesAltLeftGoesBack) {
   // Alt+Left: the start view again, drawn as after a load; then O and Q end the program.
   X("xdotool key alt+Left");
   std::this_thread::sleep_for(3s);
+  // Ctrl+P: a poster of the shown view at --poster's size; Ctrl+G: its colour cycling as a GIF;
+  // both written while the program runs on (and waited for when it ends).
+  X("xdotool key ctrl+p");
+  for (int i = 0; i < 100 && !fs::exists(folder.path() / "velomi-poster-0001.png"); ++i)
+    std::this_thread::sleep_for(100ms);
+  std::this_thread::sleep_for(300ms);
+  X("xdotool key ctrl+g");
+  std::this_thread::sleep_for(500ms);
   X("xdotool key o");
   std::this_thread::sleep_for(500ms);
   X("xdotool key q");
@@ -200,8 +208,8 @@ TEST_F(XvfbWindow, DragShowsItsBoxWheelZoomsOutDeleteAsks) {
     if (e.path().extension() != ".py") fs::copy_file(e.path(), folder.path() / e.path().filename());
   fs::copy_file(fs::path(VELOMI_SOURCE_DIR) / "tests/golden/scenarios/fractal-chooser/files/1.fid",
                 folder.path() / "1.fid");
-  Child velomi({test::TestBinary(), "--dir", folder.path().string(), "--scale", "1", "--threads", "2", "--state-dump",
-                (folder.path() / "state.json").string()},
+  Child velomi({test::TestBinary(), "--dir", folder.path().string(), "--scale", "1", "--threads", "2", "--poster",
+                "320x240", "--state-dump", (folder.path() / "state.json").string()},
                {"DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"});
   for (int i = 0; i < 100 && window_.empty(); ++i) {
     window_ = X("xdotool search --onlyvisible --name velomi");
@@ -262,6 +270,14 @@ TEST_F(XvfbWindow, DragShowsItsBoxWheelZoomsOutDeleteAsks) {
   std::this_thread::sleep_for(3s);
   X("xdotool key alt+Left");
   std::this_thread::sleep_for(3s);
+  // Ctrl+P: a poster of the shown view at --poster's size; Ctrl+G: its colour cycling as a GIF;
+  // both written while the program runs on (and waited for when it ends).
+  X("xdotool key ctrl+p");
+  for (int i = 0; i < 100 && !fs::exists(folder.path() / "velomi-poster-0001.png"); ++i)
+    std::this_thread::sleep_for(100ms);
+  std::this_thread::sleep_for(300ms);
+  X("xdotool key ctrl+g");
+  std::this_thread::sleep_for(500ms);
   X("xdotool key o");
   std::this_thread::sleep_for(500ms);
   X("xdotool key q");
@@ -269,6 +285,19 @@ TEST_F(XvfbWindow, DragShowsItsBoxWheelZoomsOutDeleteAsks) {
   const std::string state = test::ReadBytes(folder.path() / "state.json");
   EXPECT_NE(state.find("\"left\":-3.2890625,\"top\":2.6640625,\"step\":0.015625,"), std::string::npos)
       << state.substr(0, 200);
+
+  // The poster carries its view, and `velomi render` of that view at its own size draws the
+  // poster's picture, colour number for colour number.
+  const test::PngFile poster = test::ReadPng((folder.path() / "velomi-poster-0001.png").string());
+  ASSERT_TRUE(poster.ok);
+  EXPECT_EQ(poster.width, 320u);
+  EXPECT_EQ(poster.height, 240u);
+  const test::BinaryResult rendered =
+      test::RunBinaryAsGiven(folder.path(), {"render", "velomi-poster-0001.png", "-o", "again.png", "--quiet"});
+  ASSERT_EQ(rendered.code, 0) << rendered.err;
+  const test::PngFile again = test::ReadPng((folder.path() / "again.png").string());
+  EXPECT_TRUE(again.samples == poster.samples) << "the poster is not the view's picture";
+  EXPECT_EQ(test::ReadBytes(folder.path() / "velomi-cycle-0001.gif").substr(0, 6), "GIF89a");
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ WindowCommand CommandOf(SDL_Keycode key, std::uint16_t modifiers) {
 std::optional<Gesture::Kind> HostKeyOf(SDL_Keycode key, std::uint16_t modifiers) {
   const bool ctrl = (modifiers & KMOD_CTRL) != 0, alt = (modifiers & KMOD_ALT) != 0;
   if (ctrl && !alt && key == SDLK_s) return Gesture::Kind::kSave;
+  if (ctrl && !alt && key == SDLK_p) return Gesture::Kind::kPoster;
+  if (ctrl && !alt && key == SDLK_g) return Gesture::Kind::kCycleGif;
   if (alt && !ctrl && key == SDLK_LEFT) return Gesture::Kind::kBack;
   if (alt && !ctrl && key == SDLK_RIGHT) return Gesture::Kind::kForward;
   return std::nullopt;

@@ -739,6 +739,14 @@ std::vector<std::uint32_t> WindowFrontEnd::CaptureFrame(int& width, int& height)
 
 namespace velomi {
 
+bool DisplayResolution(int& width, int& height) {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return false;
+  width = mode.w;
+  height = mode.h;
+  return true;
+}
+
 std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const WindowOptions& options, std::string& error) {
   return sdl::WindowFrontEnd::Open(options, error);
 }
