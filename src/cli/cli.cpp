@@ -48,7 +48,7 @@ int Main(int argc, char** argv) {
     const std::filesystem::path startFolder = std::filesystem::current_path();
     return o.headless ? RunHeadless(o, startFolder) : RunWindow(o);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "velomi: %s\n", e.what());
+    std::fprintf(stderr, "velomi: %s\n", ShownText(e.what()).c_str());
     return kExitTrouble;
   }
 }

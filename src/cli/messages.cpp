@@ -491,10 +491,18 @@ std::string ScriptErrorText(Language language, const ScriptError& error) {
   const bool english = language == Language::kEnglish;
   const FaultTexts& faults = english ? kScriptFaultsEnglish : kScriptFaultsSwedish;
   std::string fault = faults[static_cast<std::size_t>(error.fault)];
-  if (const std::size_t at = fault.find("{{0}}"); at != std::string::npos) fault.replace(at + 1, 3, error.token);
+  if (const std::size_t at = fault.find("{{0}}"); at != std::string::npos)
+    fault.replace(at + 1, 3, ShownText(error.token));
   std::string text = (english ? "key script: " : "tangentskript: ") + fault;
   if (error.position > 0) text += (english ? " at character " : " vid tecken ") + std::to_string(error.position);
   return text;
+}
+
+std::string ShownText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return out;
 }
 
 std::string CliText(Language language, CliMessage message, const std::vector<std::string>& args) {
@@ -512,7 +520,7 @@ std::string CliText(Language language, CliMessage message, const std::vector<std
       text += List(args, table.listAnd);
     } else {
       const std::size_t n = static_cast<std::size_t>(field.empty() ? 0 : field[0] - '0');
-      if (n < args.size()) text += args[n];
+      if (n < args.size()) text += ShownText(args[n]);
     }
     i = end;
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/language.h"
@@ -202,7 +203,12 @@ enum class CliMessage : std::uint8_t {
   kCount,
 };
 
-// The message in a language, with its arguments put in.
+// Text from outside (a file's line, a name, a token) as a message shows it: control bytes (below 32,
+// and 127) as '?', so that no file can send the terminal a control sequence. Every argument of
+// CliText goes through it.
+std::string ShownText(std::string_view text);
+
+// The message in a language, with its arguments put in (each as ShownText shows it).
 std::string CliText(Language language, CliMessage message, const std::vector<std::string>& args = {});
 // A malformed key script, as the message says it: "key script: ..." (what() in English).
 std::string ScriptErrorText(Language language, const ScriptError& error);

@@ -45,11 +45,7 @@ std::string_view NextWord(std::string_view& rest) {
 
 // Shown in a message: the word in quotes, control bytes as '?', cut after 20 characters.
 std::string Shown(std::string_view word) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < word.size() && i < 20; ++i) {
-    const unsigned char c = static_cast<unsigned char>(word[i]);
-    out.push_back(c < 32 || c == 127 ? '?' : static_cast<char>(c));
-  }
+  std::string out = "\"" + ShownText(word.substr(0, 20));
   if (word.size() > 20) out += "...";
   return out + "\"";
 }

@@ -291,7 +291,7 @@ int RunTool(const char* name, int argc, char** argv, const std::function<int()>&
     std::fprintf(stderr, "velomi %s: %s\n", name, e.message.c_str());
     return e.code;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "velomi %s: %s\n", name, e.what());
+    std::fprintf(stderr, "velomi %s: %s\n", name, ShownText(e.what()).c_str());
     return kExitTrouble;
   }
 }

@@ -67,5 +67,22 @@ TEST(BoundedInputs, AKeyScriptFileHasALimit) {
   EXPECT_EQ(r.code, 0) << r.err;
 }
 
+TEST(BoundedInputs, ControlBytesFromAFileReachNoTerminal) {
+  test::TempFolder folder;
+  // A view line that would retitle and clear the terminal if it were printed as it stands.
+  folder.Write(
+      "evil.fid",
+      "t\r\n101\r\n\x1b]0;owned\x07\x1b[2J\r\n1.875\r\n0.01\r\n1\r\n1\r\n64\r\n48\r\nV.PAL\r\n0\r\n0\r\n69\r\n");
+  for (const char* tool : {"render", "info"}) {
+    std::vector<std::string> args = {tool, "evil.fid", "--lang", "en"};
+    if (std::string(tool) == "render") args.insert(args.end(), {"-o", "o.png"});
+    const test::BinaryResult r = test::RunBinaryAsGiven(folder.path(), args);
+    EXPECT_EQ(r.code, 2) << tool << r.err;
+    EXPECT_NE(r.err.find("?]0;owned??[2J"), std::string::npos) << tool << r.err;
+    EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }), 1)
+        << tool;  // the line end only
+  }
+}
+
 }  // namespace
 }  // namespace velomi
