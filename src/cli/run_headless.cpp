@@ -2,6 +2,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/messages.h"
@@ -35,6 +36,18 @@ bool ReadAtMost(const std::string& path, std::size_t limit, std::string& out) {
 
 int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   const Language language = o.lang.value_or(Language::kSwedish);
+  // A file option with an empty name ("--screenshot=") names no file: a command-line mistake.
+  const std::pair<const char*, const std::optional<std::string>*> files[] = {
+      {"--keys-file", &o.keysFile},   {"--screenshot", &o.screenshot},  {"--text-dump", &o.textDump},
+      {"--state-dump", &o.stateDump}, {"--status-dump", &o.statusDump},
+  };
+  for (const auto& [option, value] : files) {
+    if (*value && (*value)->empty()) {
+      std::fprintf(stderr, "velomi: %s\n%s\n", CliText(language, CliMessage::kNeedsValue, {option}).c_str(),
+                   CliText(language, CliMessage::kTryHelp).c_str());
+      return kExitMistake;
+    }
+  }
   std::string scriptText;
   if (o.keysFile) {
     if (!ReadAtMost(*o.keysFile, kKeyScriptLimit, scriptText)) {

@@ -248,8 +248,12 @@ bool OnVectors() {
 #if VELOMI_NATIVE_EXT
   // Beside the x87 lanes they are faster only with 512-bit vectors (make bench shows both).
   return quadratic_lanes::Wide();
+#elif defined(__x86_64__)
+  return true;  // faster than the single software step from SSE4 on
 #else
-  return true;
+  // Not measured on an ARM64 processor (under the emulator the single step is the faster), so not
+  // chosen by itself there.
+  return false;
 #endif
 }
 

@@ -32,8 +32,8 @@ void ComputeJuliaBatchFrom(const EscapeView& v, const double* startRe, const dou
 
 // Which lanes step the quadratic kinds (Mandelbrot, Julia): the vector lanes of quadratic_lanes.h,
 // or one lane's step at a time (the x87's where the extended type is the x87 one, else the
-// software step). Both give the same pixels; kAuto (the default) takes the faster here: the vector
-// lanes on the software type, and beside the x87 where the vectors are 512 bits wide.
+// software step). Both give the same pixels; kAuto (the default) takes the one measured faster: the
+// vector lanes on x86-64, beside the x87 only where the vectors are 512 bits wide.
 enum class QuadraticLanes : std::uint8_t { kAuto, kSingle, kVectors };
 void SetQuadraticLanes(QuadraticLanes lanes);
 // Whether the choice now in force takes the vector lanes.

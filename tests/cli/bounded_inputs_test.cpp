@@ -84,5 +84,15 @@ TEST(BoundedInputs, ControlBytesFromAFileReachNoTerminal) {
   }
 }
 
+TEST(BoundedInputs, AFileOptionWithAnEmptyNameIsACommandLineMistake) {
+  test::TempFolder folder;
+  for (const char* option : {"--screenshot=", "--text-dump=", "--state-dump=", "--status-dump="}) {
+    const test::BinaryResult r = test::RunBinary(folder.path(), {"--headless", "--lang", "en", "--keys", "x", option});
+    EXPECT_EQ(r.code, 2) << option;
+    const std::string name(option, std::string(option).size() - 1);
+    EXPECT_EQ(r.err, "velomi: " + name + " needs a value\nTry \"velomi --help\".\n") << option;
+  }
+}
+
 }  // namespace
 }  // namespace velomi
