@@ -114,7 +114,7 @@ def read_scenario(name):
 
 def page_address(base, run):
     """The page address of a run: its keys, and --seed (1 unless given) and --patience."""
-    fields = {"keys": run["keys"], "seed": "1"}
+    fields = {"keys": run["keys"], "seed": "1", "lang": "sv"}  # the corpus's language, not the browser's
     args = run["args"]
     for i, arg in enumerate(args):
         if arg in ("--seed", "--patience", "--lang") and i + 1 < len(args):
@@ -341,6 +341,19 @@ def check_faulty_addresses(base, scratch, problems):
             problems.append(f"#{fragment}: expected one message about {words!r}, got {result} / {message!r}")
 
 
+def check_saved_folder_name(base, scratch, problems):
+    """A save names the folder in the strip as the browser's storage, in either language, not by
+    the page's path in its own file system."""
+    keys = urllib.parse.quote("{space}{poll:20000}{ctrl+s}Named{enter}{shot:saved}", safe="")
+    for language, words in (("en", "in the browser's storage"), ("sv", "i webbläsarens lagring")):
+        result, _ = open_page(os.path.join(scratch, f"profile-folder-{language}"),
+                              f"{base}#keys={keys}&seed=1&lang={language}")
+        status = result.get("shots", {}).get("saved", {}).get("status", "")
+        if words not in status or "/idb" in status:
+            problems.append(f"lang={language}: after a save the strip says {status!r}, not {words!r}")
+    print("  saves: the strip names the folder as the browser's storage")
+
+
 # ---- nomouse and nostatus ----
 
 
@@ -355,7 +368,7 @@ def check_address_flags(binary, base, scratch, problems):
     for file in os.listdir(os.path.join(ROOT, "data")):
         if file.upper().endswith(".PAL") or file == "velomi.mem":
             shutil.copy(os.path.join(ROOT, "data", file), folder)
-    done = subprocess.run([binary, "--headless", "--dir", folder, "--seed", "1", "--no-mouse", "--keys", keys,
+    done = subprocess.run([binary, "--headless", "--dir", folder, "--seed", "1", "--lang", "sv", "--no-mouse", "--keys", keys,
                            "--state-dump", state, "--status-dump", status], cwd=scratch, capture_output=True,
                           timeout=300)
     if done.returncode != 0:
@@ -365,7 +378,7 @@ def check_address_flags(binary, base, scratch, problems):
         want_state = f.read()
     with open(status, encoding="utf-8") as f:
         want_status = f.read()
-    fields = f"keys={urllib.parse.quote(keys, safe='')}&seed=1"
+    fields = f"keys={urllib.parse.quote(keys, safe='')}&seed=1&lang=sv"
     for flags in ("nomouse", "nomouse&nostatus"):
         profile = os.path.join(scratch, "profile-" + flags.replace("&", "-"))
         dom = chromium(profile, f"--virtual-time-budget={VIRTUAL_TIME_BUDGET_MS}", "--dump-dom",
@@ -448,11 +461,12 @@ def check_interactive(base, binary, scratch, keep, problems):
     the same drag replayed as a gesture token does, with the status strip as the window shows it."""
     tools = DevTools(os.path.join(scratch, "profile-interactive"))
     try:
+        check_browser_language(tools, base, problems)
         zoomed = replayed_zoom(tools, base)
         target, session = tools.open("about:blank")
         tools.call("Emulation.setDeviceMetricsOverride",
                    {"width": 800, "height": 660, "deviceScaleFactor": 1, "mobile": False}, session)
-        tools.call("Page.navigate", {"url": base}, session)
+        tools.call("Page.navigate", {"url": base + "#lang=sv"}, session)
         wait_for(tools, session, "document.getElementById('velomi-message').textContent.startsWith('Click')",
                  "start the program")
         wait_for(tools, session, "document.getElementById('velomi-screen').width === 640 && "
@@ -478,6 +492,9 @@ def check_interactive(base, binary, scratch, keep, problems):
         press(tools, session, "q", "KeyQ", 81)
         wait_for(tools, session, "document.getElementById('velomi-message').textContent.includes('has ended (0)')",
                  "end after q on the setup screen", 30)
+        if not tools.evaluate(session, "!document.getElementById('velomi-restart').hidden && "
+                                       "document.body.classList.contains('velomi-ended')"):
+            problems.append("the ended page shows no button to start the program again")
         print("  interactive: setup screen shown; Space started the picture, q went back, q ended the program")
     except Failure as e:
         problems.append(f"interactive page: {e}")
@@ -509,19 +526,48 @@ def screen_point(rect, point):
     return int((x - left) / width * 640 // 1), int((y - top) / height * 480 // 1)
 
 
+def check_browser_language(tools, base, problems):
+    """Without lang= in the address the page speaks the browser's language (sv* Swedish, any other
+    English), as lang= gives it; the footer's switch is the same address with the other language."""
+    screens = {}
+    for language, address in (("sv-SE", ""), ("en-US", ""), ("sv-SE", "&lang=en"), ("en-US", "&lang=sv")):
+        target, session = tools.open("about:blank")
+        agent = tools.evaluate(session, "navigator.userAgent")
+        tools.call("Emulation.setUserAgentOverride", {"userAgent": agent, "acceptLanguage": language}, session)
+        tools.call("Page.navigate", {"url": base + "#keys=%7Bshot%3Asetup%7Dq&seed=1" + address}, session)
+        wait_for(tools, session, "document.getElementById('velomi-result').getAttribute('data-done') === '1'",
+                 f"replay q with the browser in {language}", 60)
+        result = json.loads(tools.evaluate(session, "document.getElementById('velomi-result').textContent"))
+        switch = tools.evaluate(session, "document.getElementById('velomi-lang').getAttribute('href')")
+        if tools.evaluate(session, "navigator.language") != language:
+            raise Failure(f"the browser's language could not be set to {language}")
+        screens[(language, address)] = (result.get("shots", {}).get("setup", {}).get("text"), switch)
+    sv, en = screens[("sv-SE", "")], screens[("en-US", "")]
+    if sv[0] is None or sv[0] == en[0] or sv[0] != screens[("en-US", "&lang=sv")][0] \
+            or en[0] != screens[("sv-SE", "&lang=en")][0]:
+        problems.append("the page's language does not follow the browser's (sv-SE, en-US) or lang= does not win")
+    keys = "#keys=%7Bshot%3Asetup%7Dq&seed=1&lang="
+    want = {("sv-SE", ""): keys + "en", ("en-US", ""): keys + "sv", ("sv-SE", "&lang=en"): keys + "sv",
+            ("en-US", "&lang=sv"): keys + "en"}
+    for case, href in want.items():
+        if screens[case][1] != href:
+            problems.append(f"the language switch of {case} leads to {screens[case][1]!r}, not {href!r}")
+    print("  language: the browser's without lang=, lang= wins, the switch keeps the address")
+
+
 def replayed_zoom(tools, base):
     """The canvas and status line after the mouse drag of MOUSE_DRAG replayed as a gesture token."""
     target, session = tools.open("about:blank")
     tools.call("Emulation.setDeviceMetricsOverride",
                {"width": 800, "height": 660, "deviceScaleFactor": 1, "mobile": False}, session)
-    tools.call("Page.navigate", {"url": base}, session)
+    tools.call("Page.navigate", {"url": base + "#lang=sv"}, session)
     wait_for(tools, session, "document.getElementById('velomi-message').textContent.startsWith('Click')",
              "start the program for the mouse's drag")
     rect = canvas_rect(tools, session)
     points = [(round(rect[0] + x), round(rect[1] + y)) for x, y in MOUSE_DRAG]
     (x1, y1), (x2, y2) = (screen_point(rect, p) for p in points)
     keys = urllib.parse.quote(f"{{space}}{{drag:{x1},{y1},{x2},{y2}}}", safe="")
-    tools.call("Page.navigate", {"url": base + f"#keys={keys}&seed=1"}, session)
+    tools.call("Page.navigate", {"url": base + f"#keys={keys}&seed=1&lang=sv"}, session)
     wait_for(tools, session, "document.getElementById('velomi-result').getAttribute('data-done') === '1'",
              "replay the drag as a gesture token", 120)
     result = json.loads(tools.evaluate(session, "document.getElementById('velomi-result').textContent"))
@@ -722,6 +768,7 @@ def main():
                 check_view_round_trip(args.binary, results, scratch, problems)
                 check_address_flags(args.binary, BASE, scratch, problems)
             check_faulty_addresses(BASE, scratch, problems)
+            check_saved_folder_name(BASE, scratch, problems)
             check_interactive(BASE, args.binary, scratch, args.keep, problems)
     finally:
         server.close()

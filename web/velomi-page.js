@@ -55,6 +55,23 @@ var Module = (function () {
   }
 
   var request = parseRequest(window.location.hash);
+  // Without lang= in the address, the browser's language: Swedish for sv*, English for any other.
+  var browserLanguage = /^sv\b/i.test(navigator.language || '') ? 'sv' : 'en';
+  if (!request.error && request.lang === undefined) request.lang = browserLanguage;
+
+  // The footer's language switch: the same address with the other language in it, kept there.
+  (function () {
+    var link = document.getElementById('velomi-lang');
+    var shown = request.lang === 'en' ? 'en' : 'sv';
+    var other = shown === 'sv' ? 'en' : 'sv';
+    var parts = window.location.hash.replace(/^#/, '').split('&').filter(function (part) {
+      return part !== '' && part !== 'lang' && part.indexOf('lang=') !== 0;
+    });
+    parts.push('lang=' + other);
+    link.href = '#' + parts.join('&');
+    link.textContent = other === 'sv' ? 'Svenska' : 'English';
+    link.lang = other;
+  })();
   var replaying = request.keys !== undefined || request.error !== undefined;
   if (request.nostatus !== undefined) statusElement.hidden = true;
   window.addEventListener('hashchange', function () { window.location.reload(); });
@@ -357,6 +374,9 @@ var Module = (function () {
 
   var records = [];
 
+  var restart = document.getElementById('velomi-restart');
+  restart.addEventListener('click', function () { window.location.reload(); });
+
   async function sha256(bytes) {
     if (!(window.crypto && crypto.subtle)) return 'unavailable (the page is not in a secure context)';
     var digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
@@ -383,7 +403,10 @@ var Module = (function () {
     await savedFolder();
     refreshViews();
     if (!replaying) {
-      message('The program has ended (' + code + '). Reload the page to start it again.');
+      message('The program has ended (' + code + '). The folder is kept in the browser\'s storage.');
+      document.body.classList.add('velomi-ended');
+      restart.hidden = false;
+      restart.focus();
       return;
     }
     if (code === 2 && records.length === 0) return;  // the message says what is wrong

@@ -264,7 +264,8 @@ void GestureLayer::Watch() {
   } else if (s->saveCounter != lastSaveCounter_ && now.activity != Activity::kNameBox) {
     lastSaveCounter_ = s->saveCounter;
     std::error_code ec;
-    const std::string folder = std::filesystem::current_path(ec).string();
+    const std::string folder =
+        options_.folderName.empty() ? std::filesystem::current_path(ec).string() : options_.folderName;
     Say(Fill(t.savedView, {DefinitionFileName(s->saveCounter), folder}));
   }
   if (now.activity != Activity::kDrawing) return;

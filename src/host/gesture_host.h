@@ -34,6 +34,8 @@ struct HostOptions {
   // strip should say about it since it last asked (none when nothing changed). Null: no exports.
   std::function<std::string(bool gif, const ProgramState& s)> startExport;
   std::function<std::optional<std::string>()> exportNews;
+  // How the strip names the working folder when a view is saved in it; empty: by its path.
+  std::string folderName;
 };
 
 class GestureLayer final : public HostFrontEnd, public GestureHost {

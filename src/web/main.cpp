@@ -105,9 +105,16 @@ int RunProgram(velomi::Platform& io, velomi::ProgramState& s) {
   return 0;  // StartUp never returns
 }
 
-velomi::host::HostOptions HostOptionsOfAddress() {
+// The working folder, as the strip names it: the page keeps it in the browser's storage, and its
+// path inside the page's file system would tell the user nothing.
+std::string FolderName(velomi::Language language) {
+  return language == velomi::Language::kSwedish ? "webbläsarens lagring" : "the browser's storage";
+}
+
+velomi::host::HostOptions HostOptionsOfAddress(velomi::Language language) {
   velomi::host::HostOptions options;
   options.mouse = !HasRequestField("nomouse");
+  options.folderName = FolderName(language);
   return options;
 }
 
@@ -144,7 +151,7 @@ int ReplayScript(velomi::WebRequest& request, velomi::Language language) {
   const std::uint64_t seed = request.seed ? *request.seed : ClockSeed();
   velomi::ScriptedFrontEnd replay(std::move(request.script), request.patience);
   velomi::web::ShownFrontEnd shown(replay, StatusStripShown());
-  velomi::host::GestureLayer layer(shown, HostOptionsOfAddress());
+  velomi::host::GestureLayer layer(shown, HostOptionsOfAddress(language));
   velomi::ProgramState s;
   layer.Observe(s);
   layer.AllowLoad(s);
@@ -197,7 +204,7 @@ int main() {
     code = ReplayScript(request, language);
   } else {
     velomi::web::WebFrontEnd frontEnd(StatusStripShown());
-    velomi::host::HostOptions options = HostOptionsOfAddress();
+    velomi::host::HostOptions options = HostOptionsOfAddress(language);
     options.clock = [] { return static_cast<std::int64_t>(velomi::web::NowMs()); };
     velomi::host::GestureLayer layer(frontEnd, options);
     velomi::ProgramState s;

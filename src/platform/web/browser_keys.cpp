@@ -85,4 +85,9 @@ std::optional<Gesture::Kind> BrowserHostKeyOf(const char* key, const char* code,
   return std::nullopt;
 }
 
+bool BrowserKeepsKey(const char* key, const char* code, PcModifiers modifiers) {
+  if (std::strcmp(key, "F5") == 0) return true;
+  return modifiers.ctrl && !modifiers.alt && LetterOf(key, code) == 'r' - 'a';
+}
+
 }  // namespace velomi::web

@@ -20,4 +20,8 @@ KeyBytes TranslateBrowserKey(const char* key, const char* code, PcModifiers modi
 // forward in the history of views (the letter as above).
 std::optional<Gesture::Kind> BrowserHostKeyOf(const char* key, const char* code, PcModifiers modifiers);
 
+// The keys the browser keeps and the program never sees: F5 (with any modifiers) and Ctrl+R (with
+// or without Shift; the letter as above), which reload the page.
+bool BrowserKeepsKey(const char* key, const char* code, PcModifiers modifiers);
+
 }  // namespace velomi::web

@@ -77,6 +77,7 @@ EM_BOOL WebFrontEnd::OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* 
   m.shift = event->shiftKey != 0;
   m.ctrl = event->ctrlKey != 0;
   m.alt = event->altKey != 0;
+  if (BrowserKeepsKey(event->key, event->code, m)) return EM_FALSE;  // reloading the page
   if (me->strip_.Host() != nullptr) {
     if (const auto kind = BrowserHostKeyOf(event->key, event->code, m)) {
       if (event->repeat == 0) {

@@ -99,5 +99,28 @@ TEST(BrowserKeys, HostKeysAreCtrlSAndAltArrows) {
   }
 }
 
+// F5 and Ctrl+R reload the page (a Cyrillic layout's R key by its position); R alone, Alt+R,
+// AltGr+R and the other function keys go to the program.
+TEST(BrowserKeys, TheBrowserKeepsItsReloadKeys) {
+  struct KeptCase {
+    const char* key;
+    const char* code;
+    PcModifiers modifiers;
+    bool kept;
+  };
+  const KeptCase cases[] = {
+      {"F5", "F5", kNone, true},         {"F5", "F5", kCtrl, true},
+      {"r", "KeyR", kCtrl, true},        {"R", "KeyR", {true, true, false}, true},
+      {"\xd0\xba", "KeyR", kCtrl, true}, {"r", "KeyR", kNone, false},
+      {"r", "KeyR", kAlt, false},        {"r", "KeyR", kAltGr, false},
+      {"F4", "F4", kNone, false},        {"F6", "F6", kNone, false},
+      {"s", "KeyS", kCtrl, false},
+  };
+  for (const KeptCase& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.code);
+    EXPECT_EQ(BrowserKeepsKey(c.key, c.code, c.modifiers), c.kept);
+  }
+}
+
 }  // namespace
 }  // namespace velomi::web
