@@ -193,8 +193,8 @@ TEST(RenderTool, LargerSizesKeepThePlaneWidthAndEqualAReference) {
     user.Write("v.fid", DefinitionFile(v.lines));
     for (const auto& [width, height, threads] : {std::tuple{320, 240, "0"}, {560, 420, "3"}, {560, 420, "1"}}) {
       const std::string size = std::to_string(width) + "x" + std::to_string(height);
-      const ToolRun r =
-          RunTool(user.work(), {"render", "v.fid", "-o", "big.png", "--size", size, "--threads", threads, "--quiet"});
+      const ToolRun r = RunTool(user.work(), {"render", "v.fid", "-o", "big.png", "--force", "--size", size,
+                                              "--threads", threads, "--quiet"});
       ASSERT_EQ(r.code, 0) << v.name << r.err;
       const PngFile png = test::ReadPng((user.work() / "big.png").string());
       ASSERT_TRUE(png.ok);
@@ -269,7 +269,7 @@ TEST(RenderTool, ThePngRoundTripsToTheSameView) {
   for (const ViewCase& v : {LoadableViews()[5], LoadableViews()[8]}) {
     fs::remove(user.work() / "2.fid");
     user.Write("1.fid", DefinitionFile(v.lines));
-    ASSERT_EQ(RunTool(user.work(), {"render", "1.fid", "-o", "r.png", "--quiet"}).code, 0);
+    ASSERT_EQ(RunTool(user.work(), {"render", "1.fid", "-o", "r.png", "--force", "--quiet"}).code, 0);
     // Without -o: the number after velomi.mem's counter (0) that is free: 1.fid is taken.
     ToolRun r = RunTool(user.work(), {"view", "r.png"});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -297,10 +297,14 @@ TEST(RenderTool, AttractorAndIfsViewsAreDeterministicPointClouds) {
   user.Write("f.fid", DefinitionFile(Lines13("Fern", 7, 0, 0, 0.01, 1, 1, 640, 480, "VELOMI.PAL", 0, 0, 69)));
   user.Write("h.fid", DefinitionFile(Lines13("Haley", 3, 0, 0, 0.01, 1, 1, 640, 480, "VELOMI.PAL", 0, 0, 69)));
   for (const char* view : {"f.fid", "h.fid"}) {
-    ASSERT_EQ(RunTool(user.work(), {"render", view, "-o", "a.png", "--points", "20000", "--seed", "5", "--quiet"}).code,
-              0);
-    ASSERT_EQ(RunTool(user.work(), {"render", view, "-o", "b.png", "--points", "20000", "--seed", "5", "--quiet"}).code,
-              0);
+    ASSERT_EQ(
+        RunTool(user.work(), {"render", view, "-o", "a.png", "--force", "--points", "20000", "--seed", "5", "--quiet"})
+            .code,
+        0);
+    ASSERT_EQ(
+        RunTool(user.work(), {"render", view, "-o", "b.png", "--force", "--points", "20000", "--seed", "5", "--quiet"})
+            .code,
+        0);
     ASSERT_EQ(RunTool(user.work(), {"render", view, "-o", "c.png", "--points", "200", "--seed", "5", "--quiet"}).code,
               0);
     const PngFile a = test::ReadPng((user.work() / "a.png").string());
@@ -359,8 +363,8 @@ TEST(RenderTool, IfsViewsAtANewSizeArePlacedByTheProgram) {
   std::vector<std::uint8_t> samples[3];
   for (int k = 0; k < 3; ++k) {
     const std::string seed = k < 2 ? "7" : "8";
-    ASSERT_EQ(RunTool(user.work(), {"render", "t.fid", "-o", "t.png", "--size", "1500x1100", "--points", "40000",
-                                    "--seed", seed, "--quiet"})
+    ASSERT_EQ(RunTool(user.work(), {"render", "t.fid", "-o", "t.png", "--force", "--size", "1500x1100", "--points",
+                                    "40000", "--seed", seed, "--quiet"})
                   .code,
               0);
     const PngFile png = test::ReadPng((user.work() / "t.png").string());
