@@ -28,6 +28,9 @@ const char* const kUsageHeadEnglish =
     "  velomi cycle VIEW -o OUT.gif [--size WxH] [--speed 0..9] [--frames N]\n"
     "  velomi view FILE.png [-o N.fid]\n"
     "  velomi info VIEW\n"
+#if VELOMI_HAVE_EXPLORE
+    "  velomi explore [VIEW] [--size WxH] [--fullscreen] [--headless --events FILE [--out DIR]]\n"
+#endif
     "  velomi --help | --version\n"
     "\n"
     "Options:\n";
@@ -67,6 +70,9 @@ const char* const kUsageHeadSwedish =
     "  velomi cycle VY -o UT.gif [--size BxH] [--speed 0..9] [--frames N]\n"
     "  velomi view FIL.png [-o N.fid]\n"
     "  velomi info VY\n"
+#if VELOMI_HAVE_EXPLORE
+    "  velomi explore [VY] [--size BxH] [--fullscreen] [--headless --events FIL [--out MAPP]]\n"
+#endif
     "  velomi --help | --version\n"
     "\n"
     "Flaggor:\n";

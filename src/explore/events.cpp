@@ -15,13 +15,13 @@ namespace {
 struct Grammar {
   std::string_view word;
   Event::Type type;
-  int numbers;  // -1: a key name
+  int numbers;  // -1: a key name, -2: a file name (the rest of the line)
 };
 
 constexpr Grammar kGrammar[] = {
     {"wheel", Event::Type::kWheel, 3}, {"drag", Event::Type::kDrag, 4},   {"box", Event::Type::kBox, 4},
     {"key", Event::Type::kKey, -1},    {"julia", Event::Type::kJulia, 2}, {"resize", Event::Type::kResize, 2},
-    {"wait", Event::Type::kWait, 0},
+    {"drop", Event::Type::kDrop, -2},  {"wait", Event::Type::kWait, 0},
 };
 
 // Pixel coordinates beyond this are no gesture on a window.
@@ -59,9 +59,19 @@ std::vector<Event> ParseEvents(std::string_view text, const std::string& name, L
     for (const Grammar& row : kGrammar)
       if (row.word == word) g = &row;
     if (!g) throw fail(Fill(t.unknownEvent, word));
-    Event e{g->type};
+    Event e;
+    e.type = g->type;
     e.line = number;
     std::vector<std::string> rest;
+    if (g->numbers == -2) {
+      std::string file;
+      std::getline(words >> std::ws, file);
+      while (!file.empty() && (file.back() == ' ' || file.back() == '\t' || file.back() == '\r')) file.pop_back();
+      if (file.empty()) throw fail(Fill(t.badNumbers, word));
+      e.file = file;
+      events.push_back(e);
+      continue;
+    }
     for (std::string w; words >> w;) rest.push_back(w);
     if (g->numbers < 0) {
       if (rest.size() != 1) throw fail(Fill(t.badNumbers, word));

@@ -6,6 +6,7 @@
 //   key NAME            a key of the explorer's key table, by its script name (zoom-in, back, ...)
 //   julia X Y           J and a click at (X, Y): the Julia set of that point becomes the picture
 //   resize W H          the window's new size
+//   drop FILE           a palette file dropped on the window (.map, .gpl or .pal)
 //   wait                waits until the picture is exact, then writes it
 #pragma once
 
@@ -19,10 +20,11 @@
 namespace velomi::explore {
 
 struct Event {
-  enum class Type : std::uint8_t { kWheel, kDrag, kBox, kKey, kJulia, kResize, kWait };
-  Type type;
+  enum class Type : std::uint8_t { kWheel, kDrag, kBox, kKey, kJulia, kResize, kDrop, kWait };
+  Type type = Type::kWait;
   double a[4] = {0, 0, 0, 0};
   Action action = Action::kHome;  // kKey
+  std::string file;               // kDrop
   int line = 0;
 };
 

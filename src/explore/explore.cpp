@@ -61,17 +61,7 @@ constexpr OptionRow<ExploreArgs> kExploreRows[] = {
     cli::kHelpRow<ExploreArgs>,
     cli::kPointsRow<ExploreArgs>,
     cli::kSeedRow<ExploreArgs>,
-    {"--size",
-     "",
-     true,
-     OptionScope::Any,
-     [](const ExploreArgs& a) { return a.size.has_value(); },
-     [](ExploreArgs& a, V o, V v) {
-       int w = 0, h = 0;
-       cli::ParseSize(o, v, w, h);
-       a.size = {w, h};
-     },
-     {"WxH", "BxH"}},
+    cli::kSizeRow<ExploreArgs>,
     {"--fullscreen", "", false, OptionScope::Window, nullptr, [](ExploreArgs& a, V, V) { a.fullscreen = true; }},
     {"--headless", "", false, OptionScope::Any, nullptr, [](ExploreArgs& a, V, V) { a.headless = true; }},
     {"--events",
@@ -179,6 +169,9 @@ int RunHeadless(const ExploreArgs& args, Language language) {
       case Event::Type::kKey: session.Act(e.action, (s.width - 1) / 2.0, (s.height - 1) / 2.0); break;
       case Event::Type::kJulia: session.PickJulia(e.a[0], e.a[1]); break;
       case Event::Type::kResize: session.Resize(static_cast<int>(e.a[0]), static_cast<int>(e.a[1])); break;
+      case Event::Type::kDrop:
+        if (const auto problem = session.ImportPalette(e.file)) throw cli::ToolError{*problem, cli::kExitMistake};
+        break;
       case Event::Type::kWait: {
         session.renderer().WaitForRest();
         Frame frame;

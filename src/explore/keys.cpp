@@ -77,6 +77,12 @@ const KeyBinding* BindingNamed(std::string_view name) {
   return nullptr;
 }
 
+bool KeyNamed(Action action) {
+  for (const KeyBinding& b : kBindings)
+    if (b.action == action) return true;
+  return false;
+}
+
 std::optional<Action> ActionOfKey(SDL_Keycode key, std::uint16_t modifiers) {
   // '=' is '+' without Shift on many layouts; the digits of the speed are read apart.
   if (key == SDLK_EQUALS) key = SDLK_PLUS;

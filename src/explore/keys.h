@@ -55,6 +55,8 @@ struct KeyBinding {
 std::span<const KeyBinding> KeyBindings();
 // The binding named `name` in event scripts, or null.
 const KeyBinding* BindingNamed(std::string_view name);
+// Whether an action has a binding (for checks).
+bool KeyNamed(Action action);
 // The action of a key press with `modifiers` held, or nothing.
 std::optional<Action> ActionOfKey(SDL_Keycode key, std::uint16_t modifiers);
 // The key as the help shows it ("Ctrl+S", "Alt+Left", "+").

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "cli/palette_formats.h"
 #include "cli/view_tools.h"
 #include "colour/palette.h"
 #include "colour/rotation.h"
@@ -43,7 +44,11 @@ constexpr int kHighestLimit = 32767;
 }  // namespace
 
 Session::Session(const View& start, const PaletteStore& colours, const SessionOptions& options)
-    : options_(options), view_(start), home_(start), colours_(colours), renderer_(options.threads) {
+    : options_(options),
+      view_(start),
+      home_(start),
+      colours_(colours),
+      renderer_(options.threads, options.engine ? options.engine() : nullptr) {
   renderer_.SetPointOptions(options.points, options.seed);
   Show();
 }
@@ -131,6 +136,43 @@ void Session::SetColours(const PaletteStore& colours, const std::string& name) {
   colours_ = colours;
   SetPaletteName(view_.state, name);
   note_ = Fill(Texts(options_.language).paletteShown, name);
+}
+
+std::optional<std::string> Session::ImportPalette(const std::string& path) {
+  // A palette text of more than this is no palette file.
+  constexpr std::size_t kLargestPaletteFile = 1 << 20;
+  const ExploreTexts& t = Texts(options_.language);
+  const std::string name = fs::path(path).filename().string();
+  const std::string quoted = "\"" + path + "\"";
+  std::string bytes(kLargestPaletteFile + 1, '\0');
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::error_code ec;
+  if (!f || fs::is_directory(path, ec)) {
+    if (f) std::fclose(f);
+    note_ = Fill(t.cannotRead, path);
+    return note_;
+  }
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  if (const auto format = cli::FormatOfName(name)) {
+    if (bytes.size() > kLargestPaletteFile) {
+      note_ = quoted + ": " + t.noPalette;
+      return note_;
+    }
+    const cli::PaletteParse parse = cli::ParsePaletteText(*format, bytes, options_.language);
+    if (!parse.palette) {
+      note_ = quoted + ":" + std::to_string(parse.line) + ": " + parse.error;
+      return note_;
+    }
+    SetColours(PaletteFromBytes(std::vector<std::uint8_t>(parse.palette->begin(), parse.palette->end())), name);
+    return std::nullopt;
+  }
+  if (bytes.size() != 768) {
+    note_ = quoted + ": " + t.noPalette;
+    return note_;
+  }
+  SetColours(PaletteFromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), name);
+  return std::nullopt;
 }
 
 void Session::CycleColours() { RotateColoursOnce(colours_); }
@@ -297,7 +339,7 @@ std::string Session::AppendKeyframe(const fs::path& folder) {
 
 bool WriteViewPng(const fs::path& path, const Frame& frame, const PaletteStore& colours) {
   try {
-    cli::OutputFile out(path.string());
+    cli::OutputFile out(path.string(), Replace::kNever);
     const auto table = cli::EightBitColours(colours);
     if (!WritePngImage(out.TempPath(), static_cast<std::uint32_t>(frame.width),
                        static_cast<std::uint32_t>(frame.height), PngWriter::Format::kIndexed, frame.pixels.data(),

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ struct SessionOptions {
   // Attractor and IFS pictures: their points (0: as many as render draws) and random numbers.
   std::int64_t points = 0;
   std::uint64_t seed = 1;
+  // The per-pixel engine of plane pictures (null: the program's pixel functions).
+  std::function<std::unique_ptr<PixelEngine>()> engine;
 };
 
 class Session {
@@ -51,6 +55,10 @@ class Session {
   bool Act(Action action, double px, double py);
   // Makes the Julia set of the plane point under pixel (px, py) the picture (a Mandelbrot view).
   bool PickJulia(double px, double py);
+  // Uses the palette of a file dropped on the window: a .map or .gpl file imported as `velomi
+  // palette import` reads it, else the 768 bytes of a .pal. The problem (naming the file, and the
+  // line of a .map or .gpl) when it is no palette; the colours stay as they were then.
+  std::optional<std::string> ImportPalette(const std::string& path);
   // Uses the palette in `bytes` (768 bytes, 0..63), named `name`.
   void SetColours(const PaletteStore& colours, const std::string& name);
   // The palettes of the folder (*.pal, readable and whole), by name, for a chooser.

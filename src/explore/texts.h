@@ -12,6 +12,7 @@ struct ExploreTexts {
   const char* written;       // {0}: a file written
   const char* notWritten;    // {0}: a file that could not be written
   const char* noPalettes;    // no palette file in the folder
+  const char* noPalette;     // a dropped file that is no palette
   const char* paletteShown;  // {0}: the palette's name
   const char* notPlane;      // a zoom or move on an attractor or IFS picture
   const char *kind, *centre, *magnification, *limit, *automatic, *manual, *inside, *outside, *palette, *progress, *rate,

@@ -128,24 +128,7 @@ bool ExploreWindow::Moving() const {
 }
 
 void ExploreWindow::DropFile(const char* path) {
-  const std::string name = fs::path(path).filename().string();
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() > (1u << 20)) bytes.resize(1u << 20);
-  if (const auto format = cli::FormatOfName(name)) {
-    const cli::PaletteParse parse = cli::ParsePaletteText(*format, bytes, language_);
-    if (!parse.palette) {
-      std::fprintf(stderr, "velomi explore: \"%s\": %d: %s\n", path, parse.line, parse.error.c_str());
-      return;
-    }
-    session_.SetColours(PaletteFromBytes(std::vector<std::uint8_t>(parse.palette->begin(), parse.palette->end())),
-                        name);
-  } else if (bytes.size() >= 768) {
-    session_.SetColours(PaletteFromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 768)), name);
-  } else {
-    std::fprintf(stderr, "velomi explore: \"%s\": %s\n", path, Texts(language_).noPalettes);
-    return;
-  }
+  if (const auto problem = session_.ImportPalette(path)) std::fprintf(stderr, "velomi explore: %s\n", problem->c_str());
   coloursDirty_ = true;
 }
 

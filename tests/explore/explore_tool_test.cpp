@@ -253,6 +253,34 @@ TEST(ExploreTool, SavedViewsRenderToTheRestingPictureAndKeyframesAccumulate) {
   }
 }
 
+// A palette dropped on the window: a .gpl or .map is imported as `velomi palette import` reads it and
+// colours the pictures after it; a malformed one is refused with its file and line.
+TEST(ExploreTool, DroppedPalettesColourThePictureOrAreRefused) {
+  UserFolder user;
+  user.Write("warm.gpl", "GIMP Palette\nName: warm\n0 0 0 black\n255 128 0 orange\n252 252 252\n");
+  user.Write("bad.map", "0 0 0\n300 0 0\n");
+  const Explored e = Explore(user, "drop warm.gpl\nwait\ndrop OCEAN.PAL\nwait\n", {"--size", "40x30"});
+  ASSERT_EQ(e.rests.size(), 2u) << e.run.err;
+  const PngFile warm = test::ReadPng((user.work() / e.rests[0].picture).string());
+  ASSERT_TRUE(warm.ok);
+  // The colours `velomi palette import` makes of the file.
+  const ToolRun imported = RunTool(user.work(), {"palette", "import", "warm.gpl", "-o", "WARM.PAL"});
+  ASSERT_EQ(imported.code, 0) << imported.err;
+  EXPECT_TRUE(SamePalette(warm.palette, ScaledPalette(user.Read("WARM.PAL"))));
+  EXPECT_EQ(warm.palette[1].red, 255);
+  EXPECT_TRUE(SamePalette(test::ReadPng((user.work() / e.rests[1].picture).string()).palette,
+                          ScaledPalette(user.Read("OCEAN.PAL"))));
+
+  UserFolder other;
+  other.Write("bad.map", "0 0 0\n300 0 0\n");
+  const Explored bad = Explore(other, "wait\ndrop bad.map\nwait\n", {"--size", "40x30"});
+  EXPECT_EQ(bad.run.code, 2);
+  EXPECT_NE(bad.run.err.find("\"bad.map\":2:"), std::string::npos) << bad.run.err;
+  const Explored none = Explore(other, "drop nothing.pal\n", {"--size", "40x30", "--out", "."});
+  EXPECT_EQ(none.run.code, 2);
+  EXPECT_NE(none.run.err.find("nothing.pal"), std::string::npos) << none.run.err;
+}
+
 TEST(ExploreTool, MalformedEventScriptsNameTheLineAndWriteNothing) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"wait\nzoom 1 2 3\n", "events.txt:2: unknown event \"zoom\""},
@@ -261,6 +289,7 @@ TEST(ExploreTool, MalformedEventScriptsNameTheLineAndWriteNothing) {
       {"# fine\n\ndrag 1 2 3 x\n", "events.txt:3: drag:"},
       {"key warp\n", "events.txt:1: unknown key \"warp\""},
       {"resize 0 10\n", "events.txt:1: resize:"},
+      {"drop   \n", "events.txt:1: drop:"},
       {"wait\nbox 1 2 3 nan\n", "events.txt:2: box:"},
   };
   for (const auto& [events, message] : cases) {

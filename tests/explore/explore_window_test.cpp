@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +97,25 @@ class XvfbExplorer : public ::testing::Test {
   std::unique_ptr<Child> xvfb_;
 };
 
+// The CPU time (user and system) a process has used, in seconds.
+double CpuSeconds(pid_t pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!f) return -1;
+  char buffer[1024] = {};
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  std::string stat(buffer, n);
+  // The fields after the name in parentheses; utime and stime are the 14th and 15th of the line.
+  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  double utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stod(field);
+    if (i == 15) stime = std::stod(field);
+  }
+  return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 std::size_t DifferentPixels(const test::PngFile& a, const test::PngFile& b) {
   if (a.width != b.width || a.height != b.height || a.samples.size() != b.samples.size()) return SIZE_MAX;
   std::size_t n = 0;
@@ -154,6 +174,14 @@ TEST_F(XvfbExplorer, OpensZoomsWithTheWheelShowsHelpAndSaysExact) {
   }
   EXPECT_TRUE(same) << "the window's picture is not the render of its view";
   EXPECT_EQ(Title().find("1 x"), std::string::npos) << "the wheel did not zoom: " << Title();
+
+  // At rest the window waits for events: two seconds cost (next to) no CPU.
+  std::this_thread::sleep_for(1s);
+  const double before = CpuSeconds(explorer.pid);
+  std::this_thread::sleep_for(2s);
+  const double used = CpuSeconds(explorer.pid) - before;
+  EXPECT_GE(before, 0);
+  EXPECT_LT(used, 0.1) << "CPU seconds in two seconds at rest";
 
   X("xdotool key ctrl+q");
   EXPECT_EQ(explorer.Wait(20s), 0);
