@@ -286,7 +286,7 @@ TEST(RenderTool, ThePngRoundTripsToTheSameView) {
     EXPECT_NE(r.err.find("1.fid"), std::string::npos);
     EXPECT_EQ(user.Read("1.fid"), DefinitionFile(v.lines));
     // The PNG itself is a view: rendering it gives the same picture.
-    ASSERT_EQ(RunTool(user.work(), {"render", "r.png", "-o", "again.png", "--quiet"}).code, 0);
+    ASSERT_EQ(RunTool(user.work(), {"render", "r.png", "-o", "again.png", "--force", "--quiet"}).code, 0);
     EXPECT_EQ(test::ReadPng((user.work() / "again.png").string()).samples,
               test::ReadPng((user.work() / "r.png").string()).samples);
   }
@@ -305,8 +305,10 @@ TEST(RenderTool, AttractorAndIfsViewsAreDeterministicPointClouds) {
         RunTool(user.work(), {"render", view, "-o", "b.png", "--force", "--points", "20000", "--seed", "5", "--quiet"})
             .code,
         0);
-    ASSERT_EQ(RunTool(user.work(), {"render", view, "-o", "c.png", "--points", "200", "--seed", "5", "--quiet"}).code,
-              0);
+    ASSERT_EQ(
+        RunTool(user.work(), {"render", view, "-o", "c.png", "--force", "--points", "200", "--seed", "5", "--quiet"})
+            .code,
+        0);
     const PngFile a = test::ReadPng((user.work() / "a.png").string());
     EXPECT_EQ(a.samples, test::ReadPng((user.work() / "b.png").string()).samples) << view;
     const std::size_t few = Painted(test::ReadPng((user.work() / "c.png").string()));
@@ -314,7 +316,8 @@ TEST(RenderTool, AttractorAndIfsViewsAreDeterministicPointClouds) {
     EXPECT_GT(Painted(a), 5 * few) << view;
   }
   // The fern in the colours of its transforms 1 to 4 only.
-  ASSERT_EQ(RunTool(user.work(), {"render", "f.fid", "-o", "a.png", "--points", "20000", "--quiet"}).code, 0);
+  ASSERT_EQ(RunTool(user.work(), {"render", "f.fid", "-o", "a.png", "--force", "--points", "20000", "--quiet"}).code,
+            0);
   for (std::uint8_t v : test::ReadPng((user.work() / "a.png").string()).samples)
     ASSERT_TRUE(v == 0 || v == 30 || v == 50 || v == 70 || v == 90) << int(v);
 }
