@@ -82,6 +82,7 @@ bench: deps
 	@if [ -x build/bench/velomi_ext_bench ]; then build/bench/velomi_ext_bench; fi
 	@if build/bench/velomi movie --help >/dev/null 2>&1; then bench/movie/movie_bench.sh build/bench/velomi; fi
 	@if [ -x build/bench/velomi_explore_bench ]; then build/bench/velomi_explore_bench; fi
+	@if [ -x build/bench/velomi_deep_bench ]; then build/bench/velomi_deep_bench; fi
 
 OPS ?= 1000000000
 TEXTS ?= 10000000

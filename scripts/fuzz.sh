@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-600}
 targets=${FUZZ_TARGETS:-"definition_file palette save_counter key_script palette_formats command_line view_chunk
-  tool_options web_address gesture_run view_file explore_events"}
+  tool_options web_address gesture_run view_file explore_events deep_view"}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELOMI_FUZZ=ON -DVELOMI_TESTS=OFF -DVELOMI_WINDOW=OFF >/dev/null
 cmake --build build/fuzz

@@ -441,7 +441,7 @@ def wait_for(tools, session, expression, what, seconds=60):
     raise Failure(f"the page did not {what} within {seconds} s")
 
 
-def check_interactive(base, scratch, keep, problems):
+def check_interactive(base, binary, scratch, keep, problems):
     """The page opened without a script (real time, driven over the DevTools protocol): a screenshot
     shows the setup screen, blue with grey text at 4:3; then Space, pressed as a browser key, starts
     the picture in graphics mode, and a drag of the mouse over the finished picture zooms into it as
@@ -467,7 +467,7 @@ def check_interactive(base, scratch, keep, problems):
         if abs(ratio - 4 / 3) > 0.01:
             problems.append(f"the screen is shown at {ratio:.3f}:1, not 4:3")
         check_uploads(tools, session, scratch, problems)
-        check_downloads(tools, session, scratch, problems)
+        check_downloads(tools, session, binary, scratch, problems)
         press(tools, session, " ", "Space", 32)
         wait_for(tools, session, "document.getElementById('velomi-screen').height === 480",
                  "switch to graphics after a Space key", 30)
@@ -607,9 +607,11 @@ def check_uploads(tools, session, scratch, problems):
     print(f"  uploads: {len(cases)} files offered, the faulty ones refused with one message each")
 
 
-def check_downloads(tools, session, scratch, problems):
+def check_downloads(tools, session, binary, scratch, problems):
     """The buttons' downloads: the saved view chosen (the uploaded 7.fid) as the same bytes, and the
-    screen as a PNG of the canvas (the text screen, 640 x 400)."""
+    screen as a PNG of the canvas (the text screen, 640 x 400) that carries the page's view, so that
+    `velomi info` reads from it what it reads from that view as a file. A view the program's folder
+    gains shows in the list with its title."""
     folder = os.path.join(scratch, "downloads")
     os.makedirs(folder)
     tools.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
@@ -637,7 +639,26 @@ def check_downloads(tools, session, scratch, problems):
         width, height, _, _ = read_png(shot)
         if (width, height) != (640, 400):
             problems.append(f"the screen's PNG is {width}x{height}, not the text screen's 640x400")
-        print("  downloads: the saved view as its bytes, the screen as a 640x400 PNG")
+        view = tools.evaluate(session, "(function(){var a=Module._velomi_png_text(0),s='';"
+                                       "while(HEAPU8[a])s+=String.fromCharCode(HEAPU8[a++]);return s;})()")
+        as_file = os.path.join(folder, "page.fid")
+        with open(as_file, "wb") as f:
+            f.write(view.encode("latin-1"))
+        infos = [subprocess.run([binary, "info", path], capture_output=True, text=True, timeout=60)
+                 for path in (shot, as_file)]
+        if len(view.splitlines()) != 13 or infos[0].returncode != 0 or infos[0].stdout != infos[1].stdout:
+            problems.append(f"velomi info of the screen's PNG (exit {infos[0].returncode}): "
+                            f"{(infos[0].stdout + infos[0].stderr).strip()!r}, of the page's view: "
+                            f"{(infos[1].stdout + infos[1].stderr).strip()!r}")
+        listed = tools.evaluate(session, "(function(){FS.writeFile('/idb/folder/TITLED.FID','Spiral arm\\r\\n0\\r\\n');"
+                                         "Module.velomiSaveFolder();return Array.prototype.map.call("
+                                         "document.getElementById('velomi-views').options,"
+                                         "function(o){return o.textContent;}).join('|');})()")
+        if "TITLED.FID \u2014 Spiral arm" not in listed.split("|"):
+            problems.append(f"a view written to the folder is not listed with its title: {listed!r}")
+        tools.evaluate(session, "FS.unlink('/idb/folder/TITLED.FID');Module.velomiSaveFolder()")
+        print("  downloads: the saved view as its bytes, the screen as a 640x400 PNG that velomi info reads "
+              "as the page's view; a new view listed with its title")
     except Failure as e:
         problems.append(f"downloads: {e}")
 
@@ -701,7 +722,7 @@ def main():
                 check_view_round_trip(args.binary, results, scratch, problems)
                 check_address_flags(args.binary, BASE, scratch, problems)
             check_faulty_addresses(BASE, scratch, problems)
-            check_interactive(BASE, scratch, args.keep, problems)
+            check_interactive(BASE, args.binary, scratch, args.keep, problems)
     finally:
         server.close()
         shutil.rmtree(scratch, ignore_errors=True)

@@ -141,12 +141,28 @@ var Module = (function () {
   }
 
   var views = document.getElementById('velomi-views');
+
+  // A saved view's title: its first line, as the file holds it (the page shows it as text).
+  function viewTitle(name) {
+    try {
+      var bytes = FS.readFile(FOLDER + '/' + name);
+      var end = 0;
+      while (end < bytes.length && end < 80 && bytes[end] !== 10 && bytes[end] !== 13) ++end;
+      var title = '';
+      for (var i = 0; i < end; ++i) if (bytes[i] >= 32 && bytes[i] !== 127) title += String.fromCharCode(bytes[i]);
+      return title.trim();
+    } catch (e) {
+      return '';
+    }
+  }
   function refreshViews() {
     var chosen = views.value;
     views.textContent = '';
     folderNames().filter(function (n) { return /\.fid$/i.test(n); }).forEach(function (n) {
       var option = document.createElement('option');
-      option.value = option.textContent = n;
+      option.value = n;
+      var title = viewTitle(n);
+      option.textContent = title ? n + ' \u2014 ' + title : n;
       views.appendChild(option);
     });
     if (chosen) views.value = chosen;
@@ -169,11 +185,69 @@ var Module = (function () {
     download(new Blob([FS.readFile(FOLDER + '/' + name)], { type: 'application/octet-stream' }), name);
   });
 
+  // ---- the screen as a PNG, with the text chunks the desktop's screenshot has ----
+
+  var CRC_TABLE = (function () {
+    var table = new Uint32Array(256);
+    for (var n = 0; n < 256; ++n) {
+      var c = n;
+      for (var k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      table[n] = c >>> 0;
+    }
+    return table;
+  })();
+
+  function crc32(bytes) {
+    var c = 0xffffffff;
+    for (var i = 0; i < bytes.length; ++i) c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  }
+
+  // The bytes the program gives for text chunk `which` (0: the view, 1: Software).
+  function pngText(which) {
+    if (typeof Module._velomi_png_text !== 'function') return null;
+    var at = Module._velomi_png_text(which);
+    var end = at;
+    while (HEAPU8[end] !== 0) ++end;
+    return end > at ? HEAPU8.slice(at, end) : null;
+  }
+
+  function textChunk(keyword, text) {
+    var body = new Uint8Array(4 + keyword.length + 1 + text.length);
+    for (var i = 0; i < 4; ++i) body[i] = 'tEXt'.charCodeAt(i);
+    for (var j = 0; j < keyword.length; ++j) body[4 + j] = keyword.charCodeAt(j);
+    body.set(text, 4 + keyword.length + 1);  // the keyword's NUL lies between
+    var chunk = new Uint8Array(4 + body.length + 4);
+    var view = new DataView(chunk.buffer);
+    view.setUint32(0, body.length - 4);
+    chunk.set(body, 4);
+    view.setUint32(4 + body.length, crc32(body));
+    return chunk;
+  }
+
+  // The canvas's PNG with the chunks put right after IHDR (8 bytes of signature, 25 of IHDR).
+  function withTexts(png) {
+    var chunks = [];
+    var viewText = pngText(0);
+    if (viewText) chunks.push(textChunk('velomi.view', viewText));
+    var software = pngText(1);
+    if (software) chunks.push(textChunk('Software', software));
+    var size = png.length + chunks.reduce(function (sum, c) { return sum + c.length; }, 0);
+    var out = new Uint8Array(size);
+    out.set(png.subarray(0, 33), 0);
+    var at = 33;
+    chunks.forEach(function (c) { out.set(c, at); at += c.length; });
+    out.set(png.subarray(33), at);
+    return out;
+  }
+
   document.getElementById('velomi-png').addEventListener('click', function (event) {
     backToScreen(event.currentTarget);
     canvas.toBlob(function (blob) {
-      if (blob) download(blob, 'velomi.png');
-      else message('The browser could not make a PNG of the screen.', true);
+      if (!blob) { message('The browser could not make a PNG of the screen.', true); return; }
+      blob.arrayBuffer().then(function (buffer) {
+        download(new Blob([withTexts(new Uint8Array(buffer))], { type: 'image/png' }), 'velomi.png');
+      });
     }, 'image/png');
   });
 
@@ -337,7 +411,7 @@ var Module = (function () {
     canvas: canvas,
     velomiRequest: request,
     velomiOpenFolder: openFolder,
-    velomiSaveFolder: function () { saveFolder(); },
+    velomiSaveFolder: function () { refreshViews(); saveFolder(); },
     velomiFinish: finish,
     velomiMessage: function (text) { failReplay(text); },
     velomiRecord: function (name, state, text, status, kind, width, height, samples, palette) {

@@ -13,6 +13,10 @@
 #include "core/startup.h"
 #include "core/texts.h"
 #include "platform/cp437.h"
+#if VELOMI_HAVE_DEEP
+#include "deep/deep_engine.h"
+#include "deep/program_view.h"
+#endif
 
 namespace velomi::cli {
 
@@ -163,6 +167,21 @@ int RunInfo(int argc, char** argv) {
         if (IsKind(type, kMandelbrot))
           line(CliMessage::kInfoStartValue, Shortest(s.paramRe) + ", " + Shortest(s.paramIm));
         if (IsKind(type, kJulia)) line(CliMessage::kInfoConstant, Shortest(s.paramRe) + ", " + Shortest(s.paramIm));
+#if VELOMI_HAVE_DEEP
+        // How deep the view is, and what the deep engine would take for it (nothing for a view it refuses).
+        if (deep::DeepKindOf(s.fractalType)) {
+          try {
+            const deep::ViewDepth d = deep::CheckView(deep::TextsOf(view.view, s));
+            char power[32];
+            std::snprintf(power, sizeof power, "%.2f", d.log10Width);
+            line(CliMessage::kInfoDepth, Say(CliMessage::kInfoDepthValue, {power}));
+            line(CliMessage::kInfoPrecision, Say(CliMessage::kInfoPrecisionValue, {std::to_string(d.precision)}));
+            line(CliMessage::kInfoDigits,
+                 Say(CliMessage::kInfoDigitsValue, {std::to_string(d.digitsHeld), std::to_string(d.digitsNeeded)}));
+          } catch (const deep::DeepViewError&) {
+          }
+        }
+#endif
       } else {
         line(CliMessage::kInfoIteration, Say(CliMessage::kInfoNewtonIteration));
       }

@@ -90,13 +90,20 @@ constexpr Table kEnglish = {
         // The picture tools.
         "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--threads N]\n"
         "                     [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
+        "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--deep] [--limit N|auto]\n"
+        "                     [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
         "VIEW is a saved view (.fid) or a PNG written by velomi. Without --size the picture has the\n"
         "view's own size and is the picture the program draws, colour number for colour number; with\n"
         "--size it shows the same plane width (the left and top edges kept) at WxH pixels (each side\n"
         "up to 32766). Attractor and IFS views draw --points points (default 10000000) from the random\n"
         "numbers of --seed (default 1) on the screen of their graphics mode; with --size an IFS view\n"
         "is drawn on a WxH screen, placed as the program places it on a screen of that size. The\n"
-        "program plots attractors at fixed screen positions, so they take no --size.\n",
+        "program plots attractors at fixed screen positions, so they take no --size. --deep draws a\n"
+        "Mandelbrot or Julia view with the deep engine (each pixel as its difference from a reference\n"
+        "orbit in MPFR): at any depth, equal to the program's picture but for pixels on escape edges.\n"
+        "A view whose numbers have more digits than doubles hold, and need them, is drawn by the deep\n"
+        "engine without --deep. --limit sets the deep engine's iteration limit (1 to 100000000), or\n"
+        "auto: 1000 + 100 D for a plane 10^-D wide, at least the view's own.\n",
         "Usage: velomi cycle VIEW -o OUT.gif [--size WxH] [--speed 0..9] [--frames N] [--palette FILE]\n"
         "                    [--threads N] [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "The colour cycling of C as an endless animation: one frame per rotation step (255 by default,\n"
@@ -186,6 +193,9 @@ constexpr Table kEnglish = {
         "Constant:",
         "Iteration:",
         "Placement:",
+        "Depth:",
+        "Reference:",
+        "Digits:",
         "Palette:",
         ", a saved or customised view",
         ", built-in",
@@ -226,6 +236,19 @@ constexpr Table kEnglish = {
         "{0}: is no regular file (a link, a FIFO or a device): never replaced nor written through",
         "no free screenshot name is left (velomi-0001.png to velomi-9999.png are taken)",
         "the key script \"{0}\" is longer than {1} bytes, the most a key script may be",
+        "the plane is 10^{0} wide",
+        "{0} bits (the deep engine's reference orbit)",
+        "{0} written, {1} needed at this depth (left and top to a thousandth of a pixel)",
+        "{0}: {1} is not a decimal number",
+        "{0}: {1} has more than {2} characters",
+        "{0}: the step must be above 0",
+        "{0}: the step is below 10^-{1}, deeper than the deep engine goes",
+        "{0}: {1} is too large (a step of at most {2}, coordinates up to {3})",
+        "{0}: the iteration limit must be from 1 to {1}",
+        "{0}: the size must be from 1 to {1} pixels a side",
+        "{0}: the deep engine draws Mandelbrot and Julia views only",
+        "this build has no deep engine (it was built without MPFR)",
+        "--limit is for the deep engine: give --deep too, or a view deeper than doubles go",
     },
     " and ",
 };
@@ -300,13 +323,21 @@ constexpr Table kSwedish = {
         // Bildverktygen.
         "Användning: velomi render VY -o UT.png [--size BxH] [--palette FIL] [--rgb] [--threads N]\n"
         "                          [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
+        "Användning: velomi render VY -o UT.png [--size BxH] [--palette FIL] [--rgb] [--deep] [--limit N|auto]\n"
+        "                          [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
         "VY är en sparad vy (.fid) eller en PNG som velomi har skrivit. Utan --size får bilden vyns\n"
         "egen storlek och är den bild programmet ritar, färgnummer för färgnummer; med --size visar\n"
         "den samma bredd i planet (vänster- och överkanten behålls) med BxH bildpunkter (varje sida\n"
         "högst 32766). Attraktor- och IFS-vyer ritar --points punkter (förval 10000000) med\n"
         "slumptalen från --seed (förval 1) på skärmen i sitt grafikläge; med --size ritas en IFS-vy\n"
         "på en skärm på BxH, placerad som programmet placerar den på en skärm av den storleken.\n"
-        "Programmet ritar attraktorer på fasta platser på skärmen, så de tar ingen --size.\n",
+        "Programmet ritar attraktorer på fasta platser på skärmen, så de tar ingen --size. --deep ritar\n"
+        "en Mandelbrot- eller Juliavy med djupmotorn (varje bildpunkt som sin skillnad från en\n"
+        "referensbana i MPFR): på vilket djup som helst, lika med programmets bild utom bildpunkter\n"
+        "på flyktgränser. En vy vars tal har fler siffror än flyttal med dubbel precision rymmer, och\n"
+        "behöver dem, ritas med djupmotorn utan --deep. --limit anger djupmotorns max antal\n"
+        "iterationer (1 till 100000000), eller auto: 1000 + 100 D för ett plan 10^-D brett, minst\n"
+        "vyns eget.\n",
         "Användning: velomi cycle VY -o UT.gif [--size BxH] [--speed 0..9] [--frames N] [--palette FIL]\n"
         "                         [--threads N] [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "Färgcyklingen (tangenten C) som en ändlös animering: en bildruta per rotationssteg (255 som\n"
@@ -397,6 +428,9 @@ constexpr Table kSwedish = {
         "Konstant:",
         "Iteration:",
         "Placering:",
+        "Djup:",
+        "Referens:",
+        "Siffror:",
         "Palett:",
         ", en sparad eller ändrad vy",
         ", inbyggd",
@@ -437,6 +471,19 @@ constexpr Table kSwedish = {
         "{0}: är ingen vanlig fil (en länk, en FIFO eller en enhet): ersätts aldrig och skrivs aldrig igenom",
         "inget ledigt namn för en skärmbild finns kvar (velomi-0001.png till velomi-9999.png är tagna)",
         "tangentskriptet \"{0}\" är längre än {1} byte, det längsta ett tangentskript får vara",
+        "planet är 10^{0} brett",
+        "{0} bitar (djupmotorns referensbana)",
+        "{0} skrivna, {1} behövs på det här djupet (vänster- och överkant på en tusendels bildpunkt)",
+        "{0}: {1} är inget decimaltal",
+        "{0}: {1} har fler än {2} tecken",
+        "{0}: steget måste vara större än 0",
+        "{0}: steget är under 10^-{1}, djupare än djupmotorn går",
+        "{0}: {1} är för stort (steget högst {2}, koordinater upp till {3})",
+        "{0}: iterationsgränsen måste vara från 1 till {1}",
+        "{0}: storleken måste vara 1 till {1} bildpunkter per sida",
+        "{0}: djupmotorn ritar bara Mandelbrot- och Juliavyer",
+        "det här bygget har ingen djupmotor (det byggdes utan MPFR)",
+        "--limit gäller djupmotorn: ange --deep också, eller en vy djupare än flyttal med dubbel precision når",
     },
     " och ",
 };

@@ -159,6 +159,9 @@ enum class CliMessage : std::uint8_t {
   kInfoConstant,
   kInfoIteration,
   kInfoPlacement,
+  kInfoDepth,
+  kInfoPrecision,
+  kInfoDigits,
   kInfoPalette,
   kInfoSavedKind,  // after the type's title
   kInfoBuiltInKind,
@@ -200,6 +203,20 @@ enum class CliMessage : std::uint8_t {
   kOutputNotAFile,  // {0} the file, quoted
   kNoFreeScreenshotName,
   kKeyScriptTooLong,  // {0} the file, {1} the most bytes
+  // The deep engine (render --deep, info).
+  kInfoDepthValue,       // {0} log10 of the plane width
+  kInfoPrecisionValue,   // {0} bits
+  kInfoDigitsValue,      // {0} written, {1} needed
+  kDeepNotANumber,       // {0} the view, quoted, {1} the field
+  kDeepTooManyDigits,    // {0} the view, quoted, {1} the field, {2} the most characters
+  kDeepStepNotPositive,  // {0} the view, quoted
+  kDeepTooDeep,          // {0} the view, quoted, {1} the deepest exponent
+  kDeepTooWide,          // {0} the view, quoted, {1} the field, {2} the widest step, {3} the farthest coordinate
+  kDeepLimit,            // {0} the view, quoted, {1} the largest limit
+  kDeepSize,             // {0} the view, quoted, {1} the largest side
+  kDeepKindOnly,         // {0} the view, quoted
+  kNoDeepEngine,
+  kLimitNeedsDeep,
   kCount,
 };
 

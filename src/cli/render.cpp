@@ -1,6 +1,8 @@
 // velomi render VIEW -o OUT.png: a saved view as a picture of any size.
 #include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 #include "cli/picture.h"
 #include "cli/tool_args.h"
@@ -9,6 +11,10 @@
 #include "core/kinds.h"
 #include "platform/png_writer.h"
 #include "storage/view_record.h"
+#if VELOMI_HAVE_DEEP
+#include "deep/deep_picture.h"
+#include "deep/program_view.h"
+#endif
 
 namespace velomi::cli {
 
@@ -27,11 +33,81 @@ constexpr OptionRow<RenderArgs> kRenderRows[] = {
     kSizeRow<RenderArgs>,
     kPaletteRow<RenderArgs>,
     {"--rgb", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.rgb = true; }},
+    {"--deep", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.deep = true; }},
+    {"--limit",
+     "",
+     true,
+     OptionScope::Any,
+     nullptr,
+     [](RenderArgs& a, V o, V v) { a.limit = v == "auto" ? 0 : ParseNumber<std::int64_t>(o, v, 1, 100000000); },
+     {"N|auto", "N|auto"}},
     kPointsRow<RenderArgs>,
     kSeedRow<RenderArgs>,
     kQuietRow<RenderArgs>,
     {"--force", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.force = true; }},
 };
+
+// The deep engine's view of a picture to draw.
+struct DeepPlan {
+#if VELOMI_HAVE_DEEP
+  deep::DeepView view;
+#endif
+};
+
+// Whether the deep engine draws the picture, and its view: `source` and `asRead` the view as read,
+// `s` as drawn (resized).
+std::optional<DeepPlan> PlanDeepPicture(const view::View& source, const ProgramState& asRead, const ProgramState& s,
+                                        const RenderArgs& a) {
+#if VELOMI_HAVE_DEEP
+  const std::string quoted = "\"" + a.view + "\"";
+  if (!deep::DeepKindOf(asRead.fractalType)) {
+    if (a.deep) throw Fail(CliMessage::kDeepKindOnly, {quoted});
+    if (a.limit) throw Fail(CliMessage::kLimitNeedsDeep);
+    return std::nullopt;
+  }
+  const view::View held = view::ViewOf(asRead);
+  const bool moreDigits = source.left != held.left || source.top != held.top || source.step != held.step ||
+                          source.paramRe != held.paramRe || source.paramIm != held.paramIm;
+  if (!a.deep && !moreDigits) {
+    if (a.limit) throw Fail(CliMessage::kLimitNeedsDeep);
+    return std::nullopt;
+  }
+  try {
+    DeepPlan plan{deep::DeepViewOf(source, asRead)};
+    if (!a.deep && !deep::BeyondDoubles(plan.view)) {
+      if (a.limit) throw Fail(CliMessage::kLimitNeedsDeep);
+      return std::nullopt;
+    }
+    if (s.width != asRead.width || s.height != asRead.height)
+      plan.view = deep::ResizedView(plan.view, s.width, s.height);
+    if (a.limit) plan.view.maxIter = *a.limit > 0 ? *a.limit : deep::AutomaticLimit(plan.view);
+    deep::CheckView(plan.view);
+    return plan;
+  } catch (const deep::DeepViewError& e) {
+    throw deep::DeepViewFailure(a.view, e);
+  }
+#else
+  (void)source;
+  (void)asRead;
+  (void)s;
+  if (a.deep || a.limit) throw Fail(CliMessage::kNoDeepEngine);
+  return std::nullopt;
+#endif
+}
+
+void DrawPlannedDeepPicture(const DeepPlan& plan, const ProgramState& s, int threads,
+                            const std::function<void(int, const std::uint8_t*)>& row,
+                            const std::function<void(int)>& done) {
+#if VELOMI_HAVE_DEEP
+  deep::DrawDeepPicture(plan.view, s.insideMethod, s.outsideMethod, threads, row, done);
+#else
+  (void)plan;
+  (void)s;
+  (void)threads;
+  (void)row;
+  (void)done;
+#endif
+}
 
 }  // namespace
 
@@ -63,7 +139,11 @@ int RunRender(int argc, char** argv) {
     LoadedView view = ReadView(a.view);
     ProgramState& s = view.state;
     const Renderer kind = KindOf(s.fractalType).renderer;
+    const ProgramState asRead = s;
     if (a.size) ResizeView(s, a.view, a.size->first, a.size->second, a.picture);
+    // The deep engine draws a Mandelbrot or Julia view with --deep, and by itself one whose numbers
+    // have more digits than doubles hold and need them (BeyondDoubles).
+    const std::optional<DeepPlan> deep = PlanDeepPicture(view.view, asRead, s, a);
     std::string paletteName, note;
     const PaletteStore colours = ChooseColours(view, a.palette, paletteName, note);
     SetPaletteName(s, paletteName);
@@ -86,8 +166,12 @@ int RunRender(int argc, char** argv) {
     const std::int64_t total = plane ? static_cast<std::int64_t>(width) * height : points;
     Progress progress("render", plane ? CliMessage::kUnitPixels : CliMessage::kUnitPoints, total, a.quiet);
     std::vector<std::uint8_t> rgbRow(a.rgb ? static_cast<std::size_t>(width) * 3 : 0);
-    DrawPicture(
-        s, a.picture,
+    const auto draw = [&](const std::function<void(int, const std::uint8_t*)>& row,
+                          const std::function<void(int)>& done) {
+      if (deep) return DrawPlannedDeepPicture(*deep, s, a.picture.threads, row, done);
+      DrawPicture(s, a.picture, row, done);
+    };
+    draw(
         [&](int, const std::uint8_t* row) {
           if (a.rgb) {
             for (int x = 0; x < width; ++x)

@@ -81,6 +81,9 @@ struct RenderArgs : ToolArgs {
   std::optional<std::string> palette;
   bool rgb = false, quiet = false;
   bool force = false;  // an existing regular file of the output's name is replaced
+  bool deep = false;   // draw with the deep engine
+  // The deep engine's iteration limit: a number, or the automatic rule (0).
+  std::optional<std::int64_t> limit;
   PictureOptions picture;
 };
 ToolRows<RenderArgs> RenderRows();

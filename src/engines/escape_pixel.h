@@ -83,7 +83,9 @@ inline std::int32_t ScaledColour(double zRe, Ext m) {
   return v == 0 ? 1 : v;
 }
 
-inline std::optional<std::int32_t> Colour(const EscapeView& v, i16 n, double zRe, double zIm) {
+// The colour of an iterate after n iterations (the program's counts are 16-bit; deeper engines count
+// further).
+inline std::optional<std::int32_t> Colour(const EscapeView& v, std::int32_t n, double zRe, double zIm) {
   const Ext m = X(zRe) * X(zRe) + X(zIm) * X(zIm);
   if (m < 4.0_x) {
     switch (v.insideMethod) {

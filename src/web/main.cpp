@@ -32,6 +32,7 @@
 #include "platform/text_dump.h"
 #include "platform/web/web_front_end.h"
 #include "platform/web_request.h"
+#include "storage/view_record.h"
 
 namespace {
 
@@ -89,6 +90,9 @@ std::string RequestField(const char* name) {
 }
 
 bool HasRequestField(const char* name) { return velomi_has_request_field(name) != 0; }
+
+// The program's state while it runs, for the page's PNG of the screen.
+const velomi::ProgramState* gRunning = nullptr;
 
 std::uint64_t ClockSeed() { return static_cast<std::uint64_t>(velomi::web::NowMs() * 1000.0); }
 
@@ -157,6 +161,19 @@ int ReplayScript(velomi::WebRequest& request, velomi::Language language) {
 
 }  // namespace
 
+// The text chunks of the page's PNG of the screen, as the desktop's screenshot has them: `which` 0 is
+// the view (the `velomi.view` chunk), 1 the Software chunk; NUL-terminated bytes, valid until the next
+// call. Empty before the program runs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* velomi_png_text(int which) {
+  static std::string text;
+  text.clear();
+  if (gRunning == nullptr) return text.c_str();
+  const std::vector<velomi::PngText> texts = velomi::ViewPngTexts(*gRunning);
+  const std::size_t index = which == 0 ? 0 : 1;
+  if (index < texts.size()) text = texts[index].text;
+  return text.c_str();
+}
+
 int main() {
   velomi::SetRenderThreads(1);
   if (velomi_open_folder() != 0) return 1;
@@ -184,11 +201,13 @@ int main() {
     options.clock = [] { return static_cast<std::int64_t>(velomi::web::NowMs()); };
     velomi::host::GestureLayer layer(frontEnd, options);
     velomi::ProgramState s;
+    gRunning = &s;
     layer.Observe(s);
     layer.AllowLoad(s);
     velomi::Platform io(layer, ClockSeed());
     io.SetLanguage(language);
     code = RunProgram(io, s);
+    gRunning = nullptr;
   }
   velomi_finish(code);
   return code;

@@ -1,0 +1,258 @@
+// The deep engine's figures: time at 10^-100 (1920 x 1080, limit 100,000, all cores) with the
+// table of merged steps on and off, against direct MPFR iteration (timed on a sample and scaled);
+// what rebasing buys (pixels that go wrong without it, and their largest patch); absolute times at
+// 10^-100 and 10^-1000; and the table of deep views checked against direct MPFR iteration at the
+// benchmark's limits.
+//
+//   velomi_deep_bench [--quick] [--views FILE]
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "deep/deep_engine.h"
+#include "engines/render_threads.h"
+
+using namespace velomi::deep;
+
+namespace {
+
+struct Row {
+  std::string name;
+  DeepKind kind;
+  std::string paramRe, paramIm;
+  int depth;
+  std::int64_t testLimit, benchLimit;
+  std::string re, im;
+};
+
+std::vector<Row> ReadRows(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<Row> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    Row r;
+    std::string kind;
+    f >> r.name >> kind >> r.paramRe >> r.paramIm >> r.depth >> r.testLimit >> r.benchLimit >> r.re >> r.im;
+    r.kind = kind == "J" ? DeepKind::kJulia : DeepKind::kMandelbrot;
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// A view 10^-depth wide at width x height pixels.
+DeepView ViewOf(const Row& r, int width, int height, std::int64_t limit) {
+  // step = 10^-depth / width, written to 30 digits.
+  char step[64];
+  std::snprintf(step, sizeof step, "%.30fe-%d", 1.0 / width * 10.0, r.depth + 1);
+  DeepView v = CentredView(r.kind, r.re, r.im, step, width, height, limit);
+  v.paramRe = r.paramRe;
+  v.paramIm = r.paramIm;
+  return v;
+}
+
+double Seconds(const std::function<void()>& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+const Row& Find(const std::vector<Row>& rows, const std::string& prefix) {
+  for (const Row& r : rows)
+    if (r.name.rfind(prefix, 0) == 0) return r;
+  std::fprintf(stderr, "velomi_deep_bench: no view %s\n", prefix.c_str());
+  std::exit(1);
+}
+
+// Runs f(k) for k in [0, n) on every core.
+void Parallel(int n, const std::function<void(int)>& f) {
+  std::atomic<int> next{0};
+  std::vector<std::thread> pool;
+  const int threads = velomi::AvailableCpus();
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&] {
+      for (int k; (k = next.fetch_add(1)) < n;) f(k);
+    });
+  for (std::thread& t : pool) t.join();
+}
+
+// The largest 4-connected patch of marked pixels.
+int LargestPatch(const std::vector<char>& marked, int w, int h) {
+  std::vector<char> seen(marked.size());
+  int best = 0;
+  std::vector<int> stack;
+  for (int start = 0; start < w * h; ++start) {
+    if (!marked[static_cast<std::size_t>(start)] || seen[static_cast<std::size_t>(start)]) continue;
+    int size = 0;
+    stack.push_back(start);
+    seen[static_cast<std::size_t>(start)] = 1;
+    while (!stack.empty()) {
+      const int k = stack.back();
+      stack.pop_back();
+      ++size;
+      const int x = k % w, y = k / w;
+      const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+      for (auto [nx, ny] : next) {
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const std::size_t q = static_cast<std::size_t>(ny * w + nx);
+        if (marked[q] && !seen[q]) {
+          seen[q] = 1;
+          stack.push_back(ny * w + nx);
+        }
+      }
+    }
+    best = std::max(best, size);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quick = false;
+  std::string viewsPath = std::string(VELOMI_SOURCE_DIR) + "/tests/deep/deep_views.txt";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--quick") quick = true;
+    if (a == "--views" && i + 1 < argc) viewsPath = argv[++i];
+  }
+  const std::vector<Row> rows = ReadRows(viewsPath);
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) < 0) load[0] = -1;
+  const int cores = velomi::AvailableCpus();
+  std::printf("deep engine: %d cores, load average %.2f %.2f %.2f at the start\n\n", cores, load[0], load[1], load[2]);
+
+  // 1. 10^-100 at 1920 x 1080, limit 100,000: a minibrot (many pixels reach the limit) and the tip
+  // at c = i (every pixel escapes).
+  const int W = quick ? 480 : 1920, H = quick ? 270 : 1080;
+  const std::int64_t limit = 100000;
+  std::vector<DeepPixel> full(static_cast<std::size_t>(W) * H), other(full.size());
+  std::mt19937 random(7);
+  for (const char* name : {"minibrot-100", "tip-100"}) {
+    const Row& deep100 = Find(rows, name);
+    const DeepView view100 = ViewOf(deep100, W, H, limit);
+    std::unique_ptr<DeepEngine> engine;
+    const double prepare = Seconds([&] { engine = std::make_unique<DeepEngine>(view100, EngineOptions{}); });
+    const double tOn = Seconds([&] { engine->Compute(0, 0, W, H, 1, full.data()); });
+    std::int64_t inside = 0;
+    for (const DeepPixel& p : full) inside += p.count >= limit;
+    std::printf("%s, %d x %d, limit %lld (%lld pixels reach it), reference %lld iterations:\n", deep100.name.c_str(), W,
+                H, static_cast<long long>(limit), static_cast<long long>(inside),
+                static_cast<long long>(engine->ReferenceLength()));
+    std::printf("  reference orbit and table      %9.3f s\n", prepare);
+    std::printf("  engine, table on               %9.3f s  (%.1f%% of the iterations skipped)\n", tOn,
+                100.0 * static_cast<double>(engine->StepsSkipped()) /
+                    static_cast<double>(engine->StepsSkipped() + engine->StepsTaken()));
+    std::unique_ptr<DeepEngine> noTable;
+    const double prepareOff =
+        Seconds([&] { noTable = std::make_unique<DeepEngine>(view100, EngineOptions{.bla = false}); });
+    const double tOff = Seconds([&] { noTable->Compute(0, 0, W, H, 1, other.data()); });
+    int tableDiffers = 0;
+    for (std::size_t k = 0; k < full.size(); ++k) tableDiffers += full[k].count != other[k].count;
+    std::printf("  engine, table off              %9.3f s  (table on is %.1f x faster; %d pixels differ)\n",
+                prepareOff + tOff, (prepareOff + tOff) / (prepare + tOn), tableDiffers);
+
+    // Direct MPFR iteration on a sample, scaled to the picture on all cores.
+    const int sample = quick ? 8 : 24;
+    std::vector<std::pair<int, int>> points;
+    for (int k = 0; k < sample; ++k)
+      points.emplace_back(static_cast<int>(random() % static_cast<unsigned>(W)),
+                          static_cast<int>(random() % static_cast<unsigned>(H)));
+    double directCpu = 0;
+    std::int64_t sampleIterations = 0, pictureIterations = 0;
+    for (const DeepPixel& p : full) pictureIterations += p.count;
+    for (auto [i, j] : points) {
+      DeepPixel d;
+      directCpu += Seconds([&] { d = DirectPixel(view100, i, j); });
+      sampleIterations += d.count;
+    }
+    // Scaled by iterations: the sample's time per iteration times the picture's, on all cores.
+    const double directPicture =
+        directCpu / static_cast<double>(sampleIterations) * static_cast<double>(pictureIterations) / cores;
+    std::printf(
+        "  direct MPFR (%d pixels, %.2f s)  %9.0f s scaled to the picture on %d cores: the engine is %.0f x faster\n\n",
+        sample, directCpu, directPicture, cores, directPicture / (prepare + tOn));
+  }
+
+  // 2. Rebasing: the minibrot at a quarter of the size, with the reference away from its nucleus
+  // (the view is made twice as wide and high, and only its top left quarter computed: the
+  // reference, at the centre, is the quarter's bottom right corner).
+  {
+    const int w = W / 4, h = H / 4;
+    const Row& glitchy = Find(rows, "minibrot-100");
+    DeepView v = ViewOf(glitchy, w, h, 20000);
+    v.width = 2 * w;
+    v.height = 2 * h;
+    const DeepEngine on(v, {}), off(v, {.rebase = false});
+    std::vector<DeepPixel> a(static_cast<std::size_t>(w) * h), b(a.size());
+    const double ta = Seconds([&] { on.Compute(0, 0, w, h, 1, a.data()); });
+    const double tb = Seconds([&] { off.Compute(0, 0, w, h, 1, b.data()); });
+    std::vector<char> wrong(a.size());
+    int differ = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) differ += (wrong[k] = a[k].count != b[k].count);
+    // Which of the two is right: direct iteration of a few differing pixels.
+    int rebasedRight = 0, checked = 0;
+    for (std::size_t k = 0; k < a.size() && checked < 8; ++k) {
+      if (!wrong[k]) continue;
+      const DeepPixel d = DirectPixel(v, static_cast<int>(k) % w, static_cast<int>(k) / w);
+      rebasedRight += d.count == a[k].count;
+      ++checked;
+    }
+    std::printf("\nrebasing, %s at %d x %d, limit 20000, the reference at a corner: with it %.3f s, without %.3f s;\n",
+                glitchy.name.c_str(), w, h, ta, tb);
+    std::printf(
+        "  without it %d pixels (%.2f%%) differ, the largest patch %d pixels; of %d checked in MPFR the "
+        "rebased count is right in %d\n",
+        differ, 100.0 * differ / static_cast<double>(a.size()), LargestPatch(wrong, w, h), checked, rebasedRight);
+  }
+
+  // 3. Absolute times at 10^-100 and 10^-1000.
+  std::printf("\nabsolute times, %d x %d on %d cores:\n", W, H, cores);
+  for (const char* name : {"minibrot-100", "tip-100", "tip-1000", "minibrot-1000"}) {
+    const Row& r = Find(rows, name);
+    const std::int64_t l = r.benchLimit;
+    const DeepView v = ViewOf(r, W, H, l);
+    std::unique_ptr<DeepEngine> e;
+    const double tp = Seconds([&] { e = std::make_unique<DeepEngine>(v, EngineOptions{}); });
+    const double tc = Seconds([&] { e->Compute(0, 0, W, H, 1, full.data()); });
+    std::printf("  %-22s limit %8lld: reference and table %7.3f s, pixels %7.3f s (precision %ld bits)\n",
+                r.name.c_str(), static_cast<long long>(l), tp, tc, e->Depth().precision);
+  }
+
+  // 4. The table of views against direct MPFR iteration at the benchmark's limits.
+  std::printf("\ndeep views against direct MPFR iteration (sampled pixels of a 400 x 300 picture):\n");
+  for (const Row& r : rows) {
+    const int w = 400, h = 300;
+    const DeepView v = ViewOf(r, w, h, r.benchLimit);
+    const DeepEngine e(v, {});
+    // Fewer samples where each costs long in MPFR.
+    const int n = quick ? 50 : (r.depth >= 1000 ? (r.benchLimit > 100000 ? 64 : 400) : r.depth >= 300 ? 800 : 2000);
+    std::vector<std::pair<int, int>> pts;
+    for (int k = 0; k < n; ++k)
+      pts.emplace_back(static_cast<int>(random() % static_cast<unsigned>(w)),
+                       static_cast<int>(random() % static_cast<unsigned>(h)));
+    std::vector<std::int64_t> diff(static_cast<std::size_t>(n));
+    const double t = Seconds([&] {
+      Parallel(n, [&](int k) {
+        const auto [i, j] = pts[static_cast<std::size_t>(k)];
+        diff[static_cast<std::size_t>(k)] = e.Pixel(i, j).count - DirectPixel(v, i, j).count;
+      });
+    });
+    int equal = 0, offByOne = 0, worse = 0;
+    for (std::int64_t d : diff) (d == 0 ? equal : std::llabs(d) == 1 ? offByOne : worse)++;
+    std::printf("  %-22s limit %8lld: %5d samples, %6.2f%% equal, %d off by 1, %d off by more (%.1f s)\n",
+                r.name.c_str(), static_cast<long long>(r.benchLimit), n, 100.0 * equal / n, offByOne, worse, t);
+  }
+  if (getloadavg(load, 3) >= 0) std::printf("\nload average %.2f %.2f %.2f at the end\n", load[0], load[1], load[2]);
+  return 0;
+}

@@ -1,0 +1,664 @@
+#include "deep/deep_engine.h"
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <thread>
+#include <type_traits>
+
+#include "engines/escape_pixel.h"
+#include "engines/render_threads.h"
+
+namespace velomi::deep {
+
+namespace {
+
+// An MPFR number that frees itself.
+class Mp {
+ public:
+  explicit Mp(long precision) { mpfr_init2(v_, std::max<long>(precision, MPFR_PREC_MIN)); }
+  ~Mp() { mpfr_clear(v_); }
+  Mp(const Mp&) = delete;
+  Mp& operator=(const Mp&) = delete;
+  mpfr_ptr operator*() { return v_; }
+  mpfr_srcptr operator*() const { return v_; }
+
+ private:
+  mpfr_t v_;
+};
+
+// A decimal number: an optional sign, digits with at most one point (at least one digit), and an
+// optional exponent "e" or "E" with an optional sign and 1..6 digits.
+bool IsDecimal(const std::string& t) {
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  int digits = 0;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') {
+      ++digits;
+    } else if (t[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (i == t.size()) return true;
+  if (t[i] != 'e' && t[i] != 'E') return false;
+  ++i;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  const std::size_t first = i;
+  for (; i < t.size(); ++i)
+    if (t[i] < '0' || t[i] > '9') return false;
+  return i > first && i - first <= 6;
+}
+
+void Parse(const std::string& text, const char* field, mpfr_ptr out) {
+  if (text.size() > kMostDigits) throw DeepViewError{DeepProblem::kTooManyDigits, field};
+  if (!IsDecimal(text)) throw DeepViewError{DeepProblem::kNotANumber, field};
+  const std::string plain = text[0] == '+' ? text.substr(1) : text;
+  if (mpfr_set_str(out, plain.c_str(), 10, MPFR_RNDN) != 0 || !mpfr_number_p(out))
+    throw DeepViewError{DeepProblem::kNotANumber, field};
+}
+
+// Significant digits of a decimal text (leading zeros, the point and the exponent not counted).
+long SignificantDigits(const std::string& t) {
+  long digits = 0;
+  bool started = false;
+  for (char c : t) {
+    if (c == 'e' || c == 'E') break;
+    if (c < '0' || c > '9') continue;
+    if (c != '0') started = true;
+    if (started) ++digits;
+  }
+  return digits;
+}
+
+// log10 |v| (v non-zero).
+double Log10(mpfr_srcptr v) {
+  long e = 0;
+  const double m = mpfr_get_d_2exp(&e, v, MPFR_RNDN);
+  return std::log10(std::fabs(m)) + static_cast<double>(e) * std::log10(2.0);
+}
+
+Fe FeOf(mpfr_srcptr v) {
+  if (mpfr_zero_p(v)) return {};
+  long e = 0;
+  const double m = mpfr_get_d_2exp(&e, v, MPFR_RNDN);  // 0.5 <= |m| < 1
+  return Fe::Of(m, e);
+}
+
+// The bilinear approximation's tolerance: a skipped step is taken where its left-out square is
+// below this fraction of its linear part.
+constexpr double kBlaEpsilon = 0x1p-40;
+// Table entries kept per orbit at most; longer orbits keep only the levels of longer steps.
+constexpr std::int64_t kMostTableEntries = std::int64_t{1} << 21;
+// Differences below 2^kSmallExponent are kept with an exponent of their own.
+constexpr std::int64_t kSmallExponent = -480;
+
+}  // namespace
+
+long PrecisionFor(DeepKind kind, long stepExponent2, int width, int height) {
+  const int side = std::max(width, height) + 4;
+  long sideBits = 0;
+  while ((1L << sideBits) < side) ++sideBits;
+  const long depth = std::max<long>(0, -stepExponent2 + sideBits);
+  return (kind == DeepKind::kJulia ? 2 * depth : depth) + 64;
+}
+
+// One merged step: l iterations from its first take z to a z + b dc while |z| < r.
+struct BlaStep {
+  Cfe a, b;
+  Fe r;
+  std::int64_t l = 0;
+  // For the search and for differences held in doubles: r^2, and r^2, a and b as doubles where
+  // they are well inside the doubles' range (`fast`; else r2d is 0, so no double is below it).
+  Fe r2;
+  double r2d = 0;
+  bool fast = false;
+  double aRe = 0, aIm = 0, bRe = 0, bIm = 0;
+
+  void Finish() {
+    r2 = r * r;
+    const bool aFits = a.IsZero() || (a.e > -900 && a.e < 900);
+    const bool bFits = b.IsZero() || (b.e > -900 && b.e < 900);
+    fast = aFits && bFits && (r2.IsZero() || (r2.e > -1000 && r2.e < 1000));
+    if (!fast) return;
+    r2d = r2.ToDouble();
+    aRe = a.Re();
+    aIm = a.Im();
+    bRe = b.Re();
+    bIm = b.Im();
+  }
+};
+
+struct Orbit {
+  std::vector<double> re, im;  // Z_0 .. Z_last, rounded to doubles
+  std::int64_t last = 0;
+  // The values of Z whose parts are both below 2^-400 (0 included), by iteration, kept exactly:
+  // where the orbit comes close to 0, a pixel's difference may be as small as Z itself.
+  std::vector<std::int64_t> tinyAt;
+  std::vector<Cfe> tiny;
+
+  bool IsTiny(std::size_t m) const { return std::fmax(std::fabs(re[m]), std::fabs(im[m])) < 0x1p-400; }
+  // Z_m with an exponent of its own.
+  Cfe At(std::int64_t m) const {
+    const std::size_t k = static_cast<std::size_t>(m);
+    if (!IsTiny(k)) return Cfe::Of(re[k], im[k]);
+    const auto it = std::lower_bound(tinyAt.begin(), tinyAt.end(), m);
+    return it != tinyAt.end() && *it == m ? tiny[static_cast<std::size_t>(it - tinyAt.begin())] : Cfe{};
+  }
+  // The table starts at iteration 1: the first step from 0 is always taken one by one (from Z = 0
+  // it is z^2 + c, which no linear step holds), so that a pixel that restarts at 0 finds every
+  // level aligned one step later. Entry j of levels[k] takes 2^(minLevel + k) steps from
+  // 1 + j 2^(minLevel + k).
+  int minLevel = 0;
+  std::vector<std::vector<BlaStep>> levels;  // empty without the table
+
+  // The longest table step from iteration m for a difference of squared size `norm` (a double,
+  // or with an exponent of its own), at most `room` long.
+  template <typename Norm>
+  const BlaStep* Find(std::int64_t m, Norm norm, std::int64_t room) const {
+    if (levels.empty() || m < 1) return nullptr;
+    const std::int64_t t = m - 1;
+    const int align = t == 0 ? 62 : std::countr_zero(static_cast<std::uint64_t>(t));
+    for (int k = std::min<int>(align - minLevel, static_cast<int>(levels.size()) - 1); k >= 0; --k) {
+      const std::vector<BlaStep>& level = levels[static_cast<std::size_t>(k)];
+      const std::size_t index = static_cast<std::size_t>(t >> (minLevel + k));
+      if (index >= level.size()) continue;
+      const BlaStep& s = level[index];
+      if constexpr (std::is_same_v<Norm, double>) {
+        if (s.l <= room && norm < s.r2d) return &s;
+      } else {
+        if (s.l <= room && Less(norm, s.r2)) return &s;
+      }
+    }
+    return nullptr;
+  }
+};
+
+struct Reference {
+  Orbit primary, critical;
+  bool shared = false;  // the critical orbit is the primary one
+  int ri = 0, rj = 0;   // the pixel of the reference
+  Fe step;
+  bool ready = false;
+  const Orbit& Critical() const { return shared ? primary : critical; }
+};
+
+namespace {
+
+// Z_0 = z0, Z_{k+1} = Z_k^2 + c, until |Z|^2 > 4 or the limit; false when cancelled.
+bool IterateOrbit(mpfr_srcptr z0re, mpfr_srcptr z0im, mpfr_srcptr cre, mpfr_srcptr cim, long precision,
+                  std::int64_t limit, Orbit& o, const Cancel& cancel) {
+  Mp zr(precision), zi(precision), a(precision), b(precision);
+  mpfr_set(*zr, z0re, MPFR_RNDN);
+  mpfr_set(*zi, z0im, MPFR_RNDN);
+  o.re.clear();
+  o.im.clear();
+  o.tinyAt.clear();
+  o.tiny.clear();
+  auto keep = [&o](std::int64_t k, mpfr_srcptr x, mpfr_srcptr y) {
+    const double re = mpfr_get_d(x, MPFR_RNDN), im = mpfr_get_d(y, MPFR_RNDN);
+    o.re.push_back(re);
+    o.im.push_back(im);
+    if (o.IsTiny(static_cast<std::size_t>(k))) {
+      o.tinyAt.push_back(k);
+      o.tiny.push_back(Cfe::Of(FeOf(x), FeOf(y)));
+    }
+  };
+  keep(0, *zr, *zi);
+  std::int64_t k = 0;
+  while (k < limit) {
+    mpfr_sqr(*a, *zr, MPFR_RNDN);
+    mpfr_sqr(*b, *zi, MPFR_RNDN);
+    mpfr_sub(*a, *a, *b, MPFR_RNDN);
+    mpfr_mul(*b, *zr, *zi, MPFR_RNDN);
+    mpfr_mul_2ui(*b, *b, 1, MPFR_RNDN);
+    mpfr_add(*zr, *a, cre, MPFR_RNDN);
+    mpfr_add(*zi, *b, cim, MPFR_RNDN);
+    ++k;
+    keep(k, *zr, *zi);
+    const double re = o.re.back(), im = o.im.back();
+    if (re * re + im * im > 4.0) break;
+    if ((k & 1023) == 0 && cancel.Stopped()) return false;
+  }
+  o.last = k;
+  return true;
+}
+
+BlaStep Merge(const BlaStep& x, const BlaStep& y, Fe dcMax) {
+  BlaStep s;
+  s.a = y.a * x.a;
+  s.b = y.a * x.b + y.b;
+  s.l = x.l + y.l;
+  const Fe ax = x.a.Magnitude();
+  if (ax.IsZero()) {
+    s.r = x.r;
+  } else {
+    const Fe reach = y.r - x.b.Magnitude() * dcMax;
+    s.r = reach.m > 0 ? Min(x.r, reach / ax) : Fe{};
+  }
+  return s;
+}
+
+// The table of merged steps of an orbit (steps from 0 to last).
+bool BuildTable(Orbit& o, bool withDc, Fe dcMax, const Cancel& cancel) {
+  const std::int64_t n = o.last;
+  o.levels.clear();
+  if (n <= 0) return true;
+  int minLevel = 0;
+  while ((n >> minLevel) > kMostTableEntries) ++minLevel;
+  o.minLevel = minLevel;
+  const Cfe one = Cfe::Of(1.0, 0.0);
+  auto single = [&](std::int64_t m) {
+    BlaStep s;
+    s.a = o.At(m);
+    if (!s.a.IsZero()) s.a.e += 1;  // 2 Z_m
+    s.b = withDc ? one : Cfe{};
+    s.r = s.a.Magnitude() * Fe::Of(kBlaEpsilon);
+    s.l = 1;
+    return s;
+  };
+  // The first level kept: 2^minLevel single steps folded together.
+  std::vector<BlaStep> level;
+  const std::int64_t width = std::int64_t{1} << minLevel;
+  level.reserve(static_cast<std::size_t>((n - 1 + width - 1) / width));
+  for (std::int64_t start = 1; start < n; start += width) {
+    BlaStep s = single(start);
+    for (std::int64_t m = start + 1; m < std::min(n, start + width); ++m) s = Merge(s, single(m), dcMax);
+    level.push_back(s);
+    if (((start - 1) & 65535) == 0 && cancel.Stopped()) return false;
+  }
+  o.levels.push_back(std::move(level));
+  while (o.levels.back().size() > 1) {
+    const std::vector<BlaStep>& below = o.levels.back();
+    std::vector<BlaStep> up;
+    up.reserve((below.size() + 1) / 2);
+    for (std::size_t k = 0; k + 1 < below.size(); k += 2) up.push_back(Merge(below[k], below[k + 1], dcMax));
+    if (below.size() % 2 == 1) up.push_back(below.back());
+    o.levels.push_back(std::move(up));
+    if (cancel.Stopped()) return false;
+  }
+  for (std::vector<BlaStep>& level : o.levels)
+    for (BlaStep& s : level) s.Finish();
+  return true;
+}
+
+struct ParsedView {
+  long precision;
+  std::unique_ptr<Mp> left, top, step, paramRe, paramIm;
+};
+
+ParsedView ParseView(const DeepView& v, ViewDepth* depth) {
+  if (v.width < 1 || v.height < 1 || v.width > kLargestSide || v.height > kLargestSide)
+    throw DeepViewError{DeepProblem::kSizeOutOfRange, "size"};
+  if (v.maxIter < 1 || v.maxIter > kMostIterations) throw DeepViewError{DeepProblem::kLimitOutOfRange, "limit"};
+  Mp probe(64);
+  Parse(v.step, "step", *probe);
+  if (mpfr_sgn(*probe) <= 0) throw DeepViewError{DeepProblem::kStepNotPositive, "step"};
+  if (mpfr_cmp_d(*probe, kWidestStep) > 0) throw DeepViewError{DeepProblem::kTooWide, "step"};
+  const double log10Step = Log10(*probe);
+  if (log10Step < -static_cast<double>(kDeepestExponent)) throw DeepViewError{DeepProblem::kTooDeep, "step"};
+  ParsedView p;
+  p.precision = PrecisionFor(v.kind, mpfr_get_exp(*probe) - 1, v.width, v.height);
+  auto parse = [&](const std::string& text, const char* field, bool bounded) {
+    auto m = std::make_unique<Mp>(p.precision);
+    Parse(text, field, **m);
+    if (bounded) {
+      Mp bound(64);
+      mpfr_set_d(*bound, kFarthest, MPFR_RNDN);
+      if (mpfr_cmpabs(**m, *bound) > 0) throw DeepViewError{DeepProblem::kTooWide, field};
+    }
+    return m;
+  };
+  p.step = parse(v.step, "step", false);
+  p.left = parse(v.left, "left", true);
+  p.top = parse(v.top, "top", true);
+  p.paramRe = parse(v.paramRe, "parameter", true);
+  p.paramIm = parse(v.paramIm, "parameter", true);
+  if (depth) {
+    depth->precision = p.precision;
+    depth->log10Width = log10Step + std::log10(static_cast<double>(v.width));
+    depth->digitsHeld = std::max({SignificantDigits(v.left), SignificantDigits(v.top), SignificantDigits(v.step)});
+    long needed = 3;
+    for (mpfr_srcptr c : {static_cast<mpfr_srcptr>(**p.left), static_cast<mpfr_srcptr>(**p.top)})
+      if (!mpfr_zero_p(c)) needed = std::max(needed, static_cast<long>(std::ceil(Log10(c) - log10Step)) + 3);
+    depth->digitsNeeded = needed;
+  }
+  return p;
+}
+
+// The plane point of picture column i, row j: left + (i + 2) step, top - (j + 2) step.
+void PointOf(const ParsedView& p, int i, int j, long precision, mpfr_ptr re, mpfr_ptr im) {
+  Mp t(precision);
+  mpfr_mul_si(*t, **p.step, i + 2, MPFR_RNDN);
+  mpfr_add(re, **p.left, *t, MPFR_RNDN);
+  mpfr_mul_si(*t, **p.step, j + 2, MPFR_RNDN);
+  mpfr_sub(im, **p.top, *t, MPFR_RNDN);
+}
+
+}  // namespace
+
+DeepView CentredView(DeepKind kind, const std::string& centreRe, const std::string& centreIm, const std::string& step,
+                     int width, int height, std::int64_t maxIter) {
+  DeepView v;
+  v.kind = kind;
+  v.step = step;
+  v.width = width;
+  v.height = height;
+  v.maxIter = maxIter;
+  Mp probe(64);
+  Parse(step, "step", *probe);
+  if (mpfr_sgn(*probe) <= 0) throw DeepViewError{DeepProblem::kStepNotPositive, "step"};
+  const long precision = PrecisionFor(kind, mpfr_get_exp(*probe) - 1, width, height);
+  Mp s(precision), re(precision), im(precision), t(precision);
+  Parse(step, "step", *s);
+  Parse(centreRe, "centre", *re);
+  Parse(centreIm, "centre", *im);
+  // Digits enough for 1/1000 of a pixel.
+  const int digits = static_cast<int>(std::ceil(-Log10(*s))) + 8;
+  auto text = [digits](mpfr_srcptr x) {
+    char* out = nullptr;
+    mpfr_asprintf(&out, "%.*Rf", digits, x);
+    std::string r = out;
+    mpfr_free_str(out);
+    return r;
+  };
+  mpfr_mul_d(*t, *s, (width + 3) / 2.0, MPFR_RNDN);
+  mpfr_sub(*re, *re, *t, MPFR_RNDN);
+  v.left = text(*re);
+  mpfr_mul_d(*t, *s, (height + 3) / 2.0, MPFR_RNDN);
+  mpfr_add(*im, *im, *t, MPFR_RNDN);
+  v.top = text(*im);
+  return v;
+}
+
+ViewDepth CheckView(const DeepView& view) {
+  ViewDepth d;
+  ParseView(view, &d);
+  return d;
+}
+
+bool BeyondDoubles(const DeepView& view) {
+  const ParsedView p = ParseView(view, nullptr);
+  if (mpfr_get_exp(**p.step) < -1000) return true;  // below 2^-1000: no double is normal there
+  Mp rounded(p.precision), gap(p.precision), bound(p.precision);
+  mpfr_div_ui(*bound, **p.step, 1000, MPFR_RNDN);
+  for (const auto* v : {&p.left, &p.top, &p.paramRe, &p.paramIm}) {
+    mpfr_set_d(*rounded, mpfr_get_d(***v, MPFR_RNDN), MPFR_RNDN);
+    mpfr_sub(*gap, *rounded, ***v, MPFR_RNDN);
+    if (mpfr_cmpabs(*gap, *bound) > 0) return true;
+  }
+  return false;
+}
+
+DeepView ResizedView(const DeepView& view, int width, int height) {
+  const ParsedView p = ParseView(view, nullptr);
+  DeepView v = view;
+  v.width = width;
+  v.height = height;
+  if (width != view.width) {
+    Mp step(p.precision + 32);
+    mpfr_mul_si(*step, **p.step, view.width, MPFR_RNDN);
+    mpfr_div_si(*step, *step, width, MPFR_RNDN);
+    char* out = nullptr;
+    mpfr_asprintf(&out, "%.*Re", static_cast<int>(p.precision / 3 + 4), *step);
+    v.step = out;
+    mpfr_free_str(out);
+  }
+  ParseView(v, nullptr);
+  return v;
+}
+
+std::int64_t AutomaticLimit(const DeepView& view) {
+  const ViewDepth d = CheckView(view);
+  const double digits = std::max(0.0, -d.log10Width);
+  const auto rule = static_cast<std::int64_t>(1000.0 + 100.0 * std::ceil(digits));
+  return std::clamp<std::int64_t>(std::max(rule, view.maxIter), 1, kMostIterations);
+}
+
+DeepEngine::DeepEngine(const DeepView& view, const EngineOptions& options, const Cancel& cancel)
+    : view_(view), options_(options), ref_(std::make_unique<Reference>()) {
+  const ParsedView p = ParseView(view, &depth_);
+  Reference& r = *ref_;
+  r.ri = view.width / 2;
+  r.rj = view.height / 2;
+  r.step = FeOf(**p.step);
+  const long prec = p.precision;
+  Mp re(prec), im(prec), zero(prec);
+  mpfr_set_zero(*zero, 1);
+  PointOf(p, r.ri, r.rj, prec, *re, *im);
+  const bool mandelbrot = view.kind == DeepKind::kMandelbrot;
+  // Mandelbrot: the orbit of the centre from the parameter; Julia: the centre's orbit under the
+  // constant. The critical orbit starts at 0.
+  mpfr_srcptr z0re = mandelbrot ? **p.paramRe : *re, z0im = mandelbrot ? **p.paramIm : *im;
+  mpfr_srcptr cre = mandelbrot ? *re : **p.paramRe, cim = mandelbrot ? *im : **p.paramIm;
+  if (!IterateOrbit(z0re, z0im, cre, cim, prec, view.maxIter, r.primary, cancel)) return;
+  r.shared = mpfr_zero_p(z0re) && mpfr_zero_p(z0im);
+  if (!r.shared && !IterateOrbit(*zero, *zero, cre, cim, prec, view.maxIter, r.critical, cancel)) return;
+  if (options.bla) {
+    // The largest difference of c from the reference's: half the picture's diagonal.
+    const double half = std::hypot(static_cast<double>(view.width), static_cast<double>(view.height)) / 2 + 2;
+    const Fe dcMax = mandelbrot ? Fe::Of(half) * r.step : Fe{};
+    if (!BuildTable(r.primary, mandelbrot, dcMax, cancel)) return;
+    if (!r.shared && !BuildTable(r.critical, mandelbrot, dcMax, cancel)) return;
+  }
+  r.ready = true;
+}
+
+DeepEngine::~DeepEngine() = default;
+
+bool DeepEngine::Ready() const { return ref_->ready; }
+
+std::int64_t DeepEngine::ReferenceLength() const { return ref_->primary.last; }
+
+DeepPixel DeepEngine::Pixel(int i, int j, const Cancel& cancel) const { return Iterate(i, j, cancel); }
+
+DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
+  const Reference& R = *ref_;
+  const bool mandelbrot = view_.kind == DeepKind::kMandelbrot;
+  const Cfe offset = Cfe::Of(static_cast<double>(i - R.ri), -static_cast<double>(j - R.rj)) * R.step;
+  const Cfe dc = mandelbrot ? offset : Cfe{};
+  const double dcRe = dc.Re(), dcIm = dc.Im();
+  // Whether b dc can be formed in doubles.
+  const bool dcFits = dc.IsZero() || dc.e > -900;
+  const std::int64_t limit = view_.maxIter;
+  const bool rebase = options_.rebase;
+  const bool table = options_.bla;
+
+  // The difference z: in (zr, zi) while it is large enough for doubles, else in zF.
+  Cfe zF = mandelbrot ? Cfe{} : offset;
+  double zr = 0, zi = 0;
+  bool small = true;
+  auto settle = [&]() {
+    if (small) {
+      if (zF.Exponent() >= kSmallExponent) {
+        small = false;
+        zr = zF.Re();
+        zi = zF.Im();
+      }
+    } else if (std::fmax(std::fabs(zr), std::fabs(zi)) < 0x1p-480) {
+      small = true;
+      zF = Cfe::Of(zr, zi);
+    }
+  };
+  settle();
+
+  const Orbit* o = &R.primary;
+  std::int64_t m = 0, n = 0, taken = 0, skipped = 0, sinceCheck = 0;
+  double fr = 0, fi = 0;  // Z_m + z
+  for (;;) {
+    const BlaStep* s = nullptr;
+    if (table) s = small ? o->Find(m, zF.Norm(), limit - n) : o->Find(m, zr * zr + zi * zi, limit - n);
+    if (s != nullptr) {
+      if (!small && s->fast && dcFits) {
+        const double nr = s->aRe * zr - s->aIm * zi + (s->bRe * dcRe - s->bIm * dcIm);
+        const double ni = s->aRe * zi + s->aIm * zr + (s->bRe * dcIm + s->bIm * dcRe);
+        zr = nr;
+        zi = ni;
+      } else {
+        const Cfe z = small ? zF : Cfe::Of(zr, zi);
+        zF = s->a * z + s->b * dc;
+        small = true;
+      }
+      settle();
+      m += s->l;
+      n += s->l;
+      skipped += s->l;
+      sinceCheck += s->l;
+    } else {
+      const double Zr = o->re[static_cast<std::size_t>(m)], Zi = o->im[static_cast<std::size_t>(m)];
+      if (!small) {
+        // z <- 2 Z z + z^2 + dc
+        const double nr = 2.0 * (Zr * zr - Zi * zi) + (zr * zr - zi * zi) + dcRe;
+        const double ni = 2.0 * (Zr * zi + Zi * zr) + 2.0 * zr * zi + dcIm;
+        zr = nr;
+        zi = ni;
+      } else {
+        Cfe twoZz = zF * o->At(m);
+        if (!twoZz.IsZero()) twoZz.e += 1;
+        zF = twoZz + zF * zF + dc;
+      }
+      settle();
+      ++m;
+      ++n;
+      ++taken;
+      ++sinceCheck;
+    }
+    const double Zr = o->re[static_cast<std::size_t>(m)], Zi = o->im[static_cast<std::size_t>(m)];
+    if (small) {
+      fr = Zr + zF.Re();
+      fi = Zi + zF.Im();
+    } else {
+      fr = Zr + zr;
+      fi = Zi + zi;
+    }
+    if (n >= limit) break;
+    const double full = fr * fr + fi * fi;
+    if (full > 4.0) break;
+    bool restart = m == o->last;
+    if (!restart && rebase) {
+      if (!small) {
+        restart = full < zr * zr + zi * zi;
+      } else if (o->IsTiny(static_cast<std::size_t>(m))) {
+        restart = Less((o->At(m) + zF).Norm(), zF.Norm());
+      }
+    }
+    if (restart) {
+      if (small) {
+        zF = o->At(m) + zF;
+      } else {
+        zr = fr;
+        zi = fi;
+      }
+      settle();
+      o = &R.Critical();
+      m = 0;
+    }
+    if (sinceCheck >= 65536) {
+      sinceCheck = 0;
+      if (cancel.Stopped()) break;
+    }
+  }
+  stepsTaken_.fetch_add(taken, std::memory_order_relaxed);
+  stepsSkipped_.fetch_add(skipped, std::memory_order_relaxed);
+  return {n, fr, fi};
+}
+
+bool DeepEngine::Compute(int x0, int y0, int w, int h, int sub, DeepPixel* out, const Cancel& cancel) const {
+  if (!Ready() || w <= 0 || h <= 0 || sub < 1) return Ready();
+  const int cols = (w + sub - 1) / sub, rows = (h + sub - 1) / sub;
+  const int threads = std::clamp(options_.threads > 0 ? options_.threads : AvailableCpus(), 1, std::max(1, rows));
+  std::atomic<int> next{0};
+  std::atomic<bool> stopped{false};
+  auto work = [&]() {
+    for (;;) {
+      const int r = next.fetch_add(1);
+      if (r >= rows) return;
+      for (int c = 0; c < cols; ++c) {
+        if (cancel.Stopped()) {
+          stopped = true;
+          return;
+        }
+        out[static_cast<std::size_t>(r) * cols + c] = Iterate(x0 + c * sub, y0 + r * sub, cancel);
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return !stopped && !cancel.Stopped();
+}
+
+namespace {
+bool SameView(const DeepView& a, const DeepView& b) {
+  return a.kind == b.kind && a.left == b.left && a.top == b.top && a.step == b.step && a.paramRe == b.paramRe &&
+         a.paramIm == b.paramIm && a.width == b.width && a.height == b.height && a.maxIter == b.maxIter;
+}
+}  // namespace
+
+bool DeepPixels::Compute(const DeepView& view, int inside, int outside, const std::int16_t* scanX,
+                         const std::int16_t* scanY, std::size_t count, std::uint8_t* out, const Cancel& cancel) {
+  if (!engine_ || !SameView(view, last_)) {
+    engine_.reset();
+    auto engine = std::make_unique<DeepEngine>(view, options_, cancel);
+    if (!engine->Ready()) return false;
+    engine_ = std::move(engine);
+    last_ = view;
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    if (cancel.Stopped()) return false;
+    out[k] = ColourNumber(engine_->Pixel(scanX[k] - 2, scanY[k] - 2, cancel), inside, outside);
+  }
+  return !cancel.Stopped();
+}
+
+std::uint8_t ColourNumber(const DeepPixel& p, int insideMethod, int outsideMethod) {
+  EscapeView v;
+  v.insideMethod = static_cast<u8>(insideMethod);
+  v.outsideMethod = static_cast<u8>(outsideMethod);
+  const auto colour = escape_detail::Colour(v, static_cast<std::int32_t>(p.count), p.zRe, p.zIm);
+  return colour ? static_cast<std::uint8_t>(*colour & 0xFF) : 0;
+}
+
+DeepPixel DirectPixel(const DeepView& view, int i, int j, long precision) {
+  const ParsedView p = ParseView(view, nullptr);
+  const long prec = precision > 0 ? precision : p.precision + 64;
+  Mp re(prec), im(prec), zr(prec), zi(prec), cr(prec), ci(prec), a(prec), b(prec);
+  PointOf(p, i, j, prec, *re, *im);
+  if (view.kind == DeepKind::kMandelbrot) {
+    mpfr_set(*zr, **p.paramRe, MPFR_RNDN);
+    mpfr_set(*zi, **p.paramIm, MPFR_RNDN);
+    mpfr_set(*cr, *re, MPFR_RNDN);
+    mpfr_set(*ci, *im, MPFR_RNDN);
+  } else {
+    mpfr_set(*zr, *re, MPFR_RNDN);
+    mpfr_set(*zi, *im, MPFR_RNDN);
+    mpfr_set(*cr, **p.paramRe, MPFR_RNDN);
+    mpfr_set(*ci, **p.paramIm, MPFR_RNDN);
+  }
+  std::int64_t n = 0;
+  for (;;) {
+    mpfr_sqr(*a, *zr, MPFR_RNDN);
+    mpfr_sqr(*b, *zi, MPFR_RNDN);
+    mpfr_sub(*a, *a, *b, MPFR_RNDN);
+    mpfr_mul(*b, *zr, *zi, MPFR_RNDN);
+    mpfr_mul_2ui(*b, *b, 1, MPFR_RNDN);
+    mpfr_add(*zr, *a, *cr, MPFR_RNDN);
+    mpfr_add(*zi, *b, *ci, MPFR_RNDN);
+    ++n;
+    if (n >= view.maxIter) break;
+    mpfr_sqr(*a, *zr, MPFR_RNDN);
+    mpfr_sqr(*b, *zi, MPFR_RNDN);
+    mpfr_add(*a, *a, *b, MPFR_RNDN);
+    if (mpfr_cmp_ui(*a, 4) > 0) break;
+  }
+  return {n, mpfr_get_d(*zr, MPFR_RNDN), mpfr_get_d(*zi, MPFR_RNDN)};
+}
+
+}  // namespace velomi::deep
