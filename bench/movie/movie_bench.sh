@@ -28,7 +28,7 @@ echo "velomi movie bench: $cores cores, load:$(uptime | sed 's/.*load average://
 t0=$(now)
 "$velomi" movie start.fid deep.fid -o rate.mp4 --size 640x360 --fps 30 --seconds 1 --frames-dir rate --quiet
 t1=$(now)
-for f in rate/frame-*.png; do "$velomi" render "$f" -o again.png --quiet; done
+for f in rate/frame-*.png; do "$velomi" render "$f" -o again.png --force --quiet; done
 t2=$(now)
 frames=$(ls rate/frame-*.png | wc -l)
 film=$(calc "$t1 - $t0")

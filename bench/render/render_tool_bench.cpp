@@ -175,8 +175,8 @@ ChildRun RenderSeconds(const fs::path& folder, const View& v) {
   const auto t0 = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    execl(VELOMI_BINARY, VELOMI_BINARY, "render", fid.c_str(), "-o", out.c_str(), "--size", size.c_str(), "--quiet",
-          static_cast<char*>(nullptr));
+    execl(VELOMI_BINARY, VELOMI_BINARY, "render", fid.c_str(), "-o", out.c_str(), "--force", "--size", size.c_str(),
+          "--quiet", static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

@@ -146,10 +146,9 @@ int RunCycle(int argc, char** argv) {
     if (!note.empty() && !quiet) std::fprintf(stderr, "velomi cycle: %s\n", note.c_str());
     int width = 0, height = 0;
     PictureSize(s, picture, width, height);
-    // Never anything but a regular file; without --force not a file that holds anything but a GIF
-    // (a saved view, a palette: `-o 3.fid` keeps the view).
-    if (!a.force) RefuseToReplaceOtherFiles(output, "GIF8");
-    OutputFile out(output);
+    // Never anything but a regular file, and an existing one only with --force.
+    if (!a.force) RefuseExistingOutput(output);
+    OutputFile out(output, a.force ? Replace::kRegularFile : Replace::kNever);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     DrawPicture(
         s, picture,

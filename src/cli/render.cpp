@@ -151,10 +151,9 @@ int RunRender(int argc, char** argv) {
 
     int width = 0, height = 0;
     PictureSize(s, a.picture, width, height);
-    // Never anything but a regular file; without --force not a file that holds anything but a PNG
-    // (a saved view, a palette: `-o 3.fid` keeps the view).
-    if (!a.force) RefuseToReplaceOtherFiles(a.output, "\x89PNG\r\n\x1a\n");
-    OutputFile out(a.output);
+    // Never anything but a regular file, and an existing one only with --force.
+    if (!a.force) RefuseExistingOutput(a.output);
+    OutputFile out(a.output, a.force ? Replace::kRegularFile : Replace::kNever);
     PngWriter png;
     const auto table = EightBitColours(colours);
     if (!png.Open(out.TempPath(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),

@@ -191,17 +191,9 @@ ToolError OutputError(const std::string& path, const OutputOutcome& outcome) {
   return e;
 }
 
-void RefuseToReplaceOtherFiles(const std::string& path, std::string_view signature) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) return;  // nothing there, or nothing to read: the output itself says what it finds
+void RefuseExistingOutput(const std::string& path) {
   struct stat st {};
-  std::string head(signature.size(), '\0');
-  ssize_t got = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::read(fd, head.data(), head.size());
-  ::close(fd);
-  if (!S_ISREG(st.st_mode)) return;
-  if (got != static_cast<ssize_t>(signature.size()) || head != signature)
-    throw Fail(CliMessage::kOutputExists, {Quoted(path)});
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) throw Fail(CliMessage::kOutputExists, {Quoted(path)});
 }
 
 OutputFile::OutputFile(const std::string& path, Replace replace) : out_(path, replace), replace_(replace) {

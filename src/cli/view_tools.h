@@ -104,10 +104,9 @@ class OutputFile {
   Replace replace_;
 };
 
-// Without --force, render and cycle replace a regular file only when it starts with `signature`
-// (an earlier output of theirs); any other file of that name is a ToolError ("exists (--force
-// replaces it)"). Reads at most the signature's bytes, never waiting on anything but a regular file.
-void RefuseToReplaceOtherFiles(const std::string& path, std::string_view signature);
+// Without --force, render and cycle replace nothing: a file of the output's name is a ToolError
+// ("exists (--force replaces it)"), said before any picture is computed. Only looks at the name.
+void RefuseExistingOutput(const std::string& path);
 
 // The message and exit code of an output that cannot be put in place: 2 for a name that is taken
 // or stands for no file and for a folder that does not exist, 1 when the file cannot be written.

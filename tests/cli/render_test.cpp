@@ -193,8 +193,8 @@ TEST(RenderTool, LargerSizesKeepThePlaneWidthAndEqualAReference) {
     user.Write("v.fid", DefinitionFile(v.lines));
     for (const auto& [width, height, threads] : {std::tuple{320, 240, "0"}, {560, 420, "3"}, {560, 420, "1"}}) {
       const std::string size = std::to_string(width) + "x" + std::to_string(height);
-      const ToolRun r =
-          RunTool(user.work(), {"render", "v.fid", "-o", "big.png", "--size", size, "--threads", threads, "--quiet"});
+      const ToolRun r = RunTool(user.work(), {"render", "v.fid", "-o", "big.png", "--force", "--size", size,
+                                              "--threads", threads, "--quiet"});
       ASSERT_EQ(r.code, 0) << v.name << r.err;
       const PngFile png = test::ReadPng((user.work() / "big.png").string());
       ASSERT_TRUE(png.ok);
@@ -269,7 +269,7 @@ TEST(RenderTool, ThePngRoundTripsToTheSameView) {
   for (const ViewCase& v : {LoadableViews()[5], LoadableViews()[8]}) {
     fs::remove(user.work() / "2.fid");
     user.Write("1.fid", DefinitionFile(v.lines));
-    ASSERT_EQ(RunTool(user.work(), {"render", "1.fid", "-o", "r.png", "--quiet"}).code, 0);
+    ASSERT_EQ(RunTool(user.work(), {"render", "1.fid", "-o", "r.png", "--force", "--quiet"}).code, 0);
     // Without -o: the number after velomi.mem's counter (0) that is free: 1.fid is taken.
     ToolRun r = RunTool(user.work(), {"view", "r.png"});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -286,7 +286,7 @@ TEST(RenderTool, ThePngRoundTripsToTheSameView) {
     EXPECT_NE(r.err.find("1.fid"), std::string::npos);
     EXPECT_EQ(user.Read("1.fid"), DefinitionFile(v.lines));
     // The PNG itself is a view: rendering it gives the same picture.
-    ASSERT_EQ(RunTool(user.work(), {"render", "r.png", "-o", "again.png", "--quiet"}).code, 0);
+    ASSERT_EQ(RunTool(user.work(), {"render", "r.png", "-o", "again.png", "--force", "--quiet"}).code, 0);
     EXPECT_EQ(test::ReadPng((user.work() / "again.png").string()).samples,
               test::ReadPng((user.work() / "r.png").string()).samples);
   }
@@ -297,12 +297,18 @@ TEST(RenderTool, AttractorAndIfsViewsAreDeterministicPointClouds) {
   user.Write("f.fid", DefinitionFile(Lines13("Fern", 7, 0, 0, 0.01, 1, 1, 640, 480, "VELOMI.PAL", 0, 0, 69)));
   user.Write("h.fid", DefinitionFile(Lines13("Haley", 3, 0, 0, 0.01, 1, 1, 640, 480, "VELOMI.PAL", 0, 0, 69)));
   for (const char* view : {"f.fid", "h.fid"}) {
-    ASSERT_EQ(RunTool(user.work(), {"render", view, "-o", "a.png", "--points", "20000", "--seed", "5", "--quiet"}).code,
-              0);
-    ASSERT_EQ(RunTool(user.work(), {"render", view, "-o", "b.png", "--points", "20000", "--seed", "5", "--quiet"}).code,
-              0);
-    ASSERT_EQ(RunTool(user.work(), {"render", view, "-o", "c.png", "--points", "200", "--seed", "5", "--quiet"}).code,
-              0);
+    ASSERT_EQ(
+        RunTool(user.work(), {"render", view, "-o", "a.png", "--force", "--points", "20000", "--seed", "5", "--quiet"})
+            .code,
+        0);
+    ASSERT_EQ(
+        RunTool(user.work(), {"render", view, "-o", "b.png", "--force", "--points", "20000", "--seed", "5", "--quiet"})
+            .code,
+        0);
+    ASSERT_EQ(
+        RunTool(user.work(), {"render", view, "-o", "c.png", "--force", "--points", "200", "--seed", "5", "--quiet"})
+            .code,
+        0);
     const PngFile a = test::ReadPng((user.work() / "a.png").string());
     EXPECT_EQ(a.samples, test::ReadPng((user.work() / "b.png").string()).samples) << view;
     const std::size_t few = Painted(test::ReadPng((user.work() / "c.png").string()));
@@ -310,7 +316,8 @@ TEST(RenderTool, AttractorAndIfsViewsAreDeterministicPointClouds) {
     EXPECT_GT(Painted(a), 5 * few) << view;
   }
   // The fern in the colours of its transforms 1 to 4 only.
-  ASSERT_EQ(RunTool(user.work(), {"render", "f.fid", "-o", "a.png", "--points", "20000", "--quiet"}).code, 0);
+  ASSERT_EQ(RunTool(user.work(), {"render", "f.fid", "-o", "a.png", "--force", "--points", "20000", "--quiet"}).code,
+            0);
   for (std::uint8_t v : test::ReadPng((user.work() / "a.png").string()).samples)
     ASSERT_TRUE(v == 0 || v == 30 || v == 50 || v == 70 || v == 90) << int(v);
 }
@@ -359,8 +366,8 @@ TEST(RenderTool, IfsViewsAtANewSizeArePlacedByTheProgram) {
   std::vector<std::uint8_t> samples[3];
   for (int k = 0; k < 3; ++k) {
     const std::string seed = k < 2 ? "7" : "8";
-    ASSERT_EQ(RunTool(user.work(), {"render", "t.fid", "-o", "t.png", "--size", "1500x1100", "--points", "40000",
-                                    "--seed", seed, "--quiet"})
+    ASSERT_EQ(RunTool(user.work(), {"render", "t.fid", "-o", "t.png", "--force", "--size", "1500x1100", "--points",
+                                    "40000", "--seed", seed, "--quiet"})
                   .code,
               0);
     const PngFile png = test::ReadPng((user.work() / "t.png").string());

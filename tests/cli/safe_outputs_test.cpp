@@ -117,11 +117,15 @@ TEST(SafeOutputs, RenderAndCycleReplaceAFileThatIsNoPictureOfTheirsOnlyWithForce
     EXPECT_EQ(r.code, 2) << Command(args);
     EXPECT_EQ(r.err, "velomi " + tool[0] + ": \"v.fid\" exists (--force replaces it)\n");
     EXPECT_EQ(folder.Read("v.fid"), kView);  // the saved view is kept
-    // Its own earlier output is replaced; --force replaces any regular file.
+    // Its own earlier output is kept as well; --force replaces any regular file.
     const std::string own = tool[0] == "render" ? "own.png" : "own.gif";
     args = Named(tool, own);
     ASSERT_EQ(test::RunBinaryAsGiven(folder.path(), args).code, 0) << Command(args);
-    EXPECT_EQ(test::RunBinaryAsGiven(folder.path(), args).code, 0) << Command(args);
+    const std::string first = folder.Read(own);
+    r = test::RunBinaryAsGiven(folder.path(), args);
+    EXPECT_EQ(r.code, 2) << Command(args);
+    EXPECT_EQ(r.err, "velomi " + tool[0] + ": \"" + own + "\" exists (--force replaces it)\n");
+    EXPECT_EQ(folder.Read(own), first);
     folder.Write("data", "not a picture");
     args = Named(tool, "data");
     args.push_back("--force");

@@ -104,7 +104,8 @@ TEST(CycleTool, TheSpeedsGiveTheRotationsPauses) {
   user.Write("j.fid", DefinitionFile(kJulia));
   // The start speed (180 ms), 5 (120 ms), 9 (10 ms) and 0 (no pause: one display frame, 10 ms).
   for (const auto& [speed, delay] : {std::pair<const char*, int>{"", 18}, {"5", 12}, {"9", 1}, {"0", 1}}) {
-    std::vector<std::string> args = {"cycle", "j.fid", "-o", "s.gif", "--size", "8x6", "--frames", "3", "--quiet"};
+    std::vector<std::string> args = {"cycle",  "j.fid", "-o",       "s.gif", "--force",
+                                     "--size", "8x6",   "--frames", "3",     "--quiet"};
     if (*speed) args.insert(args.end(), {"--speed", speed});
     ASSERT_EQ(RunTool(user.work(), args).code, 0) << speed;
     Gif gif((user.work() / "s.gif").string());

@@ -27,8 +27,8 @@ TEST(DeepTools, RenderDeepIsTheProgramsPictureInTheDoublesRange) {
   folder.Write("1.fid", Fid("101", "0.000021738014635", "1.000001747173748", "0.000000000001500000", "1000"));
   folder.Write("2.fid", Fid("101", "-0.7503", "0.11645", "0.000104166666666667", "400", "2\r\n3"));
   for (const char* view : {"1.fid", "2.fid"}) {
-    const ToolRun exact = RunTool(folder.path(), {"render", view, "-o", "exact.png", "--quiet"});
-    const ToolRun deep = RunTool(folder.path(), {"render", view, "-o", "deep.png", "--deep", "--quiet"});
+    const ToolRun exact = RunTool(folder.path(), {"render", view, "-o", "exact.png", "--force", "--quiet"});
+    const ToolRun deep = RunTool(folder.path(), {"render", view, "-o", "deep.png", "--force", "--deep", "--quiet"});
     ASSERT_EQ(exact.code, 0) << exact.err;
     ASSERT_EQ(deep.code, 0) << deep.err;
     const test::PngFile a = test::ReadPng((folder.path() / "exact.png").string());

@@ -70,7 +70,7 @@ void ExpectRendersEqual(const UserFolder& user, const Explored& e, const std::st
   ASSERT_EQ(e.run.code, 0) << what << e.run.err;
   for (const Rest& r : e.rests) {
     EXPECT_TRUE(r.exact) << what;
-    const ToolRun render = RunTool(user.work(), {"render", r.picture, "-o", "r.png", "--quiet"});
+    const ToolRun render = RunTool(user.work(), {"render", r.picture, "-o", "r.png", "--force", "--quiet"});
     ASSERT_EQ(render.code, 0) << render.err;
     const ToolRun info = RunTool(user.work(), {"info", r.picture});
     const PngFile mine = test::ReadPng((user.work() / r.picture).string());

@@ -202,7 +202,7 @@ TEST(MovieTool, EveryFrameIsTheRenderOfItsView) {
       // And the binary itself, on the first, a middle and the last frame.
       for (int n : {1, 5, 8}) {
         const std::string name = "frames/" + FrameFileName(n);
-        const ToolRun render = RunTool(f.work(), {"render", name, "-o", "r.png"});
+        const ToolRun render = RunTool(f.work(), {"render", name, "-o", "r.png", "--force"});
         ASSERT_EQ(render.code, 0) << render.err;
         EXPECT_EQ(test::ReadPng((f.work() / "r.png").string()).samples, Frame(f.work() / name).pixels) << name;
       }
