@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,10 @@
 #include "movie/frame_files.h"
 #include "movie/movie_messages.h"
 #include "view/view.h"
+#if VELOMI_HAVE_DEEP
+#include "deep/deep_picture.h"
+#include "deep/program_view.h"
+#endif
 
 namespace velomi::movie {
 
@@ -32,6 +37,31 @@ namespace fs = std::filesystem;
 using cli::CliMessage;
 
 namespace {
+
+// A frame deeper than doubles can tell is drawn by the deep engine, as velomi render draws the
+// frame's PNG (which carries the view with every digit); false for a frame the program's own
+// arithmetic draws.
+bool DrawDeepFrame(const view::View& frameView, const ProgramState& state, int threads,
+                   const std::function<void(int, const std::uint8_t*)>& row) {
+#if VELOMI_HAVE_DEEP
+  if (!deep::DeepKindOf(state.fractalType)) return false;
+  try {
+    const deep::DeepView dv = deep::DeepViewOf(frameView, state);
+    if (!deep::BeyondDoubles(dv)) return false;
+    deep::CheckView(dv);
+    deep::DrawDeepPicture(dv, state.insideMethod, state.outsideMethod, threads, row, [](int) {});
+    return true;
+  } catch (const deep::DeepViewError& e) {
+    throw deep::DeepViewFailure(frameView.title.empty() ? std::string("film") : frameView.title, e);
+  }
+#else
+  (void)frameView;
+  (void)state;
+  (void)threads;
+  (void)row;
+  return false;
+#endif
+}
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -424,12 +454,11 @@ int MakeFilm(const MovieArgs& a) {
         job.picture.width = width;
         job.picture.height = height;
         job.picture.pixels.resize(static_cast<std::size_t>(width) * height);
-        cli::DrawPicture(
-            state, a.picture,
-            [&](int y, const std::uint8_t* row) {
-              std::copy(row, row + width, job.picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
-            },
-            [](int) {});
+        const auto row = [&](int y, const std::uint8_t* pixels) {
+          std::copy(pixels, pixels + width, job.picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+        };
+        if (!DrawDeepFrame(frameView, state, a.picture.threads, row))
+          cli::DrawPicture(state, a.picture, row, [](int) {});
         job.path = file;
       }
       job.picture.width = width;

@@ -151,6 +151,42 @@ struct PathCase {
   std::vector<std::string> options;
 };
 
+#if VELOMI_HAVE_DEEP
+// Below the doubles' reach (a zoom from 10^-18 to 10^-20 wide at the tip of the filament at c = i)
+// the frames come from the deep engine: each is what velomi render draws of the frame's PNG, and
+// the picture has detail that doubles, which see one column there, cannot give.
+TEST(MovieTool, FramesBeyondTheDoublesAreTheDeepEnginesRenders) {
+  UserFolder f;
+  const auto key = [](const char* left, const char* top, const char* step) {
+    view::View v;
+    v.type = 101;
+    v.left = left;
+    v.top = top;
+    v.step = step;
+    v.width = 48;
+    v.height = 36;
+    v.maxIter = 600;
+    return view::VelomiText(v);
+  };
+  f.Write("a.velomi", key("-4.8e-19", "1.00000000000000000036", "2e-20"));
+  f.Write("b.velomi", key("-4.8e-21", "1.0000000000000000000036", "2e-22"));
+  const ToolRun run =
+      Movie(f, With({"a.velomi", "b.velomi", "--limit", "keys", "--frames", "1:8", "--frames-dir", "frames", "--quiet"},
+                    kSmall));
+  ASSERT_EQ(run.code, 0) << run.err;
+  for (int n : {1, 4, 8}) {
+    const std::string name = "frames/" + FrameFileName(n);
+    const FramePicture frame = Frame(f.work() / name);
+    const ToolRun render = RunTool(f.work(), {"render", name, "-o", "r.png", "--force", "--quiet"});
+    ASSERT_EQ(render.code, 0) << render.err;
+    EXPECT_EQ(test::ReadPng((f.work() / "r.png").string()).samples, frame.pixels) << name;
+    std::size_t differentNeighbours = 0;
+    for (std::size_t i = 1; i < frame.pixels.size(); ++i) differentNeighbours += frame.pixels[i] != frame.pixels[i - 1];
+    EXPECT_GT(differentNeighbours, frame.pixels.size() / 20) << name;
+  }
+}
+#endif
+
 TEST(MovieTool, EveryFrameIsTheRenderOfItsView) {
   const std::vector<PathCase> cases = {
       {"zoom in", {{"a.fid", kWhole}, {"b.fid", kSeahorse}}, {}},
