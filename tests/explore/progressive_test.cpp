@@ -162,16 +162,20 @@ TEST(ExploreProgressive, AnInterruptedRefinementIsNeverShownAsExact) {
 }
 
 TEST(ExploreProgressive, TheMovedPictureFollowsAPan) {
-  ProgressiveRenderer renderer(test::kTestThreads);
   View v = StartView(64, 48);
+  View panned = v;
+  Pan(panned, 5, -3);  // the picture moves 5 right and 3 up
+  // The panned view's runs are held, so what is shown after its request is the moved picture, never
+  // pixels a refinement has already put there.
+  ProgressiveRenderer renderer(test::kTestThreads, std::make_unique<HeldPixels>(panned.state.left));
   renderer.Request(v.state);
   renderer.WaitForRest();
   Frame before;
-  renderer.Latest(before);
-  Pan(v, 5, -3);  // the picture moves 5 right and 3 up
-  renderer.Request(v.state);
+  ASSERT_TRUE(renderer.Latest(before));
+  renderer.Request(panned.state);
   Frame after;
-  renderer.Latest(after);  // at once: the moved picture, unless the refinement already ended
+  ASSERT_TRUE(renderer.Latest(after));  // at once
+  EXPECT_FALSE(after.exact);
   std::size_t compared = 0, same = 0;
   for (int r = 0; r < 45; ++r)
     for (int c = 0; c < 59; ++c) {
@@ -180,7 +184,6 @@ TEST(ExploreProgressive, TheMovedPictureFollowsAPan) {
               before.pixels[static_cast<std::size_t>((r + 3) * 64 + c)];
     }
   EXPECT_EQ(same, compared);
-  renderer.WaitForRest();
 }
 
 }  // namespace
