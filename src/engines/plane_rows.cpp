@@ -16,9 +16,6 @@ namespace {
 
 constexpr int kRun = 512;  // pixels a thread takes at a time
 
-std::uint8_t ColourNumber(const EscapePixel& p) { return p.colour ? static_cast<std::uint8_t>(*p.colour & 0xFF) : 0; }
-std::uint8_t ColourNumber(const NewtonPixel& p) { return p.drawn ? static_cast<std::uint8_t>(p.colour & 0xFF) : 0; }
-
 }  // namespace
 
 PlaneRows::PlaneRows(const ProgramState& s, int width, int threads)

@@ -19,6 +19,15 @@
 
 namespace velomi {
 
+// The colour number a pixel leaves on the screen: the low 8 bits the surface keeps of the colour
+// put, and 0 (the cleared screen) where no pixel is put.
+inline std::uint8_t ColourNumber(const EscapePixel& p) {
+  return p.colour ? static_cast<std::uint8_t>(*p.colour & 0xFF) : 0;
+}
+inline std::uint8_t ColourNumber(const NewtonPixel& p) {
+  return p.drawn ? static_cast<std::uint8_t>(p.colour & 0xFF) : 0;
+}
+
 class PlaneRows {
  public:
   // The picture of the view in `s` (an escape-time type or Newton), `width` pixels wide, on

@@ -7,6 +7,7 @@
 #include "core/kinds.h"
 #include "engines/escape_batch.h"
 #include "engines/newton_batch.h"
+#include "engines/plane_rows.h"
 #include "engines/render_threads.h"
 #include "platform/platform.h"
 
@@ -42,11 +43,6 @@ std::vector<Run> RunsOf(int width, int height, int level) {
   }
   return runs;
 }
-
-// The colour number a pixel leaves on the screen: the low 8 bits the surface keeps of the colour
-// put, and 0 (the cleared screen) where no pixel is put.
-std::uint8_t ColourNumber(const EscapePixel& p) { return p.colour ? static_cast<std::uint8_t>(*p.colour & 0xFF) : 0; }
-std::uint8_t ColourNumber(const NewtonPixel& p) { return p.drawn ? static_cast<std::uint8_t>(p.colour & 0xFF) : 0; }
 
 // The picture `old` of view `from`, moved and scaled into the picture of view `to` (nearest pixel;
 // 0 where the old picture has none).
