@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "engines/quadratic_lanes.h"
+#include "engines/soft_helix.h"
 #include "engines/soft_quadratic.h"
 
 namespace velomi {
@@ -68,6 +69,24 @@ VELOMI_SOFT_HOT inline void QuadraticStep(double& zRe, double& zIm, const double
 }
 #endif
 
+// z <- c z (1 - conj z) as the single pixel forms it, leaving the intermediate in prev: on the
+// software type in double arithmetic where soft_helix.h applies (nearly always).
+template <bool kFma>
+VELOMI_SOFT_HOT inline void HelixStep(double& zRe, double& zIm, double cRe, double cIm, double& prevRe,
+                                      double& prevIm) {
+#if !VELOMI_NATIVE_EXT
+  if (soft_helix::Step<kFma>(zRe, zIm, cRe, cIm, prevRe, prevIm)) [[likely]]
+    return;
+#endif
+  const double x = zRe, y = zIm;
+  const double pr = Store((1.0_x - X(x)) * X(x) - X(y) * X(y));
+  const double pi = Store((1.0_x - X(x)) * X(y) + X(y) * X(x));
+  prevRe = pr;
+  prevIm = pi;
+  zRe = Store(X(pr) * X(cRe) - X(pi) * X(cIm));
+  zIm = Store(X(pi) * X(cRe) + X(cIm) * X(pr));
+}
+
 enum class Shape : std::uint8_t { kQuadratic, kHelix };
 
 // The working fields of L lanes (laid out as quadratic_lanes::Block's).
@@ -84,7 +103,7 @@ struct Fields {
 // vector step leaves taking the single step.
 template <int L, Shape S, bool kFma = false, bool kBlock = false>
 class Lanes {
-  static_assert(!kBlock || (S == Shape::kQuadratic && L == quadratic_lanes::kLanes));
+  static_assert(!kBlock || L == quadratic_lanes::kLanes);
 
  public:
   Lanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out)
@@ -107,13 +126,18 @@ class Lanes {
           const auto left = static_cast<std::uint16_t>(maxIter - n_[l]);
           budget = std::min<std::uint32_t>(budget, left == 0 ? 65536u : left);
         }
-        const std::uint32_t rounds = quadratic_lanes::Iterate(f_, budget);
+        const std::uint32_t rounds =
+            S == Shape::kQuadratic ? quadratic_lanes::Iterate(f_, budget) : quadratic_lanes::IterateHelix(f_, budget);
         for (int l = 0; l < L; ++l) {
           if (f_.live[l] == 0) continue;
           if (f_.pending[l] != 0) {
-            f_.prevRe[l] = f_.zRe[l];
-            f_.prevIm[l] = f_.zIm[l];
-            QuadraticStep<kFma>(f_.zRe[l], f_.zIm[l], f_.cRe[l], f_.cIm[l], t1_[l], t2_[l]);
+            if constexpr (S == Shape::kQuadratic) {
+              f_.prevRe[l] = f_.zRe[l];
+              f_.prevIm[l] = f_.zIm[l];
+              QuadraticStep<kFma>(f_.zRe[l], f_.zIm[l], f_.cRe[l], f_.cIm[l], t1_[l], t2_[l]);
+            } else {
+              HelixStep<kFma>(f_.zRe[l], f_.zIm[l], f_.cRe[l], f_.cIm[l], f_.prevRe[l], f_.prevIm[l]);
+            }
           }
           const i16 n = Low16(n_[l] + static_cast<int>(rounds));
           n_[l] = n;
@@ -129,13 +153,9 @@ class Lanes {
             a = f_.zRe[l];
             b = f_.zIm[l];
           } else {
-            const double x = f_.zRe[l], y = f_.zIm[l];
-            const double pr = Store((1.0_x - X(x)) * X(x) - X(y) * X(y));
-            const double pi = Store((1.0_x - X(x)) * X(y) + X(y) * X(x));
-            f_.prevRe[l] = pr;
-            f_.prevIm[l] = pi;
-            a = Store(X(pr) * X(f_.cRe[l]) - X(pi) * X(f_.cIm[l]));
-            b = Store(X(pi) * X(f_.cRe[l]) + X(f_.cIm[l]) * X(pr));
+            HelixStep<kFma>(f_.zRe[l], f_.zIm[l], f_.cRe[l], f_.cIm[l], f_.prevRe[l], f_.prevIm[l]);
+            a = f_.zRe[l];
+            b = f_.zIm[l];
           }
           f_.zRe[l] = a;
           f_.zIm[l] = b;
@@ -237,8 +257,8 @@ class Lanes {
 
 std::atomic<QuadraticLanes> chosenLanes{QuadraticLanes::kAuto};
 
-// Whether the quadratic kinds take the vector lanes.
-bool OnVectors() {
+// Whether the quadratic kinds (or, with helix set, the Dubbelhelix kind) take the vector lanes.
+bool OnVectors(bool helix = false) {
   if constexpr (!quadratic_lanes::kBuilt) return false;
   switch (chosenLanes.load(std::memory_order_relaxed)) {
     case QuadraticLanes::kSingle: return false;
@@ -246,11 +266,14 @@ bool OnVectors() {
     case QuadraticLanes::kAuto: break;
   }
 #if VELOMI_NATIVE_EXT
-  // Beside the x87 lanes they are faster only with 512-bit vectors (make bench shows both).
-  return quadratic_lanes::Wide();
+  // Beside the x87 lanes they are faster only with 512-bit vectors, and the Dubbelhelix's not even
+  // there (make bench shows both).
+  return !helix && quadratic_lanes::Wide();
 #elif defined(__x86_64__)
+  (void)helix;
   return true;  // faster than the single software step from SSE4 on
 #else
+  (void)helix;
   // Not measured on an ARM64 processor (under the emulator the single step is the faster), so not
   // chosen by itself there.
   return false;
@@ -258,6 +281,7 @@ bool OnVectors() {
 }
 
 using BlockLanes = Lanes<quadratic_lanes::kLanes, Shape::kQuadratic, soft_quadratic::kFmaBuilt, true>;
+using HelixBlockLanes = Lanes<quadratic_lanes::kLanes, Shape::kHelix, soft_quadratic::kFmaBuilt, true>;
 
 template <int L>
 bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out,
@@ -273,7 +297,15 @@ bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, E
 #endif
     return Lanes<L, Shape::kQuadratic>(v, points, count, out).Run(cancel);
   }
-  if (shape == EscapeShape::kDoubleHelix) return Lanes<L, Shape::kHelix>(v, points, count, out).Run(cancel);
+  if (shape == EscapeShape::kDoubleHelix) {
+    if constexpr (quadratic_lanes::kBuilt) {
+      if (OnVectors(true)) return HelixBlockLanes(v, points, count, out).Run(cancel);
+    }
+#if !VELOMI_NATIVE_EXT
+    if constexpr (soft_quadratic::kFmaBuilt) return Lanes<L, Shape::kHelix, true>(v, points, count, out).Run(cancel);
+#endif
+    return Lanes<L, Shape::kHelix>(v, points, count, out).Run(cancel);
+  }
   // Nothing is iterated for other types.
   for (std::size_t i = 0; i < count; ++i) out[i] = ComputeEscapePixel(v, points[i].x, points[i].y);
   return true;
