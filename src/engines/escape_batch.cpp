@@ -1,6 +1,8 @@
 #include "engines/escape_batch.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <type_traits>
 
 #include "engines/quadratic_lanes.h"
@@ -20,6 +22,19 @@ inline bool Escaped(double a, double b) {
   const bool in = m < 3.999999999999995;
   if (__builtin_expect(out | in, 1)) return out;
   return X(a) * X(a) + X(b) * X(b) > 4.0_x;
+}
+
+// escape_detail::Colour, without the extended sum of squares where the double one decides it (as in
+// Escaped) and the colour does not depend on its value: the counted, fixed and plain colours.
+inline std::optional<std::int32_t> Colour(const EscapeView& v, i16 n, double zRe, double zIm) {
+  const double m = zRe * zRe + zIm * zIm;
+  if (m > 4.000000000000005) {
+    if (v.outsideMethod == 1) return n;
+    if (v.outsideMethod == 2) return 50;
+  } else if (m < 3.999999999999995 && v.insideMethod == 1) {
+    return 1;
+  }
+  return escape_detail::Colour(v, n, zRe, zIm);
 }
 
 // z <- z^2 + c as the single pixel forms it:
@@ -201,32 +216,55 @@ class Lanes {
       return;
     }
     const ScanPoint p = points_[next_++];
-    // The point set-up of the single pixel.
-    const Ext sx = static_cast<Ext>(p.x);
-    const Ext sy = static_cast<Ext>(p.y);
-    const Ext negSy = static_cast<Ext>(-static_cast<int>(p.y));
-    const EscapeShape shape = KindOf(v_.fractalType).shape;
-    if (shape == EscapeShape::kMandelbrot) {
+    // The point set-up of the single pixel; a run of points shares its column or its row.
+    if (p.x != lastX_) {
+      lastX_ = p.x;
+      re_ = PlanePart(p.x, v_.left);
+    }
+    if (p.y != lastY_) {
+      lastY_ = p.y;
+      // The Dubbelhelix maps the rows the other way: scanY step - top.
+      im_ = shape_ == EscapeShape::kDoubleHelix ? PlanePart(p.y, -v_.top) : PlanePart(-static_cast<int>(p.y), v_.top);
+    }
+    if (shape_ == EscapeShape::kMandelbrot) {
       f_.zRe[l] = v_.paramRe;
       f_.zIm[l] = v_.paramIm;
-      f_.cRe[l] = Store(sx * X(v_.step) + X(v_.left));
-      f_.cIm[l] = Store(negSy * X(v_.step) + X(v_.top));
-    } else if (shape == EscapeShape::kJulia) {
-      f_.zRe[l] = Store(sx * X(v_.step) + X(v_.left));
-      f_.zIm[l] = Store(negSy * X(v_.step) + X(v_.top));
+      f_.cRe[l] = re_;
+      f_.cIm[l] = im_;
+    } else if (shape_ == EscapeShape::kJulia) {
+      f_.zRe[l] = re_;
+      f_.zIm[l] = im_;
       f_.cRe[l] = v_.juliaPicked ? v_.cRe : v_.paramRe;
       f_.cIm[l] = v_.juliaPicked ? v_.cIm : v_.paramIm;
     } else {
-      f_.zRe[l] = Store(sx * X(v_.step) + X(v_.left));
-      f_.zIm[l] = Store(sy * X(v_.step) - X(v_.top));
+      f_.zRe[l] = re_;
+      f_.zIm[l] = im_;
       f_.cRe[l] = Store(0.85_x);
       f_.cIm[l] = Store(0.6_x);
     }
   }
 
+  // Store(s * step + offset) with s an integer, offset = left, top or -top (Store(a - b) is
+  // Store(a + (-b))): on the software type in double arithmetic where soft_helix.h's sum applies.
+  VELOMI_SOFT_HOT double PlanePart(int s, double offset) const {
+#if !VELOMI_NATIVE_EXT && FLT_EVAL_METHOD == 0
+    using soft_helix::InRange;
+    const auto a = static_cast<double>(s);  // exact
+    if (InRange(a) && InRange(v_.step) && InRange(offset)) {
+      const soft_quadratic::Halves sa = kFma ? soft_quadratic::Halves{} : soft_quadratic::Split(a);
+      const soft_quadratic::Halves ss = kFma ? soft_quadratic::Halves{} : soft_quadratic::Split(v_.step);
+      double p, e;
+      soft_quadratic::TwoProduct<kFma>(a, v_.step, sa, ss, p, e);
+      if (InRange(p) && soft_helix::Near(p, offset))
+        return soft_helix::StoredSum(p, soft_helix::Rest(p, e, 0.0), offset, 0.0);
+    }
+#endif
+    return Store(static_cast<Ext>(s) * X(v_.step) + X(offset));
+  }
+
   void Finish(int l) {
     EscapePixel& p = out_[index_[l]];
-    p.colour = escape_detail::Colour(v_, n_[l], f_.zRe[l], f_.zIm[l]);
+    p.colour = Colour(v_, n_[l], f_.zRe[l], f_.zIm[l]);
     p.count = n_[l];
     if (v_.fractalType == kMandelbrot) {
       p.zRe = v_.paramRe;
@@ -242,6 +280,9 @@ class Lanes {
   }
 
   const EscapeView v_;
+  const EscapeShape shape_ = KindOf(v_.fractalType).shape;
+  int lastX_ = INT_MIN, lastY_ = INT_MIN;  // the scan column and row of re_ and im_
+  double re_ = 0, im_ = 0;
   const ScanPoint* points_;
   const double* startRe_ = nullptr;
   const double* startIm_ = nullptr;

@@ -12,13 +12,14 @@
 //   2^-63) and it lies below 2, so it needs at most 64 bits; from 1 up to 2^52 it is a multiple
 //   of x's last bit below 2^(e+2), 54 bits; above, an integer below 2^63. So R(1 - x) = 1 - x and
 //   R(R(1 - x) x) = R(x - x x), R(R(1 - x) y) = R(y - x y): x x and x y are error-free products
-//   p + e, so each is the 64-bit rounding of a sum of three doubles v = a + p + e (|e| <= ulp(p)/2).
-// - Three TwoSums make that sum h + m + l exactly with |m| <= ulp(h)/2 + ulp(h) 2^-51 and
-//   |l| <= ulp(m)/2: (s, t) = a + p, (t', e') = t + e, (h, m0) = s + t', (m, l) = m0 + e'.
-//   (Either a + p is exact, t = 0 and e' = 0, or |s| >= max(|a|, |p|)/2, so e' is below
-//   ulp(s) 2^-52 and ulp(h) >= ulp(s)/2.) The step also tests |m| < ulp(h), h from 2^-800 to
-//   2^800, so v lies in h's binade (or the one below when h is a power of two and m < 0) and
-//   R(v) = h + k g for g that binade's 64-bit spacing and k the nearest integer to (m + l)/g.
+//   p + e, so each is the 64-bit rounding of a sum of three doubles v = a - p - e (|e| <= ulp(p)/2).
+// - Four TwoSums make that sum h + m + l exactly with |m| barely above ulp(h)/2 at most and
+//   |l| <= ulp(m)/2: (s, t) = a - p, (t', e') = t - e, (h, m0) = s + t', (m, l) = m0 + e'.
+//   (Either a - p is exact, t = 0 and e' = 0, or |s| > max(|a|, |p|)/2, so |t'| <= 1.5 ulp(s),
+//   e' is below ulp(s) 2^-51 and ulp(h) >= ulp(s)/2.) The step also tests |m| < ulp(h) and
+//   2^-800 <= |h| < 2^800, so v lies in h's binade (or the one below when h is a power of two
+//   and m points toward zero) and R(v) = h + k g for g that binade's 64-bit spacing and k the
+//   nearest integer to (m + l)/g.
 //   m/g is exact and below 2^13, where every half-integer is a double; l/g is at most half the
 //   spacing of the doubles at m/g, so it cannot reach a half-integer that m/g is not on. So k is
 //   m/g rounded with ties to even, except where m/g is exactly a half-integer and l is not zero:
