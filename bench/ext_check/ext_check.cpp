@@ -148,7 +148,7 @@ struct Tally {
   std::atomic<std::uint64_t> vectorSteps{0}, orbitSteps{0};
   std::atomic<std::uint64_t> newton{0}, fastNewton{0}, wrongNewton{0};
   std::atomic<std::uint64_t> helix{0}, fastHelix{0}, wrongHelix{0}, helixRoundings{0};
-  std::atomic<std::uint64_t> helixVectorSteps{0}, helixOrbitSteps{0};
+  std::atomic<std::uint64_t> helixVectorSteps{0}, helixOrbitSteps{0}, planePoints{0};
   std::mutex printing;
   int printed = 0;
 };
@@ -587,6 +587,29 @@ void HelixRoundings(Tally& t, Rng& r) {
   }
 }
 
+// The set-up of a pixel's point in double arithmetic, Store(s * step + offset), against the
+// software type's operations and the x87: scan positions of any 16-bit value, steps and offsets
+// of all sizes, offsets near the product (cancellation) and short significands (ties).
+void PlanePoints(Tally& t, Rng& r) {
+  const int s = static_cast<int>(static_cast<std::int16_t>(r.Next()));
+  const double step = r.Below(3) ? FewBits(r, -40 + r.Below(40)) : StepOperand(r, 1.0);
+  const double product = static_cast<double>(s) * step;
+  const double offset = r.Below(3) == 0
+                            ? -product * (1 + std::ldexp(1.0, -r.Below(60)))
+                            : (r.Below(2) ? FewBits(r, std::ilogb(product == 0 ? 1.0 : product) - 64 + r.Below(128))
+                                          : StepOperand(r, product));
+  double got = 0;
+  if (!soft_helix::PlanePoint<false>(s, step, offset, got)) return;
+  const double soft = (SoftExt(s) * SoftExt(step) + SoftExt(offset)).ToDouble();
+  const double x87 = static_cast<double>(static_cast<long double>(s) * step + offset);
+  t.planePoints.fetch_add(1, std::memory_order_relaxed);
+  if (Bits(got) == Bits(soft) && Bits(soft) == Bits(x87)) return;
+  t.wrongHelix.fetch_add(1);
+  std::lock_guard<std::mutex> lock(t.printing);
+  if (t.printed++ < 20)
+    std::printf("MISMATCH set-up %d * %a + %a: fast %a, soft %a, x87 %a\n", s, step, offset, got, soft, x87);
+}
+
 // The Dubbelhelix lanes' step in double arithmetic (with and, where the processor has it, without
 // fused multiply-add) against the same step by the software type's operations and by the x87,
 // along orbits as the lanes follow them; where it does not apply it must leave the fields alone.
@@ -598,6 +621,7 @@ void Helix(Tally& t, std::uint64_t seed, std::uint64_t count) {
   Gathered block;
   for (std::uint64_t i = 0; i < count; ++i) {
     HelixRoundings(t, r);
+    PlanePoints(t, r);
     if (r.Below(16) == 0 || !(zRe * zRe + zIm * zIm <= 4)) {
       zRe = HelixOperand(r, 1.0);
       zIm = HelixOperand(r, zRe);
@@ -967,10 +991,12 @@ int main(int argc, char** argv) {
               units.c_str(), t.wrongSteps.load());
   std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " on unpacked values), %" PRIu64 " mismatches\n", "newton step",
               t.newton.load(), t.fastNewton.load(), t.wrongNewton.load());
-  std::printf(
-      "%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s fused multiply-add; %" PRIu64
-      " three-term roundings; %" PRIu64 " on vectors and %" PRIu64 " in orbits on %s), %" PRIu64 " mismatches\n",
-      "helix step", t.helix.load(), t.fastHelix.load(), __builtin_cpu_supports("fma") ? "with and without" : "without",
-      t.helixRoundings.load(), t.helixVectorSteps.load(), t.helixOrbitSteps.load(), units.c_str(), t.wrongHelix.load());
+  std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s fused multiply-add; %" PRIu64
+              " three-term roundings; %" PRIu64 " on vectors and %" PRIu64 " in orbits on %s; %" PRIu64
+              " point set-ups), %" PRIu64 " mismatches\n",
+              "helix step", t.helix.load(), t.fastHelix.load(),
+              __builtin_cpu_supports("fma") ? "with and without" : "without", t.helixRoundings.load(),
+              t.helixVectorSteps.load(), t.helixOrbitSteps.load(), units.c_str(), t.planePoints.load(),
+              t.wrongHelix.load());
   return wrong + t.wrongTexts.load() + t.wrongSteps.load() + t.wrongNewton.load() + t.wrongHelix.load() == 0 ? 0 : 1;
 }

@@ -247,17 +247,9 @@ class Lanes {
   // Store(s * step + offset) with s an integer, offset = left, top or -top (Store(a - b) is
   // Store(a + (-b))): on the software type in double arithmetic where soft_helix.h's sum applies.
   VELOMI_SOFT_HOT double PlanePart(int s, double offset) const {
-#if !VELOMI_NATIVE_EXT && FLT_EVAL_METHOD == 0
-    using soft_helix::InRange;
-    const auto a = static_cast<double>(s);  // exact
-    if (InRange(a) && InRange(v_.step) && InRange(offset)) {
-      const soft_quadratic::Halves sa = kFma ? soft_quadratic::Halves{} : soft_quadratic::Split(a);
-      const soft_quadratic::Halves ss = kFma ? soft_quadratic::Halves{} : soft_quadratic::Split(v_.step);
-      double p, e;
-      soft_quadratic::TwoProduct<kFma>(a, v_.step, sa, ss, p, e);
-      if (InRange(p) && soft_helix::Near(p, offset))
-        return soft_helix::StoredSum(p, soft_helix::Rest(p, e, 0.0), offset, 0.0);
-    }
+#if !VELOMI_NATIVE_EXT
+    double out;
+    if (soft_helix::PlanePoint<kFma>(s, v_.step, offset, out)) return out;
 #endif
     return Store(static_cast<Ext>(s) * X(v_.step) + X(offset));
   }

@@ -134,4 +134,23 @@ inline bool Step(double& zRe, double& zIm, double cRe, double cIm, double& prevR
   return true;
 }
 
+// Store(R(R(s * step) + offset)) for an integer s, the set-up of a pixel's point: a product of
+// doubles (s is exact) and a double, summed as above; false where a term is zero or out of range or
+// the two lie 2^37 apart or more.
+template <bool kFma = soft_quadratic::kFmaBuilt>
+inline bool PlanePoint(int s, double step, double offset, double& out) {
+#if FLT_EVAL_METHOD != 0
+  return false;
+#endif
+  const auto a = static_cast<double>(s);
+  if (!(InRange(a) && InRange(step) && InRange(offset))) return false;
+  const soft_quadratic::Halves sa = kFma ? soft_quadratic::Halves{} : soft_quadratic::Split(a);
+  const soft_quadratic::Halves ss = kFma ? soft_quadratic::Halves{} : soft_quadratic::Split(step);
+  double p, e;
+  soft_quadratic::TwoProduct<kFma>(a, step, sa, ss, p, e);
+  if (!InRange(p) || !Near(p, offset)) return false;
+  out = StoredSum(p, Rest(p, e, 0.0), offset, 0.0);
+  return true;
+}
+
 }  // namespace velomi::soft_helix
