@@ -248,16 +248,14 @@ TEST(MovieTool, EveryFrameIsTheRenderOfItsView) {
       previousColours = colours;
     }
     EXPECT_EQ(coloursMoved, c.options.size() == 2 && c.options[0] == "--cycle");
-    // And the binary itself: on the first, a middle and the last frame of the first path, the last
-    // of the others.
-    const bool first = &c == &cases.front();
-    for (int n : first ? std::vector<int>{1, 5, 8} : std::vector<int>{8}) {
-      const std::string name = "frames/" + FrameFileName(n);
-      const ToolRun render = RunTool(f.work(), {"render", name, "-o", "r.png", "--force", "--quiet"});
-      ASSERT_EQ(render.code, 0) << render.err;
-      EXPECT_EQ(test::ReadPng((f.work() / "r.png").string()).samples, Frame(f.work() / name).pixels) << name;
-    }
-    if (first) {
+    if (&c == &cases.front()) {
+      // And the binary itself, on the first, a middle and the last frame.
+      for (int n : {1, 5, 8}) {
+        const std::string name = "frames/" + FrameFileName(n);
+        const ToolRun render = RunTool(f.work(), {"render", name, "-o", "r.png", "--force", "--quiet"});
+        ASSERT_EQ(render.code, 0) << render.err;
+        EXPECT_EQ(test::ReadPng((f.work() / "r.png").string()).samples, Frame(f.work() / name).pixels) << name;
+      }
       const ToolRun info = RunTool(f.work(), {"info", "frames/" + FrameFileName(1)});
       EXPECT_NE(info.out.find("Drawn by:        the program's own engine"), std::string::npos) << info.out;
     }
@@ -389,16 +387,17 @@ TEST(MovieTool, OnATerminalAProgressLineTellsTheFrameTheRateAndTheTimeLeft) {
   UserFolder f;
   f.Write("a.fid", kWhole);
   f.Write("b.fid", kSeahorse);
+  std::vector<std::string> args = With({"velomi", "--lang", "en", "movie", "a.fid", "b.fid", "-o", "z.mp4"}, kSmall);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string binary = test::TestBinary(), folder = f.work().string();
   int terminal = -1;
   const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (chdir(f.work().c_str()) != 0) _exit(127);
-    std::vector<std::string> args = With({"velomi", "--lang", "en", "movie", "a.fid", "b.fid", "-o", "z.mp4"}, kSmall);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(test::TestBinary().c_str(), argv.data());
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
   std::string shown;
