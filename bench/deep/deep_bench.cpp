@@ -303,7 +303,8 @@ int main(int argc, char** argv) {
   for (const char* name : {"minibrot-100", "tip-100", "tip-1000", "minibrot-1000"}) {
     if (!runs('3')) break;
     const Row& r = Find(rows, name);
-    const std::int64_t l = r.benchLimit;
+    // The minibrot at 10^-1000 at the largest limit the checks take, 10^6.
+    const std::int64_t l = r.depth >= 1000 && r.name.rfind("minibrot", 0) == 0 ? 1000000 : r.benchLimit;
     const DeepView v = ViewOf(r, W, H, l);
     std::unique_ptr<DeepEngine> e;
     const double tp = Seconds([&] { e = std::make_unique<DeepEngine>(v, EngineOptions{}); });
@@ -319,23 +320,47 @@ int main(int argc, char** argv) {
     const int w = 400, h = 300;
     const DeepView v = ViewOf(r, w, h, r.benchLimit);
     const DeepEngine e(v, {});
-    // Fewer samples where each costs long in MPFR.
-    const int n = quick ? 50 : (r.depth >= 1000 ? (r.benchLimit > 100000 ? 64 : 400) : r.depth >= 300 ? 800 : 2000);
+    const int n = quick ? 50 : 2000;
     std::vector<std::pair<int, int>> pts;
     for (int k = 0; k < n; ++k)
       pts.emplace_back(static_cast<int>(random() % static_cast<unsigned>(w)),
                        static_cast<int>(random() % static_cast<unsigned>(h)));
-    std::vector<std::int64_t> diff(static_cast<std::size_t>(n));
+    std::vector<std::int64_t> mine(static_cast<std::size_t>(n)), direct(mine.size());
     const double t = Seconds([&] {
       Parallel(n, [&](int k) {
         const auto [i, j] = pts[static_cast<std::size_t>(k)];
-        diff[static_cast<std::size_t>(k)] = e.Pixel(i, j).count - DirectPixel(v, i, j).count;
+        mine[static_cast<std::size_t>(k)] = e.Pixel(i, j).count;
+        direct[static_cast<std::size_t>(k)] = DirectPixel(v, i, j).count;
       });
     });
     int equal = 0, offByOne = 0, worse = 0;
-    for (std::int64_t d : diff) (d == 0 ? equal : std::llabs(d) == 1 ? offByOne : worse)++;
-    std::printf("  %-22s limit %8lld: %5d samples, %6.2f%% equal, %d off by 1, %d off by more (%.1f s)\n",
-                r.name.c_str(), static_cast<long long>(r.benchLimit), n, 100.0 * equal / n, offByOne, worse, t);
+    std::vector<std::pair<int, int>> wrong;
+    for (int k = 0; k < n; ++k) {
+      const std::int64_t d = mine[static_cast<std::size_t>(k)] - direct[static_cast<std::size_t>(k)];
+      (d == 0 ? equal : std::llabs(d) == 1 ? offByOne : worse)++;
+      if (d != 0) wrong.push_back(pts[static_cast<std::size_t>(k)]);
+      if (std::llabs(d) > 1)
+        std::printf("    %s pixel %d,%d: engine %lld, MPFR %lld\n", r.name.c_str(),
+                    pts[static_cast<std::size_t>(k)].first, pts[static_cast<std::size_t>(k)].second,
+                    static_cast<long long>(mine[static_cast<std::size_t>(k)]),
+                    static_cast<long long>(direct[static_cast<std::size_t>(k)]));
+    }
+    // A glitch is a patch: the neighbours of every wrong sample, checked in MPFR too.
+    std::vector<std::pair<int, int>> around;
+    for (auto [i, j] : wrong)
+      for (auto [di, dj] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        if (i + di >= 0 && i + di < w && j + dj >= 0 && j + dj < h) around.emplace_back(i + di, j + dj);
+    std::atomic<int> wrongNeighbours{0};
+    Parallel(static_cast<int>(around.size()), [&](int k) {
+      const auto [i, j] = around[static_cast<std::size_t>(k)];
+      wrongNeighbours += e.Pixel(i, j).count != DirectPixel(v, i, j).count;
+    });
+    std::printf(
+        "  %-22s limit %8lld: %5d samples, %6.2f%% equal, %d off by 1, %d off by more; of their %zu neighbours "
+        "%d wrong (%.1f s)\n",
+        r.name.c_str(), static_cast<long long>(r.benchLimit), n, 100.0 * equal / n, offByOne, worse, around.size(),
+        wrongNeighbours.load(), t);
+    std::fflush(stdout);
   }
   if (getloadavg(load, 3) >= 0) std::printf("\nload average %.2f %.2f %.2f at the end\n", load[0], load[1], load[2]);
   return 0;
