@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS (default 600) seconds,
 # starting from the seed corpus in fuzz/seeds; FUZZ_TARGETS names the targets to run (default all),
-# FUZZ_PARALLEL=1 runs them side by side instead of one after the other, and an input that takes
-# longer than FUZZ_TIMEOUT (default 60) seconds is a finding. Findings are written
-# to build/fuzz/findings/, each target's output to build/fuzz/TARGET.log.
+# FUZZ_PARALLEL=1 runs them side by side instead of one after the other (FUZZ_JOBS=N: at most N
+# at once, one core each), and an input that takes longer than FUZZ_TIMEOUT (default 60) seconds
+# is a finding. Findings are written to build/fuzz/findings/, each target's output to
+# build/fuzz/TARGET.log; the summary gives each target's executions and coverage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-600}
 targets=${FUZZ_TARGETS:-"definition_file palette save_counter key_script palette_formats command_line view_chunk
-  tool_options web_address gesture_run view_file explore_events deep_view"}
+  tool_options web_address gesture_run view_file explore_events deep_view keyframe_file"}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELOMI_FUZZ=ON -DVELOMI_TESTS=OFF -DVELOMI_WINDOW=OFF >/dev/null
+  -DVELOMI_FUZZ=ON -DVELOMI_TESTS=OFF >/dev/null
 cmake --build build/fuzz
 mkdir -p build/fuzz/findings
 
@@ -29,13 +30,16 @@ report() {
     status=1
     echo "   finding: see build/fuzz/$t.log and build/fuzz/findings/"
   fi
-  grep -E '^stat::number_of_executed_units|^Done' build/fuzz/$t.log | sed 's/^/   /' || true
+  grep -E '^stat::number_of_executed_units|^Done|DONE' build/fuzz/$t.log | sed 's/^/   /' || true
 }
 
 status=0
 if [ "${FUZZ_PARALLEL:-0}" = 1 ]; then
   declare -A pids
   for t in $targets; do
+    if [ -n "${FUZZ_JOBS:-}" ]; then
+      while [ "$(jobs -rp | wc -l)" -ge "$FUZZ_JOBS" ]; do sleep 1; done
+    fi
     run "$t" &
     pids[$t]=$!
   done

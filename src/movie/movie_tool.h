@@ -29,6 +29,7 @@ struct MovieArgs : cli::ToolArgs {
   std::optional<std::pair<int, int>> frames;  // A:B, from 1, both included
   std::optional<std::string> assemble;
   bool preview = false, quiet = false;
+  bool force = false;  // an existing FILM may be replaced
   cli::PictureOptions picture;
 };
 
