@@ -19,8 +19,11 @@ run() {
   local t=$1 corpus=$PWD/build/fuzz/corpus-$1
   mkdir -p "$corpus"
   cp -n fuzz/seeds/$t/* "$corpus"/ 2>/dev/null || true
+  local code=0
   build/fuzz/${t}_fuzz -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-60}" -print_final_stats=1 \
-    -artifact_prefix=$PWD/build/fuzz/findings/$t- "$corpus" 2>build/fuzz/$t.log
+    -artifact_prefix=$PWD/build/fuzz/findings/$t- "$corpus" 2>build/fuzz/$t.log || code=$?
+  echo "$code" >build/fuzz/$t.rc
+  return "$code"
 }
 
 report() {
@@ -35,18 +38,25 @@ report() {
 
 status=0
 if [ "${FUZZ_PARALLEL:-0}" = 1 ]; then
-  declare -A pids
+  # Each run leaves its exit code in build/fuzz/TARGET.rc (the shell's job table is not asked: it
+  # forgets jobs that ended while others were counted).
+  pids=()
+  running() {
+    local n=0 p
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && n=$((n + 1)); done
+    echo "$n"
+  }
   for t in $targets; do
+    rm -f build/fuzz/$t.rc
     if [ -n "${FUZZ_JOBS:-}" ]; then
-      while [ "$(jobs -rp | wc -l)" -ge "$FUZZ_JOBS" ]; do sleep 1; done
+      while [ "$(running)" -ge "$FUZZ_JOBS" ]; do sleep 1; done
     fi
     run "$t" &
-    pids[$t]=$!
+    pids+=($!)
   done
+  wait || true
   for t in $targets; do
-    code=0
-    wait "${pids[$t]}" || code=$?
-    report "$t" "$code"
+    report "$t" "$(cat build/fuzz/$t.rc 2>/dev/null || echo 1)"
   done
 else
   for t in $targets; do

@@ -236,16 +236,11 @@ TEST_F(XvfbWindow, APrintScreenThatCannotBeWrittenSaysWhyInTheRunsLanguage) {
   };
   for (const auto& c : cases) {
     const fs::path err = folder.path() / (std::string("err-") + c.lang);
-    Child velomi({"bash", "-c", "ulimit -f 2 && exec \"$0\" \"$@\" 2>\"" + err.string() + "\"", test::TestBinary(),
-                  "--dir", folder.path().string(), "--scale", "1", "--lang", c.lang},
-                 {"DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"});
+    test::Child velomi({"bash", "-c", "ulimit -f 2 && exec \"$0\" \"$@\" 2>\"" + err.string() + "\"",
+                        test::TestBinary(), "--dir", folder.path().string(), "--scale", "1", "--lang", c.lang},
+                       WindowEnvironment());
     window_.clear();
-    for (int i = 0; i < 100 && window_.empty(); ++i) {
-      window_ = X("xdotool search --onlyvisible --name velomi");
-      if (const auto nl = window_.find('\n'); nl != std::string::npos) window_.resize(nl);
-      if (window_.empty()) std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_FALSE(window_.empty()) << "no window";
+    ASSERT_TRUE(FindWindow("velomi")) << "no window";
     X("xdotool windowfocus --sync " + window_ + " key Print");
     for (int i = 0; i < 50 && test::ReadBytes(err).empty(); ++i) std::this_thread::sleep_for(100ms);
     X("xdotool key q");
