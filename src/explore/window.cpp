@@ -417,6 +417,10 @@ void ExploreWindow::DrawHud() {
   if (IsDeep(shown)) {
     std::string re, im;
     CentreTexts(shown, re, im);
+    // Deep in, the digits run to thousands: the panel shows the first (Ctrl+S saves them all).
+    constexpr std::size_t kShownDigits = 120;
+    for (std::string* t : {&re, &im})
+      if (t->size() > kShownDigits) *t = t->substr(0, kShownDigits) + "...";
     ImGui::TextWrapped("%s: %s %s%si", t.centre, re.c_str(), im[0] == '-' ? "" : "+", im.c_str());
   } else {
     long double re = 0, im = 0;
@@ -545,7 +549,7 @@ int ExploreWindow::Run() {
 int RunWindow(const ExploreArgs& args, Language language) {
   const ExploreTexts& t = Texts(language);
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw cli::ToolError{t.noWindow, cli::kExitTrouble};
+  if (sdl::InitVideo() != 0) throw cli::ToolError{t.noWindow, cli::kExitTrouble};
   const char* driver = SDL_GetCurrentVideoDriver();
   if (sdl::InvisibleDriverNotAskedFor(driver, SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
