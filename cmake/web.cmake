@@ -48,7 +48,7 @@ target_link_options(velomi_web PRIVATE
   -sEXIT_RUNTIME=0
   -sENVIRONMENT=web
   "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
-  "SHELL:-s EXPORTED_FUNCTIONS=['_main','_velomi_pointer','_velomi_png_text']"
+  "SHELL:-s EXPORTED_FUNCTIONS=['_main','_velomi_pointer','_velomi_drag_frame','_velomi_png_text']"
   -lidbfs.js
   ${VELOMI_WEB_PRELOAD})
 set_property(TARGET velomi_web APPEND PROPERTY LINK_DEPENDS ${VELOMI_WEB_SHIPPED})

@@ -1,7 +1,9 @@
 // The page around the program (velomi.js, velomi.wasm): the canvas, the status strip under it, the
 // working folder in the browser's storage (IndexedDB, seeded once from the shipped files), the
 // buttons to download a saved view or the screen and to add a .fid or .pal to the folder, the
-// address's key script, and the mouse on the canvas, reported to the program's host as gestures.
+// address's key script, and the mouse on the canvas, reported to the program's host as gestures
+// (with the frame a zoom drag will give drawn over the canvas while the button is held). The page's
+// own words are in the program's language: the address's lang=, else the browser's.
 'use strict';
 
 var Module = (function () {
@@ -13,6 +15,68 @@ var Module = (function () {
   var FLAGS = ['nomouse', 'nostatus'];  // fields without a value
   var MAX_VIEW_BYTES = 4096;        // a saved view is a few short lines
   var PALETTE_BYTES = 768;
+
+  // The page's own words, in both languages; {0}, {1} are filled in.
+  var TEXTS = {
+    en: {
+      title: 'velomi',
+      screen: 'velomi screen',
+      loading: 'Loading…',
+      screenPng: 'Screen as PNG',
+      savedViews: 'saved views',
+      noViews: '(no saved views)',
+      downloadView: 'Download view',
+      addFile: 'Add a .fid or .pal (or drop it here)',
+      restart: 'Start again',
+      clickToStart: 'Click the screen, then use the keyboard.',
+      replaying: 'Replaying the key script of the address…',
+      replayDone: 'Replay done (exit {0}, {1} ms).',
+      ended: 'The program has ended ({0}). The folder is kept in the browser\'s storage.',
+      stopped: 'The program stopped: {0}',
+      cannotSave: 'Could not save the folder in the browser\'s storage: {0}',
+      noStorage: 'The browser\'s storage cannot be used ({0}): files last until the page is closed.',
+      noViewChosen: 'No saved view chosen.',
+      noPng: 'The browser could not make a PNG of the screen.',
+      badName: '"{0}" cannot be added: the name must be letters, digits, "_" or "-" and end in .fid or .pal',
+      nameTaken: '"{0}" cannot be added: the folder has a file of that name already',
+      paletteSize: '"{0}" cannot be added: a palette has {1} bytes, this file {2}',
+      viewSize: '"{0}" cannot be added: a saved view has 1 to {1} bytes, this file {2}',
+      notReadWhole: '"{0}" could not be read whole',
+      added: '"{0}" is in the folder now.',
+      unknownField: 'the address has an unknown field "{0}" (known: {1})',
+      flagValue: 'the field "{0}" of the address takes no value',
+      badEncoding: 'the field "{0}" of the address is not valid percent-encoding'
+    },
+    sv: {
+      title: 'velomi',
+      screen: 'velomis skärm',
+      loading: 'Laddar…',
+      screenPng: 'Skärmen som PNG',
+      savedViews: 'sparade vyer',
+      noViews: '(inga sparade vyer)',
+      downloadView: 'Ladda ned vyn',
+      addFile: 'Lägg till en .fid eller .pal (eller släpp den här)',
+      restart: 'Starta igen',
+      clickToStart: 'Klicka på skärmen och använd sedan tangentbordet.',
+      replaying: 'Spelar upp adressens tangentskript…',
+      replayDone: 'Uppspelningen är klar (slutkod {0}, {1} ms).',
+      ended: 'Programmet har slutat ({0}). Mappen finns kvar i webbläsarens lagring.',
+      stopped: 'Programmet stannade: {0}',
+      cannotSave: 'Mappen kunde inte sparas i webbläsarens lagring: {0}',
+      noStorage: 'Webbläsarens lagring kan inte användas ({0}): filerna finns kvar bara tills sidan stängs.',
+      noViewChosen: 'Ingen sparad vy är vald.',
+      noPng: 'Webbläsaren kunde inte göra en PNG av skärmen.',
+      badName: '"{0}" kan inte läggas till: namnet ska vara bokstäver, siffror, "_" eller "-" och sluta på .fid eller .pal',
+      nameTaken: '"{0}" kan inte läggas till: mappen har redan en fil med det namnet',
+      paletteSize: '"{0}" kan inte läggas till: en palett har {1} byte, den här filen {2}',
+      viewSize: '"{0}" kan inte läggas till: en sparad vy har 1 till {1} byte, den här filen {2}',
+      notReadWhole: '"{0}" kunde inte läsas hel',
+      added: '"{0}" finns i mappen nu.',
+      unknownField: 'adressen har ett okänt fält "{0}" (kända: {1})',
+      flagValue: 'adressens fält "{0}" tar inget värde',
+      badEncoding: 'adressens fält "{0}" är inte giltig procentkodning'
+    }
+  };
 
   var canvas = document.getElementById('velomi-screen');
   var context = canvas.getContext('2d');
@@ -37,17 +101,17 @@ var Module = (function () {
       var name = eq < 0 ? parts[i] : parts[i].slice(0, eq);
       var raw = eq < 0 ? '' : parts[i].slice(eq + 1);
       if (FIELDS.indexOf(name) < 0) {
-        request.error = 'the address has an unknown field "' + name + '" (known: ' + FIELDS.join(', ') + ')';
+        request.fault = ['unknownField', name, FIELDS.join(', ')];
         return request;
       }
       if (FLAGS.indexOf(name) >= 0 && eq >= 0) {
-        request.error = 'the field "' + name + '" of the address takes no value';
+        request.fault = ['flagValue', name];
         return request;
       }
       try {
         request[name] = decodeURIComponent(raw);
       } catch (e) {
-        request.error = 'the field "' + name + '" of the address is not valid percent-encoding';
+        request.fault = ['badEncoding', name];
         return request;
       }
     }
@@ -57,13 +121,34 @@ var Module = (function () {
   var request = parseRequest(window.location.hash);
   // Without lang= in the address, the browser's language: Swedish for sv*, English for any other.
   var browserLanguage = /^sv\b/i.test(navigator.language || '') ? 'sv' : 'en';
-  if (!request.error && request.lang === undefined) request.lang = browserLanguage;
+  if (!request.fault && request.lang === undefined) request.lang = browserLanguage;
+  var language = request.lang === 'sv' || request.lang === 'en' ? request.lang : browserLanguage;
+
+  // The page's text `id` in its language, with {0}, {1}, ... filled in from the other arguments.
+  function say(id) {
+    var args = Array.prototype.slice.call(arguments, 1);
+    return TEXTS[language][id].replace(/\{(\d)\}/g, function (all, n) { return String(args[+n]); });
+  }
+  if (request.fault) request.error = say.apply(null, request.fault);
+
+  // The page's own words in place.
+  (function () {
+    document.documentElement.lang = language;
+    document.title = say('title');
+    canvas.setAttribute('aria-label', say('screen'));
+    messageElement.textContent = say('loading');
+    document.getElementById('velomi-png').textContent = say('screenPng');
+    document.getElementById('velomi-views').setAttribute('aria-label', say('savedViews'));
+    document.getElementById('velomi-download').textContent = say('downloadView');
+    document.getElementById('velomi-restart').textContent = say('restart');
+    var drop = document.getElementById('velomi-drop');
+    drop.replaceChild(document.createTextNode(say('addFile')), drop.firstChild);
+  })();
 
   // The footer's language switch: the same address with the other language in it, kept there.
   (function () {
     var link = document.getElementById('velomi-lang');
-    var shown = request.lang === 'en' ? 'en' : 'sv';
-    var other = shown === 'sv' ? 'en' : 'sv';
+    var other = language === 'sv' ? 'en' : 'sv';
     var parts = window.location.hash.replace(/^#/, '').split('&').filter(function (part) {
       return part !== '' && part !== 'lang' && part.indexOf('lang=') !== 0;
     });
@@ -95,7 +180,7 @@ var Module = (function () {
     if (!storageOk) return Promise.resolve();
     if (syncing) { syncAgain = true; return syncing; }
     syncing = syncfs(false).catch(function (e) {
-      message('Could not save the folder in the browser\'s storage: ' + e, true);
+      message(say('cannotSave', e), true);
     }).then(function () {
       syncing = null;
       if (syncAgain) { syncAgain = false; return saveFolder(); }
@@ -116,7 +201,7 @@ var Module = (function () {
       await syncfs(true);
     } catch (e) {
       storageOk = false;
-      message('The browser\'s storage cannot be used (' + e + '): files last until the page is closed.', true);
+      message(say('noStorage', e), true);
     }
     if (!exists(FOLDER)) FS.mkdir(FOLDER);
     if (!exists(SEEDED)) {
@@ -134,7 +219,7 @@ var Module = (function () {
     if (request.error) {
       failReplay(request.error);
     } else if (storageOk) {
-      message(replaying ? 'Replaying the key script of the address…' : 'Click the screen, then use the keyboard.');
+      message(say(replaying ? 'replaying' : 'clickToStart'));
     }
     return 0;
   }
@@ -186,7 +271,7 @@ var Module = (function () {
     if (!views.options.length) {
       var none = document.createElement('option');
       none.value = '';
-      none.textContent = '(no saved views)';
+      none.textContent = say('noViews');
       views.appendChild(none);
     }
   }
@@ -198,7 +283,7 @@ var Module = (function () {
   document.getElementById('velomi-download').addEventListener('click', function (event) {
     backToScreen(event.currentTarget);
     var name = views.value;
-    if (!name || !exists(FOLDER + '/' + name)) { message('No saved view chosen.', true); return; }
+    if (!name || !exists(FOLDER + '/' + name)) { message(say('noViewChosen'), true); return; }
     download(new Blob([FS.readFile(FOLDER + '/' + name)], { type: 'application/octet-stream' }), name);
   });
 
@@ -261,7 +346,7 @@ var Module = (function () {
   document.getElementById('velomi-png').addEventListener('click', function (event) {
     backToScreen(event.currentTarget);
     canvas.toBlob(function (blob) {
-      if (!blob) { message('The browser could not make a PNG of the screen.', true); return; }
+      if (!blob) { message(say('noPng'), true); return; }
       blob.arrayBuffer().then(function (buffer) {
         download(new Blob([withTexts(new Uint8Array(buffer))], { type: 'image/png' }), 'velomi.png');
       });
@@ -271,15 +356,11 @@ var Module = (function () {
   // ---- uploads: outside input, checked before anything is written ----
 
   function checkUpload(name, size) {
-    if (!/^[A-Za-z0-9_\-]{1,32}\.(fid|pal)$/i.test(name))
-      return '"' + name + '" cannot be added: the name must be letters, digits, "_" or "-" and end in .fid or .pal';
+    if (!/^[A-Za-z0-9_\-]{1,32}\.(fid|pal)$/i.test(name)) return say('badName', name);
     var lower = name.toLowerCase();
-    if (folderNames().some(function (n) { return n.toLowerCase() === lower; }))
-      return '"' + name + '" cannot be added: the folder has a file of that name already';
-    if (/\.pal$/i.test(name) && size !== PALETTE_BYTES)
-      return '"' + name + '" cannot be added: a palette has ' + PALETTE_BYTES + ' bytes, this file ' + size;
-    if (/\.fid$/i.test(name) && (size === 0 || size > MAX_VIEW_BYTES))
-      return '"' + name + '" cannot be added: a saved view has 1 to ' + MAX_VIEW_BYTES + ' bytes, this file ' + size;
+    if (folderNames().some(function (n) { return n.toLowerCase() === lower; })) return say('nameTaken', name);
+    if (/\.pal$/i.test(name) && size !== PALETTE_BYTES) return say('paletteSize', name, PALETTE_BYTES, size);
+    if (/\.fid$/i.test(name) && (size === 0 || size > MAX_VIEW_BYTES)) return say('viewSize', name, MAX_VIEW_BYTES, size);
     return '';
   }
 
@@ -289,11 +370,11 @@ var Module = (function () {
       var problem = checkUpload(file.name, file.size);
       if (problem) { message(problem, true); continue; }
       var bytes = new Uint8Array(await file.arrayBuffer());
-      if (bytes.length !== file.size) { message('"' + file.name + '" could not be read whole', true); continue; }
+      if (bytes.length !== file.size) { message(say('notReadWhole', file.name), true); continue; }
       FS.writeFile(FOLDER + '/' + file.name, bytes);
       await saveFolder();
       refreshViews();
-      message('"' + file.name + '" is in the folder now.');
+      message(say('added', file.name));
     }
   }
 
@@ -314,7 +395,7 @@ var Module = (function () {
   // The program's host turns them into keys (src/host/); the page only says where they fall on the
   // canvas, as fractions of its shown width and height (the canvas is the picture, scaled to 4:3).
 
-  var POINTER = { click: 0, rightClick: 1, doubleClick: 2, move: 3, drag: 4, wheel: 5, back: 6, forward: 7 };
+  var POINTER = { click: 0, rightClick: 1, doubleClick: 2, move: 3, drag: 4, wheel: 5, back: 6, forward: 7, pan: 8 };
   var DRAG_DISTANCE = 3;        // CSS pixels the pointer moves with the button held before it drags
   var WHEEL_NOTCH = [100, 3, 1]; // a notch in pixels, lines and pages (WheelEvent.deltaMode)
 
@@ -329,17 +410,61 @@ var Module = (function () {
     Module._velomi_pointer(kind, at.u, at.v, to.u, to.v, amount || 0);
   }
 
-  var press = null;  // the left button's press on the canvas: where, and whether it has become a drag
+  // The press of the left button (a zoom drag; with Shift a pan) or the middle one (a pan) on the
+  // canvas: where, which button, and whether it has become a drag.
+  var press = null;
   var wheelRest = 0; // the part of a notch the wheel has turned
 
+  // ---- the frame of a zoom drag, drawn over the canvas (never into the program's screen) ----
+  // The program's host says which box the drag will give (the closest one the zoom box's keys
+  // make); the page draws it white on a black edge, as the window does, so that it shows on every
+  // palette.
+
+  var overlay = document.getElementById('velomi-overlay');
+  var overlayContext = overlay.getContext('2d');
+
+  function hideDragFrame() { overlay.hidden = true; }
+
+  function showDragFrame(from, to) {
+    if (typeof Module._velomi_drag_frame !== 'function') return hideDragFrame();
+    var at = Module._velomi_drag_frame(from.u, from.v, to.u, to.v);
+    if (!at) return hideDragFrame();
+    var edges = HEAPF64.slice(at >> 3, (at >> 3) + 4);
+    var r = canvas.getBoundingClientRect();
+    var ratio = window.devicePixelRatio || 1;
+    var width = Math.max(1, Math.round(r.width * ratio)), height = Math.max(1, Math.round(r.height * ratio));
+    overlay.style.left = r.left + 'px';
+    overlay.style.top = r.top + 'px';
+    overlay.style.width = r.width + 'px';
+    overlay.style.height = r.height + 'px';
+    if (overlay.width !== width || overlay.height !== height) {
+      overlay.width = width;
+      overlay.height = height;
+    }
+    var line = Math.max(1, Math.round(ratio));
+    var x1 = Math.round(edges[0] * width), y1 = Math.round(edges[1] * height);
+    var x2 = Math.max(x1 + 2 * line, Math.round(edges[2] * width));
+    var y2 = Math.max(y1 + 2 * line, Math.round(edges[3] * height));
+    overlayContext.clearRect(0, 0, width, height);
+    overlayContext.fillStyle = '#000';
+    overlayContext.fillRect(x1 - line, y1 - line, x2 - x1 + 2 * line, y2 - y1 + 2 * line);
+    overlayContext.fillStyle = '#fff';
+    overlayContext.fillRect(x1, y1, x2 - x1, y2 - y1);
+    overlayContext.clearRect(x1 + line, y1 + line, x2 - x1 - 2 * line, y2 - y1 - 2 * line);
+    overlay.hidden = false;
+  }
+
   canvas.addEventListener('mousedown', function (e) {
-    if (e.button !== 0) return;
-    press = { at: where(e), x: e.clientX, y: e.clientY, dragging: false };
+    if (e.button === 1) e.preventDefault();  // no scrolling by the middle button over the canvas
+    if (e.button !== 0 && e.button !== 1) return;
+    press = { at: where(e), x: e.clientX, y: e.clientY, button: e.button, pan: e.button === 1 || e.shiftKey,
+              dragging: false };
   });
   window.addEventListener('mousemove', function (e) {
     if (press) {
       if (Math.abs(e.clientX - press.x) >= DRAG_DISTANCE || Math.abs(e.clientY - press.y) >= DRAG_DISTANCE)
         press.dragging = true;
+      if (press.dragging && !press.pan) showDragFrame(press.at, where(e));
     } else if (e.target === canvas) {
       report(POINTER.move, where(e));
     }
@@ -351,12 +476,20 @@ var Module = (function () {
       return;
     }
     if (e.button === 2 && e.target === canvas) { report(POINTER.rightClick, where(e)); return; }
-    if (e.button !== 0 || !press) return;
+    if (!press || e.button !== press.button) return;
     var start = press;
     press = null;
-    if (start.dragging) report(POINTER.drag, start.at, where(e));
-    else report(e.detail >= 2 ? POINTER.doubleClick : POINTER.click, where(e));
+    hideDragFrame();
+    if (start.pan) {
+      if (start.dragging) report(POINTER.pan, start.at, where(e));
+    } else if (start.dragging) {
+      report(POINTER.drag, start.at, where(e));
+    } else {
+      report(e.detail >= 2 ? POINTER.doubleClick : POINTER.click, where(e));
+    }
   });
+  // A press that the page loses (the window left, the button let go elsewhere) ends without a gesture.
+  window.addEventListener('blur', function () { press = null; hideDragFrame(); });
   // The page stays where it is on the back and forward buttons.
   window.addEventListener('auxclick', function (e) { if (e.button === 3 || e.button === 4) e.preventDefault(); });
   window.addEventListener('mousedown', function (e) { if (e.button === 3 || e.button === 4) e.preventDefault(); });
@@ -403,7 +536,7 @@ var Module = (function () {
     await savedFolder();
     refreshViews();
     if (!replaying) {
-      message('The program has ended (' + code + '). The folder is kept in the browser\'s storage.');
+      message(say('ended', code));
       document.body.classList.add('velomi-ended');
       restart.hidden = false;
       restart.focus();
@@ -427,7 +560,7 @@ var Module = (function () {
       if (bytes.length <= MAX_VIEW_BYTES) files[names[j]] = base64(bytes);
     }
     publish({ exit: code, replayMs: Module.velomiReplayMs, shots: shots, work: work, files: files });
-    message('Replay done (exit ' + code + ', ' + Math.round(Module.velomiReplayMs) + ' ms).');
+    message(say('replayDone', code, Math.round(Module.velomiReplayMs)));
   }
 
   return {
@@ -452,7 +585,7 @@ var Module = (function () {
     },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
-    onAbort: function (what) { message('The program stopped: ' + what, true); }
+    onAbort: function (what) { message(say('stopped', what), true); }
   };
 })();
 
