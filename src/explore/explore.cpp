@@ -104,12 +104,22 @@ StartPoint LoadStart(const ExploreArgs& args, int width, int height) {
     loaded.folder = ".";
   } else {
     loaded = cli::ReadView(args.view);
+    // A Mandelbrot or Julia view whose numbers doubles cannot hold starts deep, as render draws it.
+    const View asRead = ViewOfFile(loaded.view, loaded.state);
     // As render --size: the plane width and the upper-left corner kept; its limit until the step
     // changes. An IFS view fills a screen of that size; attractors keep their screen.
     if (args.size && KindOf(loaded.state.fractalType).renderer != Renderer::kAttractor)
       cli::ResizePlaneView(loaded.state, width, height);
     p.view.state = loaded.state;
     p.view.limit = LimitMode::kAutomatic;
+    if (IsDeep(asRead)) {
+      const deep::DeepView resized = deep::ResizedView(DeepViewOf(asRead), loaded.state.width, loaded.state.height);
+      p.view.plane = {resized.left, resized.top, resized.step};
+      p.view.deepLimit = asRead.deepLimit;
+      p.view.state.left = asRead.state.left;
+      p.view.state.top = asRead.state.top;
+      p.view.state.step = view::DecimalToDouble(resized.step).value_or(0);
+    }
   }
   std::string name;
   p.colours = cli::ChooseColours(loaded, std::nullopt, name, p.note);
@@ -119,10 +129,15 @@ StartPoint LoadStart(const ExploreArgs& args, int width, int height) {
 
 std::string RestLine(const std::string& picture, const Frame& frame, const Session& session, const Timings& t) {
   const ProgramState& s = frame.view;
+  const View shown = ViewOf(frame);
+  const bool deep = IsDeep(shown);
+  const auto number = [&](double v, const std::string& text) { return deep ? JsonString(text) : Real(v); };
   std::ostringstream o;
-  o << "{\"picture\":" << JsonString(picture) << ",\"type\":" << s.fractalType << ",\"left\":" << Real(s.left)
-    << ",\"top\":" << Real(s.top) << ",\"step\":" << Real(s.step) << ",\"width\":" << s.width
-    << ",\"height\":" << s.height << ",\"maxIter\":" << s.maxIter
+  o << "{\"picture\":" << JsonString(picture) << ",\"type\":" << s.fractalType
+    << ",\"left\":" << number(s.left, frame.plane.left) << ",\"top\":" << number(s.top, frame.plane.top)
+    << ",\"step\":" << number(s.step, frame.plane.step) << ",\"width\":" << s.width << ",\"height\":" << s.height
+    << ",\"maxIter\":" << LimitOf(shown) << ",\"engine\":" << (deep ? "\"deep\"" : "\"exact\"")
+    << ",\"depth\":" << Number(Log10Width(shown))
     << ",\"limit\":" << (session.view().limit == LimitMode::kAutomatic ? "\"automatic\"" : "\"manual\"")
     << ",\"inside\":" << int(s.insideMethod) << ",\"outside\":" << int(s.outsideMethod)
     << ",\"paramRe\":" << Real(s.paramRe) << ",\"paramIm\":" << Real(s.paramIm) << ",\"cRe\":" << Real(s.cRe)

@@ -8,6 +8,7 @@
 #include "core/arith.h"
 #include "core/kinds.h"
 #include "core/startup.h"
+#include "deep/program_view.h"
 #include "engines/escape_time.h"
 
 namespace velomi::explore {
@@ -42,7 +43,102 @@ void AfterStepChange(View& v) {
   if (v.limit == LimitMode::kAutomatic) v.state.maxIter = IterationLimitForStep(v.state.step);
 }
 
+// The largest limit the record's 16-bit field holds.
+constexpr std::int64_t kFieldLimit = 32767;
+
+void SetDeepLimit(View& v, std::int64_t limit) {
+  v.deepLimit = std::clamp<std::int64_t>(limit, 1, deep::kMostIterations);
+  v.state.maxIter = static_cast<i16>(std::min(v.deepLimit, kFieldLimit));
+}
+
+// The deep engine's automatic limit at the view's depth.
+std::int64_t AutomaticDeepLimit(const View& v) {
+  deep::DeepView d = DeepViewOf(v);
+  d.maxIter = 1;  // the rule alone
+  return deep::AutomaticLimit(d);
+}
+
+double Nearest(const std::string& text) { return view::DecimalToDouble(text).value_or(0); }
+
+// Gives the deep view the plane `p` (or its doubles, where they tell its pixels apart).
+Change SetPlane(View& v, const deep::Plane& p, bool stepChanged) {
+  ProgramState& s = v.state;
+  if (deep::Log10Step(p) < -static_cast<double>(deep::kDeepestExponent) + 1) return Change::kTooDeep;
+  ProgramState near = s;
+  near.left = Nearest(p.left);
+  near.top = Nearest(p.top);
+  near.step = Nearest(p.step);
+  if (near.step > 0 && near.step >= SmallestStep(near)) {
+    // Back in the doubles' range: the exact engine draws the nearest doubles.
+    s = near;
+    v.plane = {};
+    if (v.limit == LimitMode::kManual) {
+      s.maxIter = static_cast<i16>(std::min(v.deepLimit, kFieldLimit));
+    } else {
+      AfterStepChange(v);
+    }
+    v.deepLimit = 0;
+    return Change::kMoved;
+  }
+  s = near;
+  v.plane = p;
+  if (v.limit == LimitMode::kAutomatic && stepChanged) SetDeepLimit(v, AutomaticDeepLimit(v));
+  return Change::kMoved;
+}
+
+// Pixel (fromX, fromY) of the view at pixel (toX, toY) of the view with the step times `scale`, in
+// MPFR on the plane's texts (the exact values of the doubles when the view is not yet deep).
+Change MoveDeep(View& v, double fromX, double fromY, double toX, double toY, double scale) {
+  const ProgramState& s = v.state;
+  const bool wasDeep = IsDeep(v);
+  const deep::Plane from = wasDeep ? v.plane : deep::PlaneOfDoubles(s.left, s.top, s.step);
+  if (!wasDeep) v.deepLimit = s.maxIter;
+  const Change c = SetPlane(v, deep::MovedPlane(from, fromX, fromY, toX, toY, scale), scale != 1 || !wasDeep);
+  return c;
+}
+
+bool CanGoDeep(const ProgramState& s) { return deep::DeepKindOf(s.fractalType).has_value(); }
+
 }  // namespace
+
+bool IsDeep(const View& v) { return !v.plane.step.empty(); }
+
+view::View TextsOf(const View& v) {
+  view::View t = view::ViewOf(v.state);
+  if (IsDeep(v)) {
+    t.left = v.plane.left;
+    t.top = v.plane.top;
+    t.step = v.plane.step;
+  }
+  return t;
+}
+
+deep::DeepView DeepViewOf(const View& v) {
+  deep::DeepView d = deep::DeepViewOf(TextsOf(v), v.state);
+  if (IsDeep(v)) d.maxIter = v.deepLimit;
+  return d;
+}
+
+View ViewOfFile(const view::View& source, const ProgramState& state) {
+  View v;
+  v.state = state;
+  if (!CanGoDeep(state) || !IsPlaneView(state)) return v;
+  const view::View held = view::ViewOf(state);
+  if (source.left == held.left && source.top == held.top && source.step == held.step) return v;
+  try {
+    if (!deep::BeyondDoubles(deep::DeepViewOf(source, state))) return v;
+  } catch (const deep::DeepViewError&) {
+    return v;
+  }
+  v.plane = {source.left, source.top, source.step};
+  v.deepLimit = std::max<std::int64_t>(1, state.maxIter);
+  return v;
+}
+
+double Log10Width(const View& v) {
+  const double log10Step = IsDeep(v) ? deep::Log10Step(v.plane) : std::log10(v.state.step);
+  return log10Step + std::log10(static_cast<double>(v.state.width));
+}
 
 View StartView(int width, int height) {
   View v;
@@ -74,10 +170,12 @@ double SmallestStep(const ProgramState& s) {
 Change ZoomAbout(View& v, double px, double py, double factor) {
   ProgramState& s = v.state;
   if (!(factor > 0) || !std::isfinite(factor)) return Change::kNone;
+  if (IsDeep(v)) return MoveDeep(v, px, py, px, py, 1 / factor);
   double step = Store(X(s.step) / X(factor));
   Change change = Change::kMoved;
   const double smallest = SmallestStep(s);
   if (step < smallest) {
+    if (CanGoDeep(s)) return MoveDeep(v, px, py, px, py, 1 / factor);
     step = smallest;
     change = Change::kTooDeep;
   }
@@ -90,6 +188,7 @@ Change ZoomAbout(View& v, double px, double py, double factor) {
 
 Change Pan(View& v, double dx, double dy) {
   if (dx == 0 && dy == 0) return Change::kNone;
+  if (IsDeep(v)) return MoveDeep(v, 0, 0, dx, dy, 1);
   ProgramState& s = v.state;
   Place(s, 0, 0, dx, dy, s.step);
   return Change::kMoved;
@@ -101,10 +200,12 @@ Change ZoomIntoBox(View& v, double x1, double y1, double x2, double y2) {
   if (bw < 1 || bh < 1) return Change::kNone;
   const double factor = std::min(s.width / bw, s.height / bh);
   const double cx = (s.width - 1) / 2.0, cy = (s.height - 1) / 2.0;
+  if (IsDeep(v)) return MoveDeep(v, (x1 + x2) / 2, (y1 + y2) / 2, cx, cy, 1 / factor);
   double step = Store(X(s.step) / X(factor));
   Change change = Change::kMoved;
   const double smallest = SmallestStep(s);
   if (step < smallest) {
+    if (CanGoDeep(s)) return MoveDeep(v, (x1 + x2) / 2, (y1 + y2) / 2, cx, cy, 1 / factor);
     step = smallest;
     change = Change::kTooDeep;
   }
@@ -118,7 +219,13 @@ void Resize(View& v, int width, int height) {
   ProgramState& s = v.state;
   const double cx = (s.width - 1) / 2.0, cy = (s.height - 1) / 2.0;
   const double nx = (width - 1) / 2.0, ny = (height - 1) / 2.0;
-  Place(s, cx, cy, nx, ny, s.step);
+  if (IsDeep(v)) {
+    v.plane = deep::MovedPlane(v.plane, cx, cy, nx, ny, 1);
+    s.left = Nearest(v.plane.left);
+    s.top = Nearest(v.plane.top);
+  } else {
+    Place(s, cx, cy, nx, ny, s.step);
+  }
   s.width = static_cast<i16>(width);
   s.height = static_cast<i16>(height);
 }
@@ -130,7 +237,47 @@ void Centre(const ProgramState& s, long double& re, long double& im) {
                                           : ToLongDouble(X(s.top) - cy * X(s.step));
 }
 
+void CentreTexts(const View& v, std::string& re, std::string& im) {
+  const ProgramState& s = v.state;
+  const deep::Plane p = IsDeep(v) ? v.plane : deep::PlaneOfDoubles(s.left, s.top, s.step);
+  const double cx = (s.width - 1) / 2.0, cy = (s.height - 1) / 2.0;
+  if (KindOf(s.fractalType).rowsGrowDown) {
+    // Rows that grow down: the imaginary part is (r + 2) step - top, the negative of the plane's.
+    deep::PointTexts(p, cx, cy, re, im);
+    im = im[0] == '-' ? im.substr(1) : (im == "0" ? im : "-" + im);
+    return;
+  }
+  deep::PointTexts(p, cx, cy, re, im);
+}
+
 double Magnification(const ProgramState& s) { return StartView(s.width, s.height).state.step / s.step; }
+
+double Log10Magnification(const View& v) {
+  if (!IsDeep(v)) return std::log10(Magnification(v.state));
+  return std::log10(StartView(v.state.width, v.state.height).state.step) - deep::Log10Step(v.plane);
+}
+
+std::int64_t LimitOf(const View& v) { return IsDeep(v) ? v.deepLimit : v.state.maxIter; }
+
+std::int64_t HighestLimit(const View& v) { return IsDeep(v) ? deep::kMostIterations : kFieldLimit; }
+
+void SetLimit(View& v, std::int64_t limit) {
+  v.limit = LimitMode::kManual;
+  if (IsDeep(v)) {
+    SetDeepLimit(v, limit);
+  } else {
+    v.state.maxIter = static_cast<i16>(std::clamp<std::int64_t>(limit, 1, kFieldLimit));
+  }
+}
+
+void SetAutomaticLimit(View& v) {
+  v.limit = LimitMode::kAutomatic;
+  if (IsDeep(v)) {
+    SetDeepLimit(v, AutomaticDeepLimit(v));
+  } else {
+    v.state.maxIter = IterationLimitForStep(v.state.step);
+  }
+}
 
 bool SamePicture(const ProgramState& a, const ProgramState& b) {
   return a.fractalType == b.fractalType && a.left == b.left && a.top == b.top && a.step == b.step &&
@@ -139,8 +286,13 @@ bool SamePicture(const ProgramState& a, const ProgramState& b) {
          a.cIm == b.cIm && a.juliaPicked == b.juliaPicked;
 }
 
+bool SamePicture(const View& a, const View& b) {
+  return SamePicture(a.state, b.state) && a.plane.left == b.plane.left && a.plane.top == b.plane.top &&
+         a.plane.step == b.plane.step && a.deepLimit == b.deepLimit;
+}
+
 void History::Rest(const View& v) {
-  if (!views_.empty() && SamePicture(views_[index_].state, v.state)) return;
+  if (!views_.empty() && SamePicture(views_[index_], v)) return;
   if (!views_.empty()) views_.resize(index_ + 1);
   views_.push_back(v);
   index_ = views_.size() - 1;

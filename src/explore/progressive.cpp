@@ -88,24 +88,40 @@ class PointKeys final : public FrontEnd {
   std::function<void()> show_;
 };
 
-void MoveAndScale(const ProgramState& from, const std::vector<std::uint8_t>& old, const ProgramState& to,
+// The old picture's column or row nearest to `at` (-1 outside it).
+int Nearest(double at, int size) {
+  const double n = std::floor(at + 0.5);
+  return n >= 0 && n < size ? static_cast<int>(n) : -1;
+}
+
+void MoveAndScale(const View& fromView, const std::vector<std::uint8_t>& old, const View& toView,
                   std::vector<std::uint8_t>& out) {
+  const ProgramState &from = fromView.state, &to = toView.state;
   const int w = to.width, h = to.height;
   out.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
   if (old.size() != static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.height) ||
-      KindOf(from.fractalType).renderer != KindOf(to.fractalType).renderer || !(from.step > 0))
+      KindOf(from.fractalType).renderer != KindOf(to.fractalType).renderer || !(IsDeep(fromView) || from.step > 0))
     return;
   std::vector<int> columns(static_cast<std::size_t>(w)), rows(static_cast<std::size_t>(h));
-  for (int c = 0; c < w; ++c) {
-    const double x = (c + 2) * to.step + to.left;
-    const double oc = std::floor((x - from.left) / from.step - 2 + 0.5);
-    columns[static_cast<std::size_t>(c)] = oc >= 0 && oc < from.width ? static_cast<int>(oc) : -1;
-  }
-  // Rows as y = (r + 2) step - top, which is minus the imaginary part or the imaginary part itself.
-  for (int r = 0; r < h; ++r) {
-    const double y = (r + 2) * to.step - to.top;
-    const double orow = std::floor((y + from.top) / from.step - 2 + 0.5);
-    rows[static_cast<std::size_t>(r)] = orow >= 0 && orow < from.height ? static_cast<int>(orow) : -1;
+  if (IsDeep(fromView) || IsDeep(toView)) {
+    // Below the doubles: where the new plane lies in the old one's pixels, in MPFR.
+    const auto plane = [](const View& v) {
+      return IsDeep(v) ? v.plane : deep::PlaneOfDoubles(v.state.left, v.state.top, v.state.step);
+    };
+    const deep::PlaneOffset o = deep::OffsetBetween(plane(fromView), plane(toView));
+    for (int c = 0; c < w; ++c)
+      columns[static_cast<std::size_t>(c)] = Nearest(o.dx + (c + 2) * o.ratio - 2, from.width);
+    for (int r = 0; r < h; ++r) rows[static_cast<std::size_t>(r)] = Nearest(o.dy + (r + 2) * o.ratio - 2, from.height);
+  } else {
+    for (int c = 0; c < w; ++c) {
+      const double x = (c + 2) * to.step + to.left;
+      columns[static_cast<std::size_t>(c)] = Nearest((x - from.left) / from.step - 2, from.width);
+    }
+    // Rows as y = (r + 2) step - top, which is minus the imaginary part or the imaginary part itself.
+    for (int r = 0; r < h; ++r) {
+      const double y = (r + 2) * to.step - to.top;
+      rows[static_cast<std::size_t>(r)] = Nearest((y + from.top) / from.step - 2, from.height);
+    }
   }
   for (int r = 0; r < h; ++r) {
     const int orow = rows[static_cast<std::size_t>(r)];
@@ -137,8 +153,12 @@ bool ProgramPixels::Compute(const ProgramState& view, int, const ScanPoint* poin
   return true;
 }
 
+View ViewOf(const Frame& frame) { return View{frame.view, LimitMode::kAutomatic, frame.plane, frame.deepLimit}; }
+
 struct ProgressiveRenderer::Job {
-  ProgramState view;
+  View whole;
+  ProgramState view;                   // whole.state
+  std::optional<deep::DeepView> deep;  // the deep engine's view, below the doubles' range
   std::int64_t points = 0;
   std::uint64_t seed = 1;
   std::vector<std::uint8_t> work;  // the picture as refined so far
@@ -169,9 +189,12 @@ void ProgressiveRenderer::SetOnChange(std::function<void()> onChange) {
   onChange_ = std::move(onChange);
 }
 
-std::uint64_t ProgressiveRenderer::Request(const ProgramState& view) {
+std::uint64_t ProgressiveRenderer::Request(const View& whole) {
+  const ProgramState& view = whole.state;
   auto job = std::make_shared<Job>();
+  job->whole = whole;
   job->view = view;
+  if (IsDeep(whole)) job->deep = DeepViewOf(whole);
   job->start = Clock::now();
   std::uint64_t id;
   {
@@ -185,9 +208,11 @@ std::uint64_t ProgressiveRenderer::Request(const ProgramState& view) {
       job->points = points_;
       job->seed = seed_;
     } else {
-      MoveAndScale(frame_.view, frame_.pixels, view, job->work);
+      MoveAndScale(ViewOf(frame_), frame_.pixels, whole, job->work);
     }
     frame_.view = view;
+    frame_.plane = whole.plane;
+    frame_.deepLimit = whole.deepLimit;
     frame_.width = width;
     frame_.height = height;
     frame_.pixels = job->work;
@@ -347,6 +372,7 @@ void ProgressiveRenderer::Work() {
   const int level = level_, b = 1 << level;
   const int w = job.view.width, h = job.view.height;
   ScanPoint points[kRun];
+  std::int16_t scanX[kRun], scanY[kRun];
   std::uint8_t colours[kRun];
   for (;;) {
     if (job.cancel.load(std::memory_order_relaxed)) return;
@@ -355,7 +381,22 @@ void ProgressiveRenderer::Work() {
     const Run& run = job.runs[static_cast<std::size_t>(index)];
     for (int i = 0; i < run.count; ++i)
       points[i] = ScanPoint{static_cast<i16>(run.first + i * run.stride + 2), static_cast<i16>(run.row + 2)};
-    if (!engine_->Compute(job.view, level, points, static_cast<std::size_t>(run.count), colours, job.cancel)) return;
+    if (job.deep) {
+      for (int i = 0; i < run.count; ++i) scanX[i] = points[i].x, scanY[i] = points[i].y;
+      try {
+        deep::Cancel cancel;
+        cancel.flag = &job.cancel;
+        if (!deep_.Compute(*job.deep, job.view.insideMethod, job.view.outsideMethod, scanX, scanY,
+                           static_cast<std::size_t>(run.count), colours, cancel))
+          return;
+      } catch (const deep::DeepViewError&) {
+        // A view the deep engine refuses (navigation never makes one) is never shown as exact.
+        job.cancel = true;
+        return;
+      }
+    } else if (!engine_->Compute(job.view, level, points, static_cast<std::size_t>(run.count), colours, job.cancel)) {
+      return;
+    }
     const int rowEnd = std::min(h, run.row + b);
     for (int i = 0; i < run.count; ++i) {
       const int c = run.first + i * run.stride, columnEnd = std::min(w, c + b);

@@ -17,8 +17,10 @@
 
 #include "cli/picture.h"
 #include "core/program_state.h"
+#include "deep/progressive.h"
 #include "engines/escape_pixel.h"
 #include "engines/scan_order.h"
+#include "explore/navigation.h"
 
 namespace velomi::explore {
 
@@ -28,7 +30,8 @@ inline constexpr int kCoarsestLevel = 3;
 
 // The per-pixel engine the refinement runs on: the colour numbers of a run of pixels of a plane
 // view at scan positions `points`, for refinement level `level`. It returns false, leaving `out`
-// incomplete, when `cancel` became true. Another engine (deep zoom) can take the program's place.
+// incomplete, when `cancel` became true. Views below the doubles' range go to the deep engine
+// instead.
 class PixelEngine {
  public:
   virtual ~PixelEngine() = default;
@@ -46,6 +49,10 @@ class ProgramPixels final : public PixelEngine {
 // A picture as shown: its colour numbers (width x height), the view and request it belongs to.
 struct Frame {
   ProgramState view;
+  // The plane and limit of a view below the doubles' range, which the deep engine draws (empty
+  // plane: the view's doubles are the plane).
+  deep::Plane plane;
+  std::int64_t deepLimit = 0;
   int width = 0, height = 0;  // of the picture: the view's size, or an attractor's screen
   std::vector<std::uint8_t> pixels;
   std::uint64_t request = 0;       // 0: nothing requested yet
@@ -63,6 +70,9 @@ struct Timings {
   double pixelsPerSecond = 0;  // of the passes, while computing
 };
 
+// The view a frame shows.
+View ViewOf(const Frame& frame);
+
 class ProgressiveRenderer {
  public:
   // `threads`: compute threads (0: one per CPU the process may use). `engine`: null for ProgramPixels.
@@ -76,7 +86,12 @@ class ProgressiveRenderer {
   // Attractor and IFS views are drawn by the program's renderers (cli::DrawPointPicture) with
   // `points` points from the random numbers of `seed`, the picture shown as the points accumulate
   // and exact once all are drawn (an IFS view on a screen of its size, as render --size draws it).
-  std::uint64_t Request(const ProgramState& view);
+  std::uint64_t Request(const View& view);
+  std::uint64_t Request(const ProgramState& view) {
+    View v;
+    v.state = view;
+    return Request(v);
+  }
   // The points of attractor and IFS pictures (0: as many as render draws by default) and their seed.
   void SetPointOptions(std::int64_t points, std::uint64_t seed);
   // Copies the frame into `out` when its version differs from out's; true when it did.
@@ -102,6 +117,7 @@ class ProgressiveRenderer {
 
   int threads_;
   std::unique_ptr<PixelEngine> engine_;
+  deep::SharedDeepPixels deep_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;          // a new request, or the end

@@ -38,9 +38,6 @@ std::vector<fs::path> PaletteFiles(const fs::path& folder) {
   return files;
 }
 
-// The highest accepted iteration limit: the largest the 16-bit counter holds.
-constexpr int kHighestLimit = 32767;
-
 }  // namespace
 
 Session::Session(const View& start, const PaletteStore& colours, const SessionOptions& options)
@@ -51,9 +48,13 @@ Session::Session(const View& start, const PaletteStore& colours, const SessionOp
       renderer_(options.threads, options.engine ? options.engine() : nullptr) {
   renderer_.SetPointOptions(options.points, options.seed);
   Show();
+  if (wasDeep_) note_ = Texts(options_.language).nowDeep;
 }
 
-void Session::Show() { renderer_.Request(view_.state); }
+void Session::Show() {
+  renderer_.Request(view_);
+  wasDeep_ = IsDeep(view_);
+}
 
 void Session::Show(Change change) {
   if (change == Change::kNone) {
@@ -62,6 +63,7 @@ void Session::Show(Change change) {
   }
   tooDeep_ = change == Change::kTooDeep;
   note_ = tooDeep_ ? Texts(options_.language).tooDeep : "";
+  if (!tooDeep_ && IsDeep(view_) != wasDeep_) note_ = IsDeep(view_) ? Texts(options_.language).nowDeep : "";
   Show();
 }
 
@@ -250,16 +252,14 @@ bool Session::Act(Action action, double, double) {
       return true;
     case Action::kLimitUp:
     case Action::kLimitDown: {
-      view_.limit = LimitMode::kManual;
-      const int now = std::max<int>(1, s.maxIter);
-      s.maxIter =
-          static_cast<i16>(action == Action::kLimitUp ? std::min(kHighestLimit, now * 2) : std::max(1, now / 2));
+      const std::int64_t now = std::max<std::int64_t>(1, LimitOf(view_));
+      SetLimit(view_, action == Action::kLimitUp ? std::min(HighestLimit(view_), now * 2)
+                                                 : std::max<std::int64_t>(1, now / 2));
       Show();
       return true;
     }
     case Action::kLimitAutomatic:
-      view_.limit = LimitMode::kAutomatic;
-      s.maxIter = IterationLimitForStep(s.step);
+      SetAutomaticLimit(view_);
       Show();
       return true;
     case Action::kNextPalette: StepPalette(1); return true;
@@ -292,7 +292,7 @@ std::string Session::ExportPicture(const fs::path& folder) {
 }
 
 std::string Session::SaveView(const fs::path& folder) {
-  const view::View v = view::ViewOf(view_.state);
+  const view::View v = TextsOf(view_);
   for (int n = 1; n < 10000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "explore-%04d.velomi", n);
@@ -320,7 +320,7 @@ std::string Session::AppendKeyframe(const fs::path& folder) {
       if (!fs::is_regular_file(path, ec)) throw cli::ToolError{path.string(), cli::kExitTrouble};
       keyframes = view::ReadKeyframeFile(path.string());
     }
-    keyframes.push_back({std::nullopt, view::ViewOf(view_.state)});
+    keyframes.push_back({std::nullopt, TextsOf(view_)});
     const std::string text = view::KeyframeText(keyframes);
     // The list is written whole under a temporary name and takes the old one's place: it holds
     // every keyframe the old one held.
@@ -337,13 +337,36 @@ std::string Session::AppendKeyframe(const fs::path& folder) {
   }
 }
 
+std::string DepthLine(const View& v, Language language) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s: 10^%.2f", Texts(language).depth, Log10Width(v));
+  return text;
+}
+
+std::string EngineLine(const View& v, Language language) {
+  const ExploreTexts& t = Texts(language);
+  return std::string(t.engine) + ": " + (IsDeep(v) ? t.deepEngine : t.exactEngine);
+}
+
+std::string MagnificationText(const View& v) {
+  char text[64];
+  if (IsDeep(v)) {
+    std::snprintf(text, sizeof text, "10^%.2f x", Log10Magnification(v));
+  } else {
+    std::snprintf(text, sizeof text, "%.6g x", Magnification(v.state));
+  }
+  return text;
+}
+
 bool WriteViewPng(const fs::path& path, const Frame& frame, const PaletteStore& colours) {
   try {
     cli::OutputFile out(path.string(), Replace::kNever);
     const auto table = cli::EightBitColours(colours);
     if (!WritePngImage(out.TempPath(), static_cast<std::uint32_t>(frame.width),
                        static_cast<std::uint32_t>(frame.height), PngWriter::Format::kIndexed, frame.pixels.data(),
-                       table.data(), ViewPngTexts(frame.view)))
+                       // The view whole (every digit of a deep one), as render writes a picture of a
+                       // .velomi: the 13 lines round numbers near 0 to 18 decimals.
+                       table.data(), view::PictureTexts(frame.view, TextsOf(ViewOf(frame)))))
       return false;
     return out.Commit(false);
   } catch (const cli::ToolError&) {

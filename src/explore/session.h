@@ -27,7 +27,8 @@ struct SessionOptions {
   // Attractor and IFS pictures: their points (0: as many as render draws) and random numbers.
   std::int64_t points = 0;
   std::uint64_t seed = 1;
-  // The per-pixel engine of plane pictures (null: the program's pixel functions).
+  // The per-pixel engine of plane pictures in the doubles' range (null: the program's pixel
+  // functions); below it the deep engine draws.
   std::function<std::unique_ptr<PixelEngine>()> engine;
 };
 
@@ -93,7 +94,15 @@ class Session {
   ProgressiveRenderer renderer_;
   std::string note_;
   bool tooDeep_ = false;
+  bool wasDeep_ = false;  // the view shown last was below the doubles' range
 };
+
+// The HUD's lines of the depth ("Depth: 10^-52.30", the log10 of the plane width) and of the engine
+// that draws the view (the program's in the doubles' range, the deep engine below it).
+std::string DepthLine(const View& v, Language language);
+std::string EngineLine(const View& v, Language language);
+// The magnification for the HUD and the title: "1.5e+12 x", or "10^52.30 x" below the doubles.
+std::string MagnificationText(const View& v);
 
 // Writes a frame as a PNG with its view (the chunks `velomi render` writes, the view whole in its
 // velomi.toml chunk) to `path` through a temporary file, never replacing a file there. False when

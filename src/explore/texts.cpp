@@ -7,7 +7,8 @@ namespace velomi::explore {
 namespace {
 
 constexpr ExploreTexts kSwedish = {
-    "för djupt för dubbel precision: djupare zoom kräver djupmotorn",
+    "för djupt: varken dubbel precision eller djupmotorn når djupare här",
+    "under dubbel precision: djupmotorn ritar",
     "skrev {0}",
     "kunde inte skriva {0}",
     "ingen palett (*.pal) i mappen",
@@ -27,6 +28,10 @@ constexpr ExploreTexts kSwedish = {
     "pixlar/s",
     "exakt",
     "förfinar",
+    "Djup",
+    "Motor",
+    "programmets (dubbel precision)",
+    "djupmotorn (störningsräkning)",
     "Hjälp",
     "Tangenter",
     "Gester",
@@ -50,7 +55,8 @@ constexpr ExploreTexts kSwedish = {
 };
 
 constexpr ExploreTexts kEnglish = {
-    "too deep for double precision: deeper zooms need the deep-zoom engine",
+    "too deep: neither double precision nor the deep engine goes deeper here",
+    "below double precision: the deep engine draws",
     "wrote {0}",
     "could not write {0}",
     "no palette (*.pal) in the folder",
@@ -70,6 +76,10 @@ constexpr ExploreTexts kEnglish = {
     "pixels/s",
     "exact",
     "refining",
+    "Depth",
+    "Engine",
+    "the program's (double precision)",
+    "deep (perturbation)",
     "Help",
     "Keys",
     "Gestures",

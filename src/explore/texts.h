@@ -8,7 +8,8 @@
 namespace velomi::explore {
 
 struct ExploreTexts {
-  const char* tooDeep;       // the zoom stopped where doubles end
+  const char* tooDeep;       // the zoom stopped where doubles end (or where the deep engine does)
+  const char* nowDeep;       // the zoom went below the doubles' range: the deep engine draws
   const char* written;       // {0}: a file written
   const char* notWritten;    // {0}: a file that could not be written
   const char* noPalettes;    // no palette file in the folder
@@ -16,7 +17,8 @@ struct ExploreTexts {
   const char* paletteShown;  // {0}: the palette's name
   const char* notPlane;      // a zoom or move on an attractor or IFS picture
   const char *kind, *centre, *magnification, *limit, *automatic, *manual, *inside, *outside, *palette, *progress, *rate,
-      *exact, *refining, *help, *keys, *gestures, *closeHelp, *cycling, *palettes;
+      *exact, *refining, *depth, *engine, *exactEngine, *deepEngine, *help, *keys, *gestures, *closeHelp, *cycling,
+      *palettes;
   // Event scripts.
   const char* unknownEvent;  // {0}: the word
   const char* badNumbers;    // {0}: the event

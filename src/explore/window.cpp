@@ -406,18 +406,27 @@ void ExploreWindow::DrawHud() {
   if (!hud_) return;
   const ExploreTexts& t = Texts(language_);
   const ProgramState& s = frame_.view;
+  const View shown = ViewOf(frame_);
   const Timings timings = session_.renderer().LastTimings();
-  long double re = 0, im = 0;
-  Centre(s, re, im);
   ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.6f);
   ImGui::Begin("HUD", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
   ImGui::Text("%s: %s", t.kind, KindTitle(s, language_).c_str());
-  ImGui::Text("%s: %.21Lg %+.21Lgi", t.centre, re, im);
-  ImGui::Text("%s: %.6g", t.magnification, Magnification(s));
-  ImGui::Text("%s: %d (%s)", t.limit, s.maxIter,
+  if (IsDeep(shown)) {
+    std::string re, im;
+    CentreTexts(shown, re, im);
+    ImGui::TextWrapped("%s: %s %s%si", t.centre, re.c_str(), im[0] == '-' ? "" : "+", im.c_str());
+  } else {
+    long double re = 0, im = 0;
+    Centre(s, re, im);
+    ImGui::Text("%s: %.21Lg %+.21Lgi", t.centre, re, im);
+  }
+  ImGui::Text("%s: %s", t.magnification, MagnificationText(shown).c_str());
+  ImGui::Text("%s", DepthLine(shown, language_).c_str());
+  ImGui::Text("%s", EngineLine(shown, language_).c_str());
+  ImGui::Text("%s: %lld (%s)", t.limit, static_cast<long long>(LimitOf(shown)),
               session_.view().limit == LimitMode::kAutomatic ? t.automatic : t.manual);
   ImGui::Text("%s: %d  %s: %d", t.inside, s.insideMethod, t.outside, s.outsideMethod);
   ImGui::Text("%s: %s%s", t.palette, Cp437ToUtf8(s.paletteName.str()).c_str(), cycling_ ? "" : "");
@@ -461,9 +470,9 @@ void ExploreWindow::DrawHelp() {
 void ExploreWindow::UpdateTitle() {
   // The title says what the panel says first: the kind, the magnification and whether it is exact.
   const ExploreTexts& t = Texts(language_);
-  char text[160];
-  std::snprintf(text, sizeof text, "velomi explore: %s, %.4g x, %s", KindTitle(frame_.view, language_).c_str(),
-                Magnification(frame_.view), frame_.exact ? t.exact : t.refining);
+  char text[200];
+  std::snprintf(text, sizeof text, "velomi explore: %s, %s, %s", KindTitle(frame_.view, language_).c_str(),
+                MagnificationText(ViewOf(frame_)).c_str(), frame_.exact ? t.exact : t.refining);
   if (title_ != text) {
     title_ = text;
     SDL_SetWindowTitle(window_, text);

@@ -18,8 +18,11 @@ using test::PngFile;
 struct Rest {
   std::string picture;
   double left = 0, top = 0, step = 0;
+  std::string leftText, topText, stepText;  // as the line gives them (every digit of a deep view)
   int type = 0, maxIter = 0, inside = 0, outside = 0;
   bool exact = false;
+  std::string engine;  // "exact" (the program's) or "deep"
+  double depth = 0;    // log10 of the plane width
 };
 
 std::string Field(const std::string& line, const std::string& name) {
@@ -37,9 +40,14 @@ std::vector<Rest> Rests(const std::string& out) {
     if (line.empty()) continue;
     Rest r;
     r.picture = Field(line, "picture");
-    r.left = std::stod(Field(line, "left"));
-    r.top = std::stod(Field(line, "top"));
-    r.step = std::stod(Field(line, "step"));
+    r.leftText = Field(line, "left");
+    r.topText = Field(line, "top");
+    r.stepText = Field(line, "step");
+    r.left = std::stod(r.leftText);
+    r.top = std::stod(r.topText);
+    r.step = std::stod(r.stepText);
+    r.engine = Field(line, "engine");
+    r.depth = std::stod(Field(line, "depth"));
     r.type = std::stoi(Field(line, "type"));
     r.maxIter = std::stoi(Field(line, "maxIter"));
     r.inside = std::stoi(Field(line, "inside"));
@@ -64,13 +72,15 @@ Explored Explore(const UserFolder& user, const std::string& events, std::vector<
   return e;
 }
 
-// Every resting picture equals `velomi render` of the view its PNG carries, and that view is the
-// one the JSON line reports to the last bit.
+// Every resting picture equals `velomi render` of the view its PNG carries (`render --deep` where
+// the deep engine drew it), and that view is the one the JSON line reports to the last bit.
 void ExpectRendersEqual(const UserFolder& user, const Explored& e, const std::string& what) {
   ASSERT_EQ(e.run.code, 0) << what << e.run.err;
   for (const Rest& r : e.rests) {
     EXPECT_TRUE(r.exact) << what;
-    const ToolRun render = RunTool(user.work(), {"render", r.picture, "-o", "r.png", "--force", "--quiet"});
+    std::vector<std::string> args = {"render", r.picture, "-o", "r.png", "--force", "--quiet"};
+    if (r.engine == "deep") args.push_back("--deep");
+    const ToolRun render = RunTool(user.work(), args);
     ASSERT_EQ(render.code, 0) << render.err;
     const ToolRun info = RunTool(user.work(), {"info", r.picture});
     const PngFile mine = test::ReadPng((user.work() / r.picture).string());
@@ -311,6 +321,66 @@ TEST(ExploreTool, MalformedEventScriptsNameTheLineAndWriteNothing) {
   const ToolRun noFolder = RunTool(user.work(), {"explore", "--headless", "--events", "e.txt", "--out", "nowhere"});
   EXPECT_EQ(noFolder.code, 2);
   EXPECT_NE(noFolder.err.find("nowhere"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velomi::e2e
+
+namespace velomi::e2e {
+namespace {
+
+// The point c = i, the tip of a filament, at 10^-50 at 48 x 36 (the step 2e-52): left and top put
+// the centre there, top with every digit.
+const std::string kDeepTop = "1." + std::string(50, '0') + "39";
+const std::string kDeepVelomi = "type = 101\nleft = \"-5.1e-51\"\ntop = \"" + kDeepTop +
+                                "\"\nstep = \"2e-52\"\nwidth = 48\nheight = 36\nlimit = 2000\n"
+                                "palette = \"FIRE.PAL\"\n";
+
+TEST(ExploreTool, ADeepViewStartsDeepAndItsPicturesAreTheDeepRendersKeptWhole) {
+  UserFolder user;
+  user.Write("deep.velomi", kDeepVelomi);
+  const Explored e =
+      Explore(user, "wait\ndrag 10 10 15 13\nkey save\nkey keyframe\nwait\n", {"deep.velomi", "--out", "."});
+  ASSERT_EQ(e.rests.size(), 2u) << e.run.err;
+  for (const Rest& r : e.rests) {
+    EXPECT_EQ(r.engine, "deep");
+    EXPECT_NEAR(r.depth, std::log10(48 * 2e-52), 0.01);
+  }
+  // The view as render takes the file: a number a double holds is that double's exact value, one
+  // with more digits its text.
+  EXPECT_EQ(view::DecimalToDouble(e.rests[0].leftText), -5.1e-51);
+  EXPECT_EQ(e.rests[0].topText, kDeepTop);
+  ExpectRendersEqual(user, e, "deep");
+  // The saved view and the keyframe hold the moved view with every digit; render draws the saved
+  // one deep by itself, and gives the resting picture.
+  const view::ViewFile saved = view::ReadViewFile((user.work() / "explore-0001.velomi").string());
+  EXPECT_EQ(saved.view.left, e.rests[1].leftText);
+  EXPECT_EQ(saved.view.top, e.rests[1].topText);
+  EXPECT_EQ(saved.view.step, e.rests[1].stepText);
+  EXPECT_GT(saved.view.top.size(), 50u);
+  const std::vector<view::Keyframe> keyframes = view::ReadKeyframeFile((user.work() / "keyframes.velomi").string());
+  ASSERT_EQ(keyframes.size(), 1u);
+  EXPECT_EQ(keyframes[0].view, saved.view);
+  const ToolRun render = RunTool(user.work(), {"render", "explore-0001.velomi", "-o", "s.png", "--quiet"});
+  ASSERT_EQ(render.code, 0) << render.err;
+  EXPECT_EQ(test::ReadPng((user.work() / "s.png").string()).samples,
+            test::ReadPng((user.work() / e.rests[1].picture).string()).samples);
+}
+
+TEST(ExploreTool, WheelingAcrossTheDoublesRangeSwitchesEngineBothWays) {
+  UserFolder user;
+  // 4e-15 a pixel at c = i: doubles tell pixels apart down to 4 units in the last place of 1 (8.9e-16).
+  user.Write("edge.velomi",
+             "type = 101\nleft = \"-1.02e-13\"\ntop = \"1.000000000000078\"\nstep = \"4e-15\"\n"
+             "width = 48\nheight = 36\nlimit = 2000\n");
+  const Explored e =
+      Explore(user, "wait\nwheel 3 24 18\nwait\nwheel 2 24 18\nwait\nwheel -4 24 18\nwait\n", {"edge.velomi"});
+  ASSERT_EQ(e.rests.size(), 4u) << e.run.err;
+  const char* engines[] = {"exact", "exact", "deep", "exact"};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(e.rests[i].engine, engines[i]) << i;
+  EXPECT_LT(e.rests[2].step, 8.9e-16);
+  EXPECT_GT(e.rests[1].step, 8.9e-16);
+  ExpectRendersEqual(user, e, "across");
 }
 
 }  // namespace

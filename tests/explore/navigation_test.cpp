@@ -3,11 +3,14 @@
 #include "explore/navigation.h"
 
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
 #include <cmath>
 
 #include "core/kinds.h"
+#include "deep/program_view.h"
 #include "engines/escape_time.h"
+#include "explore/session.h"
 
 namespace velomi::explore {
 namespace {
@@ -87,8 +90,9 @@ TEST(ExploreNavigation, TheLimitFollowsTheProgramsRuleUntilSetByHand) {
   EXPECT_EQ(v.state.maxIter, 5000);
 }
 
-TEST(ExploreNavigation, ZoomStopsWhereDoublesNoLongerTellPixelsApart) {
+TEST(ExploreNavigation, ZoomStopsWhereDoublesNoLongerTellPixelsApartForKindsWithoutTheDeepEngine) {
   View v = StartView(320, 240);
+  v.state.fractalType = 105;  // the Dubbelhelix: the deep engine does not draw it
   Change last = Change::kMoved;
   int zooms = 0;
   while (last == Change::kMoved && zooms < 1000) {
@@ -129,6 +133,142 @@ TEST(ExploreNavigation, HistoryGoesBackAndForwardThroughRestPoints) {
   h.Rest(got);
   EXPECT_FALSE(h.Forward(got));
   EXPECT_EQ(h.Size(), 3u);
+}
+
+// a - b - k * step of decimal texts, in steps (MPFR at ample precision).
+double OffBySteps(const std::string& a, const std::string& b, double k, const std::string& step) {
+  mpfr_t x, y, s;
+  mpfr_inits2(2000, x, y, s, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set_str(x, a.c_str(), 10, MPFR_RNDN);
+  mpfr_set_str(y, b.c_str(), 10, MPFR_RNDN);
+  mpfr_set_str(s, step.c_str(), 10, MPFR_RNDN);
+  mpfr_sub(x, x, y, MPFR_RNDN);
+  mpfr_div(x, x, s, MPFR_RNDN);
+  const double off = mpfr_get_d(x, MPFR_RNDN) - k;
+  mpfr_clears(x, y, s, static_cast<mpfr_ptr>(nullptr));
+  return off;
+}
+
+// How far the plane point of pixel (bx, by) of `b` lies from that of pixel (ax, ay) of `a`, in
+// steps of `b`.
+std::pair<double, double> PointMoved(const deep::Plane& a, double ax, double ay, const deep::Plane& b, double bx,
+                                     double by) {
+  mpfr_t p[6], t;
+  for (mpfr_t& x : p) mpfr_init2(x, 2000);
+  mpfr_init2(t, 2000);
+  const std::string* texts[] = {&a.left, &a.top, &a.step, &b.left, &b.top, &b.step};
+  for (int i = 0; i < 6; ++i) mpfr_set_str(p[i], texts[i]->c_str(), 10, MPFR_RNDN);
+  const auto offset = [&](int at, int step, double k, int sign) {
+    mpfr_mul_d(t, p[step], sign * (k + 2), MPFR_RNDN);
+    mpfr_add(p[at], p[at], t, MPFR_RNDN);
+  };
+  offset(0, 2, ax, 1);  // a's point
+  offset(1, 2, ay, -1);
+  offset(3, 5, bx, 1);  // b's point
+  offset(4, 5, by, -1);
+  mpfr_sub(p[3], p[3], p[0], MPFR_RNDN);
+  mpfr_div(p[3], p[3], p[5], MPFR_RNDN);
+  mpfr_sub(p[4], p[4], p[1], MPFR_RNDN);
+  mpfr_div(p[4], p[4], p[5], MPFR_RNDN);
+  const std::pair<double, double> moved{mpfr_get_d(p[3], MPFR_RNDN), mpfr_get_d(p[4], MPFR_RNDN)};
+  for (mpfr_t& x : p) mpfr_clear(x);
+  mpfr_clear(t);
+  return moved;
+}
+
+std::pair<double, double> PointMoved(const deep::Plane& a, const deep::Plane& b, double px, double py) {
+  return PointMoved(a, px, py, b, px, py);
+}
+
+// The deep view at c = i, 10^-50 wide at 64 x 48.
+View DeepView() {
+  View v = StartView(64, 48);
+  v.plane = {"-0.0000000000000000000000000000000000000000000000000051953125",
+             "1.0000000000000000000000000000000000000000000000000039453125", "1.5625e-52"};
+  v.deepLimit = 3000;
+  v.state.maxIter = 3000;
+  return v;
+}
+
+TEST(ExploreNavigation, AtTenToTheMinusFiftyPanZoomAndBoxMoveTheDecimalsExactly) {
+  View v = DeepView();
+  const View start = v;
+  ASSERT_EQ(Pan(v, 12, -7), Change::kMoved);
+  ASSERT_TRUE(IsDeep(v));
+  EXPECT_EQ(v.plane.step, start.plane.step) << "a pan keeps the step";
+  EXPECT_NEAR(OffBySteps(v.plane.left, start.plane.left, -12, start.plane.step), 0, 1e-9);
+  EXPECT_NEAR(OffBySteps(v.plane.top, start.plane.top, -7, start.plane.step), 0, 1e-9);
+  EXPECT_EQ(v.deepLimit, 3000) << "a pan keeps the limit";
+  // The point under the pointer stays there, in and out.
+  for (double factor : {1.5, 1e5, 1 / 3.0}) {
+    const deep::Plane before = v.plane;
+    ASSERT_EQ(ZoomAbout(v, 10.5, 40.25, factor), Change::kMoved);
+    const auto [dx, dy] = PointMoved(before, v.plane, 10.5, 40.25);
+    EXPECT_NEAR(dx, 0, 1e-6) << factor;
+    EXPECT_NEAR(dy, 0, 1e-6) << factor;
+  }
+  EXPECT_NEAR(deep::Log10Step(v.plane), std::log10(1.5625e-52 / 5e4), 1e-9);
+  EXPECT_EQ(v.deepLimit, deep::AutomaticLimit(DeepViewOf(v))) << "the deep engine's rule after a zoom";
+  // A box: its centre becomes the picture's, its width the picture's.
+  View box = DeepView();
+  ASSERT_EQ(ZoomIntoBox(box, 16, 10, 32, 22), Change::kMoved);
+  // The box's centre (24, 16) at the picture's centre (31.5, 23.5).
+  const auto [bx, by] = PointMoved(DeepView().plane, 24, 16, box.plane, 31.5, 23.5);
+  EXPECT_NEAR(bx, 0, 1e-6);
+  EXPECT_NEAR(by, 0, 1e-6);
+  EXPECT_NEAR(deep::Log10Step(box.plane), std::log10(1.5625e-52 / 4), 1e-12);
+  // The history gives the deep views back whole.
+  History h;
+  h.Rest(start);
+  h.Rest(v);
+  View got;
+  ASSERT_TRUE(h.Back(got));
+  EXPECT_TRUE(SamePicture(got, start));
+  EXPECT_FALSE(SamePicture(got, v));
+}
+
+TEST(ExploreNavigation, ZoomCrossesIntoTheDeepRangeAndBackWithThePointerFixed) {
+  View v = StartView(64, 48);
+  const auto [re, im] = PointAt(v.state, 20, 30);
+  int zooms = 0;
+  deep::Plane before;
+  while (!IsDeep(v) && zooms < 100) {
+    before = deep::PlaneOfDoubles(v.state.left, v.state.top, v.state.step);
+    const double step = v.state.step;
+    ASSERT_EQ(ZoomAbout(v, 20, 30, 10), Change::kMoved);
+    if (IsDeep(v)) {
+      EXPECT_LT(step / 10, SmallestStep(v.state)) << "deep only where doubles end";
+    } else {
+      EXPECT_GE(v.state.step, SmallestStep(v.state));
+    }
+    ++zooms;
+  }
+  ASSERT_TRUE(IsDeep(v));
+  // The switch keeps the point under the pointer, and the zooms below keep it.
+  auto [dx, dy] = PointMoved(before, v.plane, 20, 30);
+  EXPECT_NEAR(dx, 0, 1e-6);
+  EXPECT_NEAR(dy, 0, 1e-6);
+  before = v.plane;
+  EXPECT_EQ(EngineLine(v, Language::kEnglish), "Engine: deep (perturbation)");
+  EXPECT_EQ(DepthLine(v, Language::kEnglish).substr(0, 11), "Depth: 10^-");
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(ZoomAbout(v, 20, 30, 10), Change::kMoved);
+    std::tie(dx, dy) = PointMoved(before, v.plane, 20, 30);
+    EXPECT_NEAR(dx, 0, 1e-6) << i;
+    EXPECT_NEAR(dy, 0, 1e-6) << i;
+    before = v.plane;
+  }
+  while (IsDeep(v) && zooms > -100) {
+    ASSERT_EQ(ZoomAbout(v, 20, 30, 0.1), Change::kMoved);
+    --zooms;
+  }
+  EXPECT_FALSE(IsDeep(v));
+  EXPECT_EQ(EngineLine(v, Language::kEnglish), "Engine: the program's (double precision)");
+  EXPECT_EQ(v.state.maxIter, IterationLimitForStep(v.state.step)) << "the program's rule again";
+  // Within a pixel of where it started (the doubles' zooms round to the nearest double).
+  const auto [re2, im2] = PointAt(v.state, 20, 30);
+  EXPECT_NEAR(re2, re, v.state.step);
+  EXPECT_NEAR(im2, im, v.state.step);
 }
 
 }  // namespace
