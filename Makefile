@@ -12,7 +12,7 @@
 #   make install [PREFIX=/usr/local] [DESTDIR=]   installs the release build; make uninstall removes it
 #   make deb    a Debian package (build/release/velomi_*.deb), checked by scripts/check-deb.sh
 #   make web    the program as a web page in build/web/ (Debian's emscripten; scripts/install-web-deps.sh)
-#   make web-serve [WEB_PORT=8000]   serves build/web/ on 127.0.0.1
+#   make web-serve [WEB_PORT=8000]   serves build/web/ on 127.0.0.1, cross-origin isolated (every core)
 #   make test-web   the page in headless chromium against the golden corpus (scripts/test-web.py)
 #   make bench-web  the default picture's time in the page beside the desktop program (scripts/bench-web.py)
 
@@ -147,7 +147,7 @@ web: web-deps
 WEB_PORT ?= 8000
 web-serve: web
 	@echo "velomi at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
-	python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
+	python3 scripts/web_serve.py --port $(WEB_PORT) build/web
 
 test-web: web build
 	python3 scripts/test-web.py --web build/web --binary build/release/velomi --keep build/web-test

@@ -4,8 +4,8 @@
 # program's waiting key reads and delays give the browser its turn, and the working folder is kept in
 # IndexedDB. The PNG writer and the SDL window are not part of it.
 #
-# Outputs: velomi.js, velomi.wasm, velomi.data (the shipped files) and the page (web/) copied beside
-# them.
+# Outputs: velomi.js, velomi.wasm, velomi.data (the shipped files), the same as velomi-threads.*
+# with the threads' worker script, and the page (web/) copied beside them.
 
 if(NOT VELOMI_PORTABLE_EXT)
   message(STATUS "web build: the software extended type (WebAssembly has no x87)")
@@ -22,15 +22,14 @@ list(FILTER VELOMI_WEB_LIB_SOURCES EXCLUDE REGEX ".*/src/(platform/screenshot|pl
 file(GLOB VELOMI_WEB_FRONT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
 file(GLOB VELOMI_WEB_MAIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
 
-add_library(velomi_core STATIC ${VELOMI_WEB_LIB_SOURCES} ${VELOMI_WEB_FRONT_SOURCES} ${FONT_CPP})
-target_include_directories(velomi_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-
+# Two builds of the program, chosen by the page when it loads: velomi-threads.js, whose compute
+# engines run on a pool of workers (one per core the browser reports), for a page that is
+# cross-origin isolated (the server sends Cross-Origin-Opener-Policy: same-origin and
+# Cross-Origin-Embedder-Policy: require-corp, so SharedArrayBuffer exists); and velomi.js on one
+# thread for any other. A threaded build cannot start without SharedArrayBuffer. The threaded one
+# has a fixed memory: the page's own code reads the program's memory, and a shared memory that
+# grows would leave its views of it stale.
 set(VELOMI_WEB_OUT ${CMAKE_BINARY_DIR}/web CACHE PATH "Where the page is put together")
-add_executable(velomi_web ${VELOMI_WEB_MAIN_SOURCES})
-target_link_libraries(velomi_web PRIVATE velomi_core)
-set_target_properties(velomi_web PROPERTIES OUTPUT_NAME velomi SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${VELOMI_WEB_OUT})
-
-# The shipped files (palettes and the counter), packed into velomi.data and mounted at /shipped.
 file(GLOB VELOMI_WEB_SHIPPED CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.PAL ${CMAKE_SOURCE_DIR}/data/velomi.mem)
 set(VELOMI_WEB_PRELOAD "")
 foreach(f IN LISTS VELOMI_WEB_SHIPPED)
@@ -38,20 +37,42 @@ foreach(f IN LISTS VELOMI_WEB_SHIPPED)
   list(APPEND VELOMI_WEB_PRELOAD "SHELL:--preload-file ${f}@/shipped/${name}")
 endforeach()
 
-target_link_options(velomi_web PRIVATE
-  -fexceptions
-  -sASYNCIFY=1
-  -sASYNCIFY_STACK_SIZE=65536
-  -sALLOW_MEMORY_GROWTH=1
-  -sINITIAL_MEMORY=67108864
-  -sFORCE_FILESYSTEM=1
-  -sEXIT_RUNTIME=0
-  -sENVIRONMENT=web
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
-  "SHELL:-s EXPORTED_FUNCTIONS=['_main','_velomi_pointer','_velomi_drag_frame','_velomi_png_text']"
-  -lidbfs.js
-  ${VELOMI_WEB_PRELOAD})
-set_property(TARGET velomi_web APPEND PROPERTY LINK_DEPENDS ${VELOMI_WEB_SHIPPED})
+function(velomi_web_program target output threaded)
+  add_library(${target}_core STATIC ${VELOMI_WEB_LIB_SOURCES} ${VELOMI_WEB_FRONT_SOURCES} ${FONT_CPP})
+  target_include_directories(${target}_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  add_executable(${target} ${VELOMI_WEB_MAIN_SOURCES})
+  target_link_libraries(${target} PRIVATE ${target}_core)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output} SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${VELOMI_WEB_OUT})
+  # The shipped files (palettes and the counter), packed into OUTPUT.data and mounted at /shipped.
+  target_link_options(${target} PRIVATE
+    -fexceptions
+    -sASYNCIFY=1
+    -sASYNCIFY_STACK_SIZE=65536
+    -sFORCE_FILESYSTEM=1
+    -sEXIT_RUNTIME=0
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
+    "SHELL:-s EXPORTED_FUNCTIONS=['_main','_velomi_pointer','_velomi_drag_frame','_velomi_png_text']"
+    -lidbfs.js
+    ${VELOMI_WEB_PRELOAD})
+  if(threaded)
+    target_compile_options(${target}_core PUBLIC -pthread)
+    target_compile_definitions(${target}_core PUBLIC VELOMI_WEB_THREADS=1)
+    target_link_options(${target} PRIVATE
+      -pthread
+      -sENVIRONMENT=web,worker
+      -sINITIAL_MEMORY=268435456
+      "SHELL:-s PTHREAD_POOL_SIZE=navigator.hardwareConcurrency")
+  else()
+    target_link_options(${target} PRIVATE
+      -sENVIRONMENT=web
+      -sALLOW_MEMORY_GROWTH=1
+      -sINITIAL_MEMORY=67108864)
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VELOMI_WEB_SHIPPED})
+endfunction()
+
+velomi_web_program(velomi_web velomi OFF)
+velomi_web_program(velomi_web_threads velomi-threads ON)
 
 # The page itself: copied beside the program.
 file(GLOB VELOMI_WEB_PAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """The web page in headless chromium, checked against the golden corpus of the desktop program.
 
-Serves the built page (build/web/) on 127.0.0.1 at a free port and opens it in Debian's chromium
+Serves the built page (build/web/) on 127.0.0.1 at a free port, cross-origin isolated (so that the page
+runs its threaded build on every core), and again at another port without the two headers (where it
+runs on one thread and must say so), and opens it in Debian's chromium
 (headless, a fresh profile per scenario, --virtual-time-budget, --dump-dom). Each scenario of the
 table replays a scenario of tests/golden/scenarios/ through the page address (#keys=...&seed=...)
 and compares what the page writes into its element `velomi-result` with the scenario's expected
 outputs: the exit code, every state dump, text dump and status line, the SHA-256 of every screen's colour
 numbers (or rendered text screen) and colour registers, and the working folder's files after the
 last run. A scenario of several runs opens the page again in the same profile, so that the folder
-must have been kept in the browser's storage across the reload.
+must have been kept in the browser's storage across the reload. The table is replayed both ways, and
+each run checks the number of threads the program computed on and the page's notice of it.
 
 Also checked: the view saved in the page, taken out of the page and put into a folder of the desktop
 program, loads and draws there as in the page, and its bytes equal the desktop program's own save;
@@ -24,7 +27,6 @@ Usage: test-web.py --web build/web --binary build/release/velomi [--only NAME ..
 
 import argparse
 import base64
-import functools
 import hashlib
 import html
 import http.server
@@ -43,6 +45,7 @@ import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import web_serve  # noqa: E402
 from web_devtools import DevTools  # noqa: E402
 GOLDEN = os.path.join(ROOT, "tests", "golden", "scenarios")
 
@@ -139,9 +142,10 @@ def expected_outputs(name):
 
 
 class Server:
-    def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    """The page served on a free port, cross-origin isolated (threads) unless `isolated` is false."""
+
+    def __init__(self, folder, isolated=True):
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), web_serve.handler(folder, isolated, quiet=True))
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -149,11 +153,6 @@ class Server:
     def close(self):
         self.httpd.shutdown()
         self.httpd.server_close()
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
 
 
 def chromium(profile, *extra):
@@ -259,23 +258,40 @@ def compare_work(name, result, lines, problems):
         problems.append(f"{name}: the folder holds {result.get('work')}, expected {want}")
 
 
-def run_scenario(name, base, scratch, problems, results):
+def check_threads(name, result, threaded, problems):
+    """The page ran the build its server allows and says so: every core where it is cross-origin
+    isolated, one thread (with that notice) where it is not."""
+    threads, notice = result.get("threads"), result.get("threadNotice", "")
+    if threaded:
+        if not isinstance(threads, int) or threads < min(2, os.cpu_count() or 1):
+            problems.append(f"{name}: the cross-origin isolated page computed on {threads!r} thread(s)")
+        elif notice not in (f"{threads} trådar", f"{threads} threads"):
+            problems.append(f"{name}: the page computed on {threads} threads but says {notice!r}")
+    elif threads != 1 or notice not in ("En tråd", "One thread"):
+        problems.append(f"{name}: the page without isolation computed on {threads!r} thread(s) and says {notice!r}")
+
+
+def run_scenario(name, base, scratch, problems, results, threaded=True):
     runs = read_scenario(name)
     expected_folder, lines = expected_outputs(name)
-    profile = os.path.join(scratch, "profile-" + name)
+    way = "" if threaded else " (one thread)"
+    profile = os.path.join(scratch, f"profile-{'threads' if threaded else 'one-thread'}-{name}")
     started = time.monotonic()
-    result, run_results = None, []
+    result, run_results, found = None, [], []
     for n, run in enumerate(runs):
         out = "out" if n == 0 else f"out{n + 1}"
         result, message = open_page(profile, page_address(base, run))
         if "error" in result:
-            problems.append(f"{name} {out}: the page says {result['error']!r}")
-            return
-        compare_run(name, out, result, expected_folder, lines, problems)
+            found.append(f"{name} {out}: the page says {result['error']!r}")
+            break
+        check_threads(f"{name} {out}", result, threaded, found)
+        compare_run(name, out, result, expected_folder, lines, found)
         run_results.append(result)
-    compare_work(name, result, lines, problems)
-    results[name] = run_results
-    print(f"  {name}: {len(runs)} run(s), {time.monotonic() - started:.1f} s", flush=True)
+    else:
+        compare_work(name, result, lines, found)
+        results[name] = run_results
+    problems.extend(p + way for p in found)
+    print(f"  {name}{way}: {len(runs)} run(s), {time.monotonic() - started:.1f} s", flush=True)
 
 
 # ---- the saved view between the page and the desktop program ----
@@ -906,18 +922,22 @@ def main():
     if args.keep:
         os.makedirs(args.keep, exist_ok=True)
     server = Server(args.web)
+    lone = Server(args.web, isolated=False)
     BASE = f"http://127.0.0.1:{server.port}/index.html"
+    LONE = f"http://127.0.0.1:{lone.port}/index.html"
     scratch = tempfile.mkdtemp(prefix="velomi-web-test-")
     problems, results = [], {}
     started = time.monotonic()
     try:
         names = args.only if args.only else SCENARIOS
-        print(f"test-web: {len(names)} golden scenarios in the page at {BASE}", flush=True)
-        for name in names:
-            try:
-                run_scenario(name, BASE, scratch, problems, results)
-            except Failure as e:
-                problems.append(f"{name}: {e}")
+        print(f"test-web: {len(names)} golden scenarios in the page at {BASE} (cross-origin isolated: every core)"
+              f" and at {LONE} (not: one thread)", flush=True)
+        for threaded, base in ((True, BASE), (False, LONE)):
+            for name in names:
+                try:
+                    run_scenario(name, base, scratch, problems, results if threaded else {}, threaded)
+                except Failure as e:
+                    problems.append(f"{name}: {e}" + ("" if threaded else " (one thread)"))
         if not args.only:
             if not os.access(args.binary, os.X_OK):
                 problems.append(f"{args.binary} is missing (make build)")
@@ -929,6 +949,7 @@ def main():
             check_interactive(BASE, args.binary, scratch, args.keep, problems)
     finally:
         server.close()
+        lone.close()
         shutil.rmtree(scratch, ignore_errors=True)
     print(f"test-web: {time.monotonic() - started:.0f} s")
     if problems:

@@ -45,7 +45,13 @@ var Module = (function () {
       added: '"{0}" is in the folder now.',
       unknownField: 'the address has an unknown field "{0}" (known: {1})',
       flagValue: 'the field "{0}" of the address takes no value',
-      badEncoding: 'the field "{0}" of the address is not valid percent-encoding'
+      badEncoding: 'the field "{0}" of the address is not valid percent-encoding',
+      threads: '{0} threads',
+      threadsWhy: 'The pictures are computed on {0} threads: the page is cross-origin isolated.',
+      oneThread: 'One thread',
+      oneThreadWhy: 'The pictures are computed on one thread: the server does not make the page cross-origin ' +
+                    'isolated (it does not send Cross-Origin-Opener-Policy: same-origin and ' +
+                    'Cross-Origin-Embedder-Policy: require-corp).'
     },
     sv: {
       title: 'velomi',
@@ -74,7 +80,12 @@ var Module = (function () {
       added: '"{0}" finns i mappen nu.',
       unknownField: 'adressen har ett okänt fält "{0}" (kända: {1})',
       flagValue: 'adressens fält "{0}" tar inget värde',
-      badEncoding: 'adressens fält "{0}" är inte giltig procentkodning'
+      badEncoding: 'adressens fält "{0}" är inte giltig procentkodning',
+      threads: '{0} trådar',
+      threadsWhy: 'Bilderna räknas på {0} trådar: sidan är korsursprungsisolerad.',
+      oneThread: 'En tråd',
+      oneThreadWhy: 'Bilderna räknas på en tråd: servern gör inte sidan korsursprungsisolerad (den skickar inte ' +
+                    'Cross-Origin-Opener-Policy: same-origin och Cross-Origin-Embedder-Policy: require-corp).'
     }
   };
 
@@ -157,6 +168,15 @@ var Module = (function () {
     link.textContent = other === 'sv' ? 'Svenska' : 'English';
     link.lang = other;
   })();
+  // The program: its threaded build where the page is cross-origin isolated (a threaded build needs
+  // SharedArrayBuffer, which only such a page has), its build on one thread anywhere else.
+  var threaded = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+  var threadCount = threaded ? Math.max(1, navigator.hardwareConcurrency || 1) : 1;
+  var threadsElement = document.getElementById('velomi-threads');
+  threadsElement.textContent = say(threaded ? 'threads' : 'oneThread', threadCount);
+  threadsElement.title = say(threaded ? 'threadsWhy' : 'oneThreadWhy', threadCount);
+  threadsElement.classList.toggle('velomi-warning', !threaded);
+
   var replaying = request.keys !== undefined || request.error !== undefined;
   if (request.nostatus !== undefined) statusElement.hidden = true;
   window.addEventListener('hashchange', function () { window.location.reload(); });
@@ -506,6 +526,7 @@ var Module = (function () {
   // ---- the replay's results ----
 
   var records = [];
+  var frame = null;  // the screen's pixels, where they must be copied out of the program's memory
 
   var restart = document.getElementById('velomi-restart');
   restart.addEventListener('click', function () { window.location.reload(); });
@@ -559,7 +580,8 @@ var Module = (function () {
       work[names[j]] = await sha256(bytes);
       if (bytes.length <= MAX_VIEW_BYTES) files[names[j]] = base64(bytes);
     }
-    publish({ exit: code, replayMs: Module.velomiReplayMs, shots: shots, work: work, files: files });
+    publish({ exit: code, replayMs: Module.velomiReplayMs, threads: Module.velomiThreads,
+              threadNotice: threadsElement.textContent, shots: shots, work: work, files: files });
     message(say('replayDone', code, Math.round(Module.velomiReplayMs)));
   }
 
@@ -580,8 +602,16 @@ var Module = (function () {
         canvas.width = width;
         canvas.height = height;
       }
-      context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4),
-                                         width, height), 0, 0);
+      var pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4);
+      if (typeof SharedArrayBuffer === 'function' && HEAPU8.buffer instanceof SharedArrayBuffer) {
+        // The threaded build's memory is shared, and an ImageData takes no view of shared memory: the
+        // pixels are copied into one kept for the screen's size.
+        if (!frame || frame.width !== width || frame.height !== height) frame = new ImageData(width, height);
+        frame.data.set(pixels);
+        context.putImageData(frame, 0, 0);
+      } else {
+        context.putImageData(new ImageData(pixels, width, height), 0, 0);
+      }
     },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
@@ -590,3 +620,9 @@ var Module = (function () {
 })();
 
 document.getElementById('velomi-screen').focus();
+(function () {
+  var program = document.createElement('script');
+  program.src = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function' ? 'velomi-threads.js'
+                                                                                                : 'velomi.js';
+  document.body.appendChild(program);
+})();

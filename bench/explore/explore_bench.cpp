@@ -1,7 +1,8 @@
 // The explorer's figures beside the render tool's engine, in one run: at 1920 x 1080, the moved and
 // scaled picture a wheel notch shows at once, the first refined pass, the exact picture's pixel
 // rate against the rows the render tool computes (the same pixels, in process, on the same
-// threads), the time a superseded refinement takes to stop, and the CPU the renderer uses at rest.
+// threads), the time a superseded refinement takes to stop, the CPU the renderer uses at rest, and a
+// wheel notch at 10^-100 (the deep engine): the moved picture, the first pass and the exact picture.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "deep/deep_engine.h"
 #include "engines/plane_rows.h"
 #include "engines/render_threads.h"
 #include "explore/keys.h"
@@ -123,6 +125,52 @@ int main() {
   }
   std::printf("  superseded refinement stops within             %8.2f ms (median; max %.2f)\n", Median(cancel),
               *std::max_element(cancel.begin(), cancel.end()));
+
+  // A wheel notch at 10^-100 wide: the tip of the filament at c = i (a few hundred iterations a
+  // pixel) and a minibrot of period 135 beside it (many pixels at the limit), at the deep engine's
+  // automatic limit.
+  const std::pair<const char*, const char*> deepViews[] = {
+      {"tip", "0"},
+      {"minibrot",
+       "-4.794357577070157100725407212267819018574062133462329576055275771969705846133784560142679837131120833033409422"
+       "361e-51"},
+  };
+  const char* minibrotIm =
+      "1.00000000000000000000000000000000000000000000000000239232710040777072767144288694987204790790457545609581646388"
+      "6";
+  std::printf("  wheel notch at 10^-100 (deep engine)      notch ms   moved ms   1st pass ms   exact ms   limit\n");
+  for (const auto& [name, re] : deepViews) {
+    const std::string im = std::string(name) == "tip" ? "1" : minibrotIm;
+    const deep::DeepView centred =
+        deep::CentredView(deep::DeepKind::kMandelbrot, re, im, "5.2083333333333333333e-104", kWidth, kHeight, 1);
+    View v = start;
+    v.plane = {centred.left, centred.top, centred.step};
+    SetAutomaticLimit(v);
+    std::vector<double> zoom, moved, first, exact;
+    for (int i = 0; i < 3; ++i) {
+      renderer.Request(v);
+      renderer.WaitForRest();
+      View zoomed = v;
+      Frame frame;
+      renderer.Latest(frame);
+      const auto t = Clock::now();
+      ZoomAbout(zoomed, 700, 400, kWheelFactor);  // the view arithmetic in MPFR
+      zoom.push_back(MsSince(t));
+      renderer.Request(zoomed);  // the moved and scaled picture is the frame
+      renderer.Latest(frame);    // as the window takes it to show
+      moved.push_back(MsSince(t));
+      renderer.WaitForRest();
+      const Timings timings = renderer.LastTimings();
+      first.push_back(timings.firstPassMs);
+      exact.push_back(timings.exactMs);
+    }
+    std::printf("  %-38s %9.3f %10.3f %13.1f %10.1f %7lld\n", name, Median(zoom), Median(moved), Median(first),
+                Median(exact), static_cast<long long>(v.deepLimit));
+  }
+  std::printf(
+      "  (notch: the view moved in MPFR; moved: until the moved picture is the frame shown; medians of 3;"
+      " load average now %s)\n",
+      Load().c_str());
 
   // At rest.
   const double before = CpuSeconds();

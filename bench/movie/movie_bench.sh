@@ -4,7 +4,7 @@
 #     rendered again by the render tool, one process a frame);
 #  2. a zoom from the start view to a plane width of 1e-10 at 1920 x 1080, 30 frames a second:
 #     2 seconds by default, the whole 20 seconds with MOVIE_BENCH_SECONDS=20;
-#  3. the same film drawn by 3 local workers with GNU parallel (--frames, then --assemble).
+#  3. the same film drawn by 3 local workers with GNU parallel (--frames A:B:3, then --assemble).
 # Usage: bench/movie/movie_bench.sh [VELOMI_BINARY]
 set -euo pipefail
 
@@ -47,14 +47,17 @@ single=$(calc "$t1 - $t0")
 n=$(awk "BEGIN { printf \"%d\", $seconds * 30 + 0.5 }")
 printf '%-44s %8.2f s\n' "$seconds s of 1920 x 1080 at 30/s ($n frames), one run" "$single"
 
-# 3. The same over 3 workers, each with a third of the cores, then assembled.
-third=$(( (n + 2) / 3 ))
+# 3. The same over 3 workers, each with a third of the cores and every third frame (the deep end
+#    of the zoom costs more a frame than its start), then assembled.
 t0=$(now)
 parallel -j3 "$velomi" movie start.fid deep.fid --size 1920x1080 --fps 30 --seconds "$seconds" \
-  --frames {} --frames-dir shared --threads $(( cores > 3 ? cores / 3 : 1 )) --quiet \
-  ::: "1:$third" "$((third + 1)):$((2 * third))" "$((2 * third + 1)):$n"
-"$velomi" movie --assemble shared -o many.mp4 --quiet
+  --frames "{}:$n:3" --frames-dir shared --threads $(( cores > 3 ? cores / 3 : 1 )) --quiet ::: 1 2 3
 t1=$(now)
-split=$(calc "$t1 - $t0")
+"$velomi" movie --assemble shared -o many.mp4 --quiet
+t2=$(now)
+split=$(calc "$t2 - $t0")
 printf '%-44s %8.2f s\n' "the same over 3 workers with parallel" "$split"
+printf '%-44s %8.2f s\n' "  of which drawing the frames" "$(calc "$t1 - $t0")"
+printf '%-44s %8.2f s\n' "  of which --assemble (encoding)" "$(calc "$t2 - $t1")"
 printf '%-44s %8.2f   (goal <= 1.15)\n' "3 workers / one run" "$(calc "$split / $single")"
+echo "load at the end:$(uptime | sed 's/.*load average://')"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "cli/engine_choice.h"
 #include "cli/tool_args.h"
 #include "cli/tools.h"
 #include "cli/view_tools.h"
@@ -185,6 +186,14 @@ int RunInfo(int argc, char** argv) {
       } else {
         line(CliMessage::kInfoIteration, Say(CliMessage::kInfoNewtonIteration));
       }
+      bool deepEngine = false;
+#if VELOMI_HAVE_DEEP
+      try {
+        deepEngine = DeepEngineDraws(view.view, s);
+      } catch (const deep::DeepViewError&) {  // a view the deep engine refuses: render says why
+      }
+#endif
+      line(CliMessage::kInfoDrawnBy, Say(deepEngine ? CliMessage::kInfoDrawnByDeep : CliMessage::kInfoDrawnByProgram));
     } else {
       line(CliMessage::kInfoPlacement, Say(CliMessage::kInfoOwnPlacement));
     }

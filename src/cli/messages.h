@@ -162,6 +162,7 @@ enum class CliMessage : std::uint8_t {
   kInfoDepth,
   kInfoPrecision,
   kInfoDigits,
+  kInfoDrawnBy,
   kInfoPalette,
   kInfoSavedKind,  // after the type's title
   kInfoBuiltInKind,
@@ -204,9 +205,11 @@ enum class CliMessage : std::uint8_t {
   kNoFreeScreenshotName,
   kKeyScriptTooLong,  // {0} the file, {1} the most bytes
   // The deep engine (render --deep, info).
-  kInfoDepthValue,       // {0} log10 of the plane width
-  kInfoPrecisionValue,   // {0} bits
-  kInfoDigitsValue,      // {0} written, {1} needed
+  kInfoDepthValue,      // {0} log10 of the plane width
+  kInfoPrecisionValue,  // {0} bits
+  kInfoDigitsValue,     // {0} written, {1} needed
+  kInfoDrawnByDeep,
+  kInfoDrawnByProgram,
   kDeepNotANumber,       // {0} the view, quoted, {1} the field
   kDeepTooManyDigits,    // {0} the view, quoted, {1} the field, {2} the most characters
   kDeepStepNotPositive,  // {0} the view, quoted

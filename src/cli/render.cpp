@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "cli/engine_choice.h"
 #include "cli/picture.h"
 #include "cli/tool_args.h"
 #include "cli/tools.h"
@@ -65,19 +66,12 @@ std::optional<DeepPlan> PlanDeepPicture(const view::View& source, const ProgramS
     if (a.limit) throw Fail(CliMessage::kLimitNeedsDeep);
     return std::nullopt;
   }
-  const view::View held = view::ViewOf(asRead);
-  const bool moreDigits = source.left != held.left || source.top != held.top || source.step != held.step ||
-                          source.paramRe != held.paramRe || source.paramIm != held.paramIm;
-  if (!a.deep && !moreDigits) {
-    if (a.limit) throw Fail(CliMessage::kLimitNeedsDeep);
-    return std::nullopt;
-  }
   try {
-    DeepPlan plan{deep::DeepViewOf(source, asRead)};
-    if (!a.deep && !deep::BeyondDoubles(plan.view)) {
+    if (!a.deep && !DeepEngineDraws(source, asRead)) {
       if (a.limit) throw Fail(CliMessage::kLimitNeedsDeep);
       return std::nullopt;
     }
+    DeepPlan plan{deep::DeepViewOf(source, asRead)};
     if (s.width != asRead.width || s.height != asRead.height)
       plan.view = deep::ResizedView(plan.view, s.width, s.height);
     if (a.limit) plan.view.maxIter = *a.limit > 0 ? *a.limit : deep::AutomaticLimit(plan.view);

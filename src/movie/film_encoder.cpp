@@ -11,6 +11,7 @@ extern "C" {
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -19,10 +20,10 @@ namespace velomi::movie {
 namespace {
 
 constexpr std::array<Codec, 4> kCodecs{{
-    {"h264", {"libx264", ""}, false, 18, 0, 51},
-    {"vp9", {"libvpx-vp9", ""}, false, 31, 0, 63},
-    {"av1", {"libsvtav1", "libaom-av1"}, false, 35, 0, 63},
-    {"ffv1", {"ffv1", ""}, true, 0, 0, 0},
+    {"h264", {{{"libx264"}, {}}}, false, 18, 0, 51},
+    {"vp9", {{{"libvpx-vp9"}, {}}}, false, 31, 0, 63},
+    {"av1", {{{"libsvtav1", 64}, {"libaom-av1"}}}, false, 35, 0, 63},
+    {"ffv1", {{{"ffv1"}, {}}}, true, 0, 0, 0},
 }};
 
 std::string Extension(const std::string& output) {
@@ -31,10 +32,10 @@ std::string Extension(const std::string& output) {
   return ext;
 }
 
-const AVCodec* EncoderOf(const Codec& codec) {
-  for (std::string_view name : codec.encoders)
-    if (!name.empty())
-      if (const AVCodec* c = avcodec_find_encoder_by_name(std::string(name).c_str())) return c;
+const AVCodec* EncoderOf(const Codec& codec, int width, int height) {
+  for (const Encoder& e : codec.encoders)
+    if (!e.name.empty() && std::min(width, height) >= e.leastSide)
+      if (const AVCodec* c = avcodec_find_encoder_by_name(std::string(e.name).c_str())) return c;
   return nullptr;
 }
 
@@ -104,7 +105,7 @@ class AvFilm final : public FilmWriter {
     if (!container) return void(Failed("no container"));
     if (avformat_alloc_output_context2(&format_, container, nullptr, path.c_str()) < 0 || !format_)
       return void(Failed("no container"));
-    const AVCodec* encoder = EncoderOf(*settings_.codec);
+    const AVCodec* encoder = EncoderOf(*settings_.codec, settings_.width, settings_.height);
     if (!encoder) return void(Failed("no encoder"));
     stream_ = avformat_new_stream(format_, nullptr);
     context_ = avcodec_alloc_context3(encoder);
@@ -309,7 +310,7 @@ bool IsFilmOutput(const std::string& output) {
 
 std::optional<std::string> FilmProblem(const std::string& output, const FilmSettings& settings) {
   if (IsGifOutput(output)) return std::nullopt;
-  const AVCodec* encoder = EncoderOf(*settings.codec);
+  const AVCodec* encoder = EncoderOf(*settings.codec, settings.width, settings.height);
   if (!encoder) return std::string("no encoder");
   const AVOutputFormat* container = av_guess_format(nullptr, output.c_str(), nullptr);
   if (!container || avformat_query_codec(container, encoder->id, FF_COMPLIANCE_NORMAL) != 1)
@@ -320,6 +321,7 @@ std::optional<std::string> FilmProblem(const std::string& output, const FilmSett
 std::unique_ptr<FilmWriter> OpenFilm(const std::string& path, const std::string& output, const FilmSettings& settings) {
   // The libraries' own reports stay quiet: a failure comes back as the tool's one message.
   av_log_set_level(AV_LOG_QUIET);
+  setenv("SVT_LOG", "0", 0);  // SVT-AV1 reports by itself unless told not to (a user's setting is kept)
   if (IsGifOutput(output)) return std::make_unique<GifFilm>(path, settings);
   return std::make_unique<AvFilm>(path, output, settings);
 }

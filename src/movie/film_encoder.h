@@ -12,10 +12,16 @@
 
 namespace velomi::movie {
 
+// An FFmpeg encoder and the smallest width and height it takes.
+struct Encoder {
+  std::string_view name;
+  int leastSide = 1;
+};
+
 // The codecs a film may have: one row each.
 struct Codec {
   std::string_view name;                              // --codec
-  std::array<std::string_view, 2> encoders;           // FFmpeg's encoder names, the first found is taken
+  std::array<Encoder, 2> encoders;                    // the first found that takes the film's size is used
   bool lossless;                                      // RGB kept exactly (else 4:2:0 YUV, which needs even sides)
   int defaultQuality, lowestQuality, highestQuality;  // the encoder's constant-quality scale (crf)
 };

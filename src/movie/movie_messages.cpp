@@ -12,7 +12,7 @@ constexpr Patterns kEnglish = {
     "Usage: velomi movie KEY1 KEY2 [KEY3 ...] -o FILM [--size WxH] [--fps N] [--seconds S | --per-key S]\n"
     "                    [--cycle 0..9] [--codec h264|vp9|av1|ffv1] [--quality Q] [--limit auto|keys]\n"
     "                    [--palette FILE] [--frames-dir DIR] [--threads N] [--preview] [--quiet] [--lang sv|en]\n"
-    "       velomi movie KEY1 KEY2 ... --frames A:B --frames-dir DIR [options as above]\n"
+    "       velomi movie KEY1 KEY2 ... --frames A:B[:S] --frames-dir DIR [options as above]\n"
     "       velomi movie --assemble DIR -o FILM [--codec C] [--quality Q] [--quiet]\n"
     "A zoom film through the keyframes (saved views: .fid files or PNGs written by velomi). Between\n"
     "two keyframes the zoom speed is constant and the centre moves with the zoom, so that the next\n"
@@ -22,8 +22,8 @@ constexpr Patterns kEnglish = {
     "--fps 30, --per-key 5, --limit auto (the program's limit after a zoom). --cycle rotates the\n"
     "colours as colour cycling at that speed does. --preview makes a quick film a quarter the size.\n"
     "The frames are kept in --frames-dir (by default FILM.frames, removed when the film is done);\n"
-    "a frame already there with the right view is not drawn again. --frames A:B draws only frames\n"
-    "A to B (from 1) into --frames-dir; --assemble encodes a folder of all the frames.\n",
+    "a frame already there with the right view is not drawn again. --frames A:B[:S] draws only frames\n"
+    "A to B (from 1; every S-th) into --frames-dir; --assemble encodes a folder of all the frames.\n",
     "a film needs at least two keyframes",
     "give -o FILM, or --frames A:B with --frames-dir DIR",
     "{0}: a film ends in .mp4, .mkv, .webm, .mov or .gif",
@@ -34,7 +34,7 @@ constexpr Patterns kEnglish = {
     "give either --seconds or --per-key, not both",
     "{0} needs a number of seconds above 0, not \"{1}\"",
     "the film would have {0} frames (at most {1})",
-    "--frames needs A:B, two frame numbers from 1, not \"{0}\"",
+    "--frames needs A:B or A:B:S (frames A to B from 1, every S-th), not \"{0}\"",
     "--frames {0} goes beyond the film's {1} frames",
     "--frames needs --frames-dir DIR",
     "--frames makes frames only: no -o",
@@ -62,7 +62,7 @@ constexpr Patterns kSwedish = {
     "                    [--seconds S | --per-key S] [--cycle 0..9] [--codec h264|vp9|av1|ffv1]\n"
     "                    [--quality Q] [--limit auto|keys] [--palette FIL] [--frames-dir MAPP]\n"
     "                    [--threads N] [--preview] [--quiet] [--lang sv|en]\n"
-    "       velomi movie NYCKEL1 NYCKEL2 ... --frames A:B --frames-dir MAPP [flaggor som ovan]\n"
+    "       velomi movie NYCKEL1 NYCKEL2 ... --frames A:B[:S] --frames-dir MAPP [flaggor som ovan]\n"
     "       velomi movie --assemble MAPP -o FILM [--codec C] [--quality Q] [--quiet]\n"
     "En zoomfilm genom nyckelbilderna (sparade vyer: .fid-filer eller PNG-filer från velomi). Mellan\n"
     "två nyckelbilder är zoomhastigheten jämn och mitten följer zoomen, så att nästa nyckelbild\n"
@@ -72,8 +72,8 @@ constexpr Patterns kSwedish = {
     "--limit auto (programmets gräns efter en zoom). --cycle roterar färgerna som färgcykling i den\n"
     "hastigheten gör. --preview gör en snabb film i en fjärdedels storlek. Bilderna sparas i\n"
     "--frames-dir (om inget anges FILM.frames, som tas bort när filmen är klar); en bild som redan\n"
-    "finns där med rätt vy ritas inte igen. --frames A:B ritar bara bild A till B (från 1) i\n"
-    "--frames-dir; --assemble kodar en mapp med alla bilderna.\n",
+    "finns där med rätt vy ritas inte igen. --frames A:B[:S] ritar bara bild A till B (från 1; var\n"
+    "S:e) i --frames-dir; --assemble kodar en mapp med alla bilderna.\n",
     "en film behöver minst två nyckelbilder",
     "ange -o FILM, eller --frames A:B med --frames-dir MAPP",
     "{0}: en film slutar på .mp4, .mkv, .webm, .mov eller .gif",
@@ -84,7 +84,7 @@ constexpr Patterns kSwedish = {
     "ange antingen --seconds eller --per-key, inte båda",
     "{0} behöver ett antal sekunder över 0, inte \"{1}\"",
     "filmen skulle få {0} bilder (högst {1})",
-    "--frames behöver A:B, två bildnummer från 1, inte \"{0}\"",
+    "--frames behöver A:B eller A:B:S (bild A till B från 1, var S:e), inte \"{0}\"",
     "--frames {0} går bortom filmens {1} bilder",
     "--frames behöver --frames-dir MAPP",
     "--frames gör bara bilder: inget -o",

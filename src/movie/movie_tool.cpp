@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "cli/command_line.h"
+#include "cli/engine_choice.h"
 #include "cli/tool_args.h"
 #include "cli/tools.h"
 #include "cli/view_tools.h"
@@ -44,10 +45,9 @@ namespace {
 bool DrawDeepFrame(const view::View& frameView, const ProgramState& state, int threads,
                    const std::function<void(int, const std::uint8_t*)>& row) {
 #if VELOMI_HAVE_DEEP
-  if (!deep::DeepKindOf(state.fractalType)) return false;
   try {
+    if (!cli::DeepEngineDraws(frameView, state)) return false;
     const deep::DeepView dv = deep::DeepViewOf(frameView, state);
-    if (!deep::BeyondDoubles(dv)) return false;
     deep::CheckView(dv);
     deep::DrawDeepPicture(dv, state.insideMethod, state.outsideMethod, threads, row, [](int) {});
     return true;
@@ -74,20 +74,23 @@ double ParseSeconds(const std::string& option, const std::string& text) {
   return v;
 }
 
-std::pair<int, int> ParseRange(const std::string& text) {
-  const auto colon = text.find(':');
-  auto number = [&](const std::string& part) {
+// A:B or A:B:S.
+FrameRange ParseRange(const std::string& text) {
+  std::vector<int> numbers;
+  for (std::size_t from = 0;;) {
+    const std::size_t colon = std::min(text.find(':', from), text.size());
+    const std::string part = text.substr(from, colon - from);
     long long v = 0;
     const char* end = part.data() + part.size();
     auto [ptr, ec] = std::from_chars(part.data(), end, v);
-    if (part.empty() || ec != std::errc() || ptr != end || v < 1 || v > kMostFrames)
+    if (part.empty() || ec != std::errc() || ptr != end || v < 1 || v > kMostFrames || numbers.size() == 3)
       throw Fail(MovieMessage::kFramesForm, {text});
-    return static_cast<int>(v);
-  };
-  if (colon == std::string::npos) throw Fail(MovieMessage::kFramesForm, {text});
-  const int a = number(text.substr(0, colon)), b = number(text.substr(colon + 1));
-  if (b < a) throw Fail(MovieMessage::kFramesForm, {text});
-  return {a, b};
+    numbers.push_back(static_cast<int>(v));
+    if (colon == text.size()) break;
+    from = colon + 1;
+  }
+  if (numbers.size() < 2 || numbers[1] < numbers[0]) throw Fail(MovieMessage::kFramesForm, {text});
+  return {numbers[0], numbers[1], numbers.size() == 3 ? numbers[2] : 1};
 }
 
 // A queue of frames between the drawing and the writing thread, a few frames long, so that neither
@@ -272,34 +275,36 @@ std::array<std::uint8_t, 768> Rotated(PaletteStore colours, long steps) {
 // tools' own line says the end).
 class FrameProgress {
  public:
-  FrameProgress(int first, int last, bool quiet)
-      : first_(first),
-        last_(last),
+  FrameProgress(const FrameRange& frames, bool quiet)
+      : frames_(frames),
+        count_((frames.last - frames.first) / frames.step + 1),
         shown_(!quiet && ::isatty(STDERR_FILENO) == 1),
         start_(std::chrono::steady_clock::now()),
-        end_("movie", CliMessage::kUnitFrames, last - first + 1, quiet) {}
+        end_("movie", CliMessage::kUnitFrames, count_, quiet) {}
   // Frame `number` is done.
   void Done(int number) {
     if (!shown_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (number < last_ && now - lastShown_ < std::chrono::milliseconds(100)) return;
+    const int done = (number - frames_.first) / frames_.step + 1;
+    if (done < count_ && now - lastShown_ < std::chrono::milliseconds(100)) return;
     lastShown_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    const int done = number - first_ + 1;
     const double rate = seconds > 0 ? done / seconds : 0;
-    const long left = rate > 0 ? static_cast<long>((last_ - number) / rate + 0.5) : 0;
+    const long left = rate > 0 ? static_cast<long>((count_ - done) / rate + 0.5) : 0;
     char rateText[32], leftText[32];
     std::snprintf(rateText, sizeof rateText, "%.2f", rate);
     std::snprintf(leftText, sizeof leftText, "%ld:%02ld", left / 60, left % 60);
     std::fprintf(
         stderr, "\r%s ",
-        Say(MovieMessage::kProgress, {std::to_string(number), std::to_string(last_), rateText, leftText}).c_str());
+        Say(MovieMessage::kProgress, {std::to_string(number), std::to_string(frames_.last), rateText, leftText})
+            .c_str());
     std::fflush(stderr);
   }
   void Finish(const std::string& what) { end_.Finish(what); }
 
  private:
-  int first_, last_;
+  FrameRange frames_;
+  int count_;
   bool shown_;
   std::chrono::steady_clock::time_point start_, lastShown_;
   cli::Progress end_;
@@ -344,7 +349,7 @@ int Assemble(const MovieArgs& a) {
   const FilmSettings settings = CheckedSettings(a, width, height, film->fps);
   cli::OutputFile out(a.output);
   std::unique_ptr<FilmWriter> writer = OpenFilm(out.TempPath(), a.output, settings);
-  FrameProgress progress(1, film->frames, a.quiet);
+  FrameProgress progress({1, film->frames, 1}, a.quiet);
   bool ok = true;
   {
     FrameWriter frames(writer.get());
@@ -385,11 +390,12 @@ int MakeFilm(const MovieArgs& a) {
   const auto [width, height] = FilmSize(a);
   const int frames = FilmFrames(a, static_cast<int>(keys.size()),
                                 times.empty() ? std::nullopt : std::optional<double>(times.back() - times.front()));
-  const int first = a.frames ? a.frames->first : 1;
-  const int last = a.frames ? a.frames->second : frames;
-  if (last > frames)
-    throw Fail(MovieMessage::kFramesBeyond,
-               {std::to_string(first) + ":" + std::to_string(last), std::to_string(frames)});
+  const FrameRange range = a.frames.value_or(FrameRange{1, frames, 1});
+  if (range.last > frames) {
+    std::string given = std::to_string(range.first) + ":" + std::to_string(range.last);
+    if (range.step != 1) given += ":" + std::to_string(range.step);
+    throw Fail(MovieMessage::kFramesBeyond, {given, std::to_string(frames)});
+  }
   std::optional<FilmSettings> settings;
   if (!a.output.empty()) settings = CheckedSettings(a, width, height, a.fps);
 
@@ -420,12 +426,12 @@ int MakeFilm(const MovieArgs& a) {
     if (!writer->Problem().empty()) throw Fail(MovieMessage::kEncoderFailed, {Quoted(a.output), writer->Problem()}, 1);
   }
 
-  FrameProgress progress(first, last, a.quiet);
+  FrameProgress progress(range, a.quiet);
   int drawn = 0, found = 0;
   {
     FrameWriter frameWriter(writer.get());
     bool ok = true;
-    for (int number = first; ok && number <= last; ++number) {
+    for (int number = range.first; ok && number <= range.last; number += range.step) {
       const int k = number - 1;
       const FrameSpot spot = path.SpotOf(k);
       const Key& key = keys[static_cast<std::size_t>(spot.fieldsKey)];
@@ -500,17 +506,7 @@ constexpr cli::OptionScope kAny = cli::OptionScope::Any;
 const Row kMovieRows[] = {
     cli::kHelpRow<MovieArgs>,
     {"--output", "-o", true, kAny, nullptr, [](MovieArgs& a, V, V v) { a.output = v; }, {"FILM", "FILM"}},
-    {"--size",
-     "",
-     true,
-     kAny,
-     nullptr,
-     [](MovieArgs& a, V o, V v) {
-       int w = 0, h = 0;
-       cli::ParseSize(o, v, w, h);
-       a.size = {w, h};
-     },
-     {"WxH", "BxH"}},
+    cli::kSizeRow<MovieArgs>,
     {"--fps",
      "",
      true,
@@ -566,7 +562,7 @@ const Row kMovieRows[] = {
        a.limit = v == "auto" ? LimitRule::kAuto : LimitRule::kKeys;
      },
      {"auto|keys", "auto|keys"}},
-    {"--palette", "", true, kAny, nullptr, [](MovieArgs& a, V, V v) { a.palette = v; }, {"FILE", "FIL"}},
+    cli::kPaletteRow<MovieArgs>,
     {"--frames-dir",
      "",
      true,
@@ -577,10 +573,16 @@ const Row kMovieRows[] = {
        a.framesDir = v;
      },
      {"DIR", "MAPP"}},
-    {"--frames", "", true, kAny, nullptr, [](MovieArgs& a, V, V v) { a.frames = ParseRange(v); }, {"A:B", "A:B"}},
+    {"--frames",
+     "",
+     true,
+     kAny,
+     nullptr,
+     [](MovieArgs& a, V, V v) { a.frames = ParseRange(v); },
+     {"A:B[:S]", "A:B[:S]"}},
     {"--assemble", "", true, kAny, nullptr, [](MovieArgs& a, V, V v) { a.assemble = v; }, {"DIR", "MAPP"}},
     {"--preview", "", false, kAny, nullptr, [](MovieArgs& a, V, V) { a.preview = true; }},
-    {"--quiet", "", false, kAny, nullptr, [](MovieArgs& a, V, V) { a.quiet = true; }},
+    cli::kQuietRow<MovieArgs>,
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // velomi movie: zoom films through keyframes, every frame the picture velomi render draws of the
-// frame's view; frames spread over several runs (--frames A:B, --frames-dir) and put together
+// frame's view; frames spread over several runs (--frames A:B[:S], --frames-dir) and put together
 // (--assemble).
 #pragma once
 
@@ -14,6 +14,11 @@
 
 namespace velomi::movie {
 
+// The frames a run draws: A to B (from 1, both included), every S-th.
+struct FrameRange {
+  int first = 1, last = 1, step = 1;
+};
+
 struct MovieArgs : cli::ToolArgs {
   std::vector<std::string> keys;
   std::string output;
@@ -26,7 +31,7 @@ struct MovieArgs : cli::ToolArgs {
   LimitRule limit = LimitRule::kAuto;
   std::optional<std::string> palette;
   std::optional<std::string> framesDir;
-  std::optional<std::pair<int, int>> frames;  // A:B, from 1, both included
+  std::optional<FrameRange> frames;
   std::optional<std::string> assemble;
   bool preview = false, quiet = false;
   cli::PictureOptions picture;

@@ -80,6 +80,10 @@ EM_JS(int, velomi_has_request_field, (const char* name), {
 EM_JS(void, velomi_replay_took, (double milliseconds), {
   Module.velomiReplayMs = milliseconds;
 });
+
+EM_JS(void, velomi_threads_used, (int threads), {
+  Module.velomiThreads = threads;
+});
 // clang-format on
 
 std::string RequestField(const char* name) {
@@ -182,7 +186,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* velomi_png_text(int which) {
 }
 
 int main() {
+#if VELOMI_WEB_THREADS
+  velomi::SetRenderThreads(0);  // one per core the browser reports (its pool of workers)
+#else
   velomi::SetRenderThreads(1);
+#endif
+  velomi_threads_used(velomi::RenderThreads());
   if (velomi_open_folder() != 0) return 1;
   velomi::files::SetChangeObserver(&SaveFolder);
   if (HasRequestField("error")) return 2;  // the page has said what is wrong with its address

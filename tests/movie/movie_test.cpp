@@ -5,6 +5,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 #include <gif_lib.h>
@@ -88,6 +89,7 @@ struct Decoded {
 
 Decoded Decode(const fs::path& path) {
   Decoded d;
+  av_log_set_level(AV_LOG_ERROR);  // the decoders' greetings
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return d;
   avformat_find_stream_info(format, nullptr);
@@ -180,6 +182,8 @@ TEST(MovieTool, FramesBeyondTheDoublesAreTheDeepEnginesRenders) {
     const ToolRun render = RunTool(f.work(), {"render", name, "-o", "r.png", "--force", "--quiet"});
     ASSERT_EQ(render.code, 0) << render.err;
     EXPECT_EQ(test::ReadPng((f.work() / "r.png").string()).samples, frame.pixels) << name;
+    const ToolRun info = RunTool(f.work(), {"info", name});
+    EXPECT_NE(info.out.find("Drawn by:        the deep engine"), std::string::npos) << info.out;
     std::size_t differentNeighbours = 0;
     for (std::size_t i = 1; i < frame.pixels.size(); ++i) differentNeighbours += frame.pixels[i] != frame.pixels[i - 1];
     EXPECT_GT(differentNeighbours, frame.pixels.size() / 20) << name;
@@ -241,57 +245,78 @@ TEST(MovieTool, EveryFrameIsTheRenderOfItsView) {
         const ToolRun render = RunTool(f.work(), {"render", name, "-o", "r.png", "--force"});
         ASSERT_EQ(render.code, 0) << render.err;
         EXPECT_EQ(test::ReadPng((f.work() / "r.png").string()).samples, Frame(f.work() / name).pixels) << name;
+        const ToolRun info = RunTool(f.work(), {"info", name});
+        EXPECT_NE(info.out.find("Drawn by:        the program's own engine"), std::string::npos) << info.out;
       }
     }
   }
 }
 
-TEST(MovieTool, FilmsDecodeToTheirFramesAndFfv1IsExact) {
+// Every codec, in the container it is asked for or goes to by default: the film decodes to the
+// frames' count, size and rate, each lossy frame close to its own PNG (4:2:0 colour on a few
+// dozen pixels loses much) and closer to it than to any other, the lossless one exact. AV1 below 64
+// pixels a side is encoded by the encoder that takes such sizes.
+TEST(MovieTool, FilmsOfEveryCodecDecodeToTheirFrames) {
   UserFolder f;
   f.Write("a.fid", kWhole);
   f.Write("b.fid", kSeahorse);
-  const std::vector<std::string> keys = {"a.fid", "b.fid", "--frames-dir", "frames"};
-  ToolRun run = Movie(f, With(With(keys, {"-o", "zoom.mp4"}), kSmall));
-  ASSERT_EQ(run.code, 0) << run.err;
-  run = Movie(f, With(With(keys, {"-o", "zoom.mkv", "--codec", "ffv1"}), kSmall));
-  ASSERT_EQ(run.code, 0) << run.err;
-  run = Movie(f, With(With(keys, {"-o", "zoom.gif"}), kSmall));
-  ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_TRUE(fs::exists(f.work() / "frames" / FrameFileName(kFrames)));  // kept: the folder was given
-
+  struct Case {
+    std::string output;
+    std::vector<std::string> options;
+    int width, height;
+    bool exact;
+  };
+  const std::vector<Case> cases = {
+      {"zoom.mp4", {}, 48, 36, false},   // H.264 by default
+      {"zoom.webm", {}, 48, 36, false},  // VP9 by default
+      {"zoom.mkv", {"--codec", "av1"}, 48, 36, false},
+      {"big.webm", {"--codec", "av1"}, 64, 64, false},
+      {"exact.mkv", {"--codec", "ffv1"}, 48, 36, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const std::string dir = "frames" + size;
+    const std::vector<std::string> args = {"a.fid", "b.fid", "--frames-dir", dir, "-o",        c.output, "--size", size,
+                                           "--fps", "4",     "--seconds",    "2", "--threads", "2"};
+    const ToolRun run = Movie(f, With(args, c.options));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const Decoded d = Decode(f.work() / c.output);
+    EXPECT_EQ(d.width, c.width);
+    EXPECT_EQ(d.height, c.height);
+    EXPECT_EQ(d.rate.num, 4);
+    EXPECT_EQ(d.rate.den, 1);
+    ASSERT_EQ(d.frames.size(), static_cast<std::size_t>(kFrames));
+    std::vector<std::vector<std::uint8_t>> pngs;
+    for (int n = 1; n <= kFrames; ++n) pngs.push_back(Rgb(Frame(f.work() / dir / FrameFileName(n))));
+    for (int k = 0; k < kFrames; ++k) {
+      if (c.exact) {
+        EXPECT_EQ(d.frames[k], pngs[k]) << "frame " << k + 1;
+        continue;
+      }
+      const double own = Psnr(d.frames[k], pngs[k]);
+      EXPECT_GT(own, 20.0) << "frame " << k + 1;
+      for (int j = 0; j < kFrames; ++j) {
+        if (j == k) continue;
+        EXPECT_GT(own, Psnr(d.frames[k], pngs[j])) << "frames " << k + 1 << ", " << j + 1;
+      }
+    }
+  }
   // The moov atom before the media data.
   const std::string mp4 = f.Read("zoom.mp4");
   ASSERT_NE(mp4.find("moov"), std::string::npos);
   EXPECT_LT(mp4.find("moov"), mp4.find("mdat"));
-  const Decoded lossy = Decode(f.work() / "zoom.mp4");
-  const Decoded exact = Decode(f.work() / "zoom.mkv");
-  for (const Decoded* d : {&lossy, &exact}) {
-    EXPECT_EQ(d->width, 48);
-    EXPECT_EQ(d->height, 36);
-    EXPECT_EQ(d->rate.num, 4);
-    EXPECT_EQ(d->rate.den, 1);
-    ASSERT_EQ(d->frames.size(), static_cast<std::size_t>(kFrames));
-  }
-  std::vector<std::vector<std::uint8_t>> pngs;
-  for (int n = 1; n <= kFrames; ++n) pngs.push_back(Rgb(Frame(f.work() / "frames" / FrameFileName(n))));
-  for (int k = 0; k < kFrames; ++k) {
-    EXPECT_EQ(exact.frames[k], pngs[k]) << "frame " << k + 1;
-    // The lossy film is close to its own frame (4:2:0 colour on 48 x 36 loses much), closer than to any other.
-    const double own = Psnr(lossy.frames[k], pngs[k]);
-    EXPECT_GT(own, 20.0) << "frame " << k + 1;
-    for (int j = 0; j < kFrames; ++j) {
-      if (j == k) continue;
-      EXPECT_GT(own, Psnr(lossy.frames[k], pngs[j])) << "frames " << k + 1 << ", " << j + 1;
-    }
-  }
 
+  // A GIF: one image a frame, the colour numbers kept.
+  ASSERT_EQ(Movie(f, With({"a.fid", "b.fid", "--frames-dir", "frames48x36", "-o", "zoom.gif"}, kSmall)).code, 0);
+  EXPECT_TRUE(fs::exists(f.work() / "frames48x36" / FrameFileName(kFrames)));  // kept: the folder was given
   int error = 0;
   GifFileType* gif = DGifOpenFileName((f.work() / "zoom.gif").c_str(), &error);
   ASSERT_NE(gif, nullptr);
   ASSERT_EQ(DGifSlurp(gif), GIF_OK);
   EXPECT_EQ(gif->ImageCount, kFrames);
   EXPECT_EQ(gif->SWidth, 48);
-  const FramePicture last = Frame(f.work() / "frames" / FrameFileName(kFrames));
+  const FramePicture last = Frame(f.work() / "frames48x36" / FrameFileName(kFrames));
   EXPECT_EQ(std::vector<std::uint8_t>(gif->SavedImages[kFrames - 1].RasterBits,
                                       gif->SavedImages[kFrames - 1].RasterBits + 48 * 36),
             last.pixels);
@@ -307,11 +332,11 @@ TEST(MovieTool, FramesSpreadOverParallelWorkersAssembleToTheSameFilm) {
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_FALSE(fs::exists(f.work() / "one.mkv.frames"));
 
-  // Three workers, each a share of the frames.
+  // Three workers, each every third frame.
   std::string command = "cd '" + f.work().string() + "' && parallel --halt now,fail=1 -j3 '" + test::TestBinary() +
-                        "' movie a.fid b.fid --frames {} --frames-dir shared --quiet";
+                        "' movie a.fid b.fid --frames {}:8:3 --frames-dir shared --quiet";
   for (const std::string& o : kSmall) command += " " + o;
-  command += " ::: 1:3 4:6 7:8 >/dev/null 2>&1";
+  command += " ::: 1 2 3 >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   // Drawn again, nothing is drawn: every frame is there with its view.
   const auto before = fs::last_write_time(f.work() / "shared" / FrameFileName(5));
@@ -393,6 +418,8 @@ TEST(MovieTool, MistakesGiveOneLineAndLeaveNothing) {
       {{"a.fid", "b.fid", "-o", "z.mp4", "--seconds", "2", "--per-key", "1"}, "--seconds or --per-key"},
       {{"a.fid", "b.fid", "-o", "z.mp4", "--seconds", "-1"}, "--seconds"},
       {{"a.fid", "b.fid", "--frames", "3:2", "--frames-dir", "d"}, "--frames"},
+      {{"a.fid", "b.fid", "--frames", "1:8:0", "--frames-dir", "d"}, "A:B:S"},
+      {{"a.fid", "b.fid", "--frames", "1:8:2:1", "--frames-dir", "d"}, "A:B:S"},
       {{"a.fid", "b.fid", "--frames", "1:100", "--frames-dir", "d", "--seconds", "1", "--fps", "10"}, "beyond"},
       {{"a.fid", "-o", "z.mp4"}, "two keyframes"},
   };
