@@ -20,7 +20,9 @@ strip; the page without a script (driven in real time over the DevTools protocol
 screen in a screenshot, refuses faulty uploads with one message each and keeps good ones, downloads
 a saved view as its bytes and the screen as a PNG, starts the picture on a Space key, zooms on a
 real mouse drag over the finished picture as the same drag replayed as a gesture token does (the
-status strip showing the finished picture's line), and goes back and ends on q and q.
+status strip showing the finished picture's line, the box the drag will give drawn over the canvas
+while the button is held), moves the view on a Shift drag and a middle drag, zooms out on the wheel,
+and goes back on q and asks before it ends on q (the views are not saved), in the page's language.
 
 Usage: test-web.py --web build/web --binary build/release/velomi [--only NAME ...] [--keep DIR]
 """
@@ -505,7 +507,13 @@ def check_interactive(base, binary, scratch, keep, problems):
         press(tools, session, "q", "KeyQ", 81)
         wait_for(tools, session, "document.getElementById('velomi-screen').height === 400",
                  "go back to the setup screen after q", 30)
+        # Q asks first: the zoom's, the pans' and the wheel's views are not saved; j ends.
         press(tools, session, "q", "KeyQ", 81)
+        wait_for(tools, session, f"{STRIP}.startsWith('Osparade vyer i historiken: 4 ')",
+                 "ask before q ends the program with views not saved", 30)
+        if tools.evaluate(session, "document.body.classList.contains('velomi-ended')"):
+            problems.append("q ended the page's program with views not saved, without asking")
+        press(tools, session, "j", "KeyJ", 74)
         check_ended(tools, session, "sv", problems)
         print("  interactive: setup screen shown; Space started the picture, q went back, q ended the program")
     except Failure as e:
