@@ -4,12 +4,14 @@
 // 10^-100 and 10^-1000; and the table of deep views checked against direct MPFR iteration at the
 // benchmark's limits.
 //
-//   velomi_deep_bench [--quick] [--views FILE]
+//   velomi_deep_bench [--quick] [--views FILE] [--parts 1234]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -59,6 +61,20 @@ DeepView ViewOf(const Row& r, int width, int height, std::int64_t limit) {
   v.paramRe = r.paramRe;
   v.paramIm = r.paramIm;
   return v;
+}
+
+// The calling thread's CPU time.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The process's CPU time, all threads.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 double Seconds(const std::function<void()>& f) {
@@ -120,13 +136,29 @@ int LargestPatch(const std::vector<char>& marked, int w, int h) {
 
 int main(int argc, char** argv) {
   bool quick = false;
+  std::string parts = "1234";
   std::string viewsPath = std::string(VELOMI_SOURCE_DIR) + "/tests/deep/deep_views.txt";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--quick") quick = true;
     if (a == "--views" && i + 1 < argc) viewsPath = argv[++i];
+    if (a == "--parts" && i + 1 < argc) parts = argv[++i];
   }
+  auto runs = [&parts](char part) { return parts.find(part) != std::string::npos; };
   const std::vector<Row> rows = ReadRows(viewsPath);
+  if (const char* probe = std::getenv("DEEP_BENCH_PIXEL")) {  // "VIEW W H LIMIT I J PRECISION"
+    std::istringstream f(probe);
+    std::string name;
+    int w = 0, h = 0, i = 0, j = 0;
+    long long l = 0, prec = 0;
+    f >> name >> w >> h >> l >> i >> j >> prec;
+    const DeepView v = ViewOf(Find(rows, name), w, h, l);
+    const DeepEngine e(v, {});
+    const DeepPixel a = e.Pixel(i, j), d = DirectPixel(v, i, j, prec);
+    std::printf("engine %lld (%.17g, %.17g), MPFR at %lld bits %lld (%.17g, %.17g)\n", static_cast<long long>(a.count),
+                a.zRe, a.zIm, prec, static_cast<long long>(d.count), d.zRe, d.zIm);
+    return 0;
+  }
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) < 0) load[0] = -1;
   const int cores = velomi::AvailableCpus();
@@ -135,59 +167,109 @@ int main(int argc, char** argv) {
   // 1. 10^-100 at 1920 x 1080, limit 100,000: a minibrot (many pixels reach the limit) and the tip
   // at c = i (every pixel escapes).
   const int W = quick ? 480 : 1920, H = quick ? 270 : 1080;
-  const std::int64_t limit = 100000;
+  const std::int64_t limit = std::getenv("DEEP_BENCH_LIMIT") ? std::atoll(std::getenv("DEEP_BENCH_LIMIT")) : 100000;
   std::vector<DeepPixel> full(static_cast<std::size_t>(W) * H), other(full.size());
   std::mt19937 random(7);
   for (const char* name : {"minibrot-100", "tip-100"}) {
+    if (!runs('1')) break;
     const Row& deep100 = Find(rows, name);
     const DeepView view100 = ViewOf(deep100, W, H, limit);
     std::unique_ptr<DeepEngine> engine;
     const double prepare = Seconds([&] { engine = std::make_unique<DeepEngine>(view100, EngineOptions{}); });
+    const double cpu0 = ProcessSeconds();
     const double tOn = Seconds([&] { engine->Compute(0, 0, W, H, 1, full.data()); });
+    const double cpuOn = ProcessSeconds() - cpu0;
     std::int64_t inside = 0;
     for (const DeepPixel& p : full) inside += p.count >= limit;
     std::printf("%s, %d x %d, limit %lld (%lld pixels reach it), reference %lld iterations:\n", deep100.name.c_str(), W,
                 H, static_cast<long long>(limit), static_cast<long long>(inside),
                 static_cast<long long>(engine->ReferenceLength()));
     std::printf("  reference orbit and table      %9.3f s\n", prepare);
-    std::printf("  engine, table on               %9.3f s  (%.1f%% of the iterations skipped)\n", tOn,
-                100.0 * static_cast<double>(engine->StepsSkipped()) /
-                    static_cast<double>(engine->StepsSkipped() + engine->StepsTaken()));
-    std::unique_ptr<DeepEngine> noTable;
-    const double prepareOff =
-        Seconds([&] { noTable = std::make_unique<DeepEngine>(view100, EngineOptions{.bla = false}); });
-    const double tOff = Seconds([&] { noTable->Compute(0, 0, W, H, 1, other.data()); });
-    int tableDiffers = 0;
-    for (std::size_t k = 0; k < full.size(); ++k) tableDiffers += full[k].count != other[k].count;
-    std::printf("  engine, table off              %9.3f s  (table on is %.1f x faster; %d pixels differ)\n",
-                prepareOff + tOff, (prepareOff + tOff) / (prepare + tOn), tableDiffers);
+    std::printf(
+        "  engine, all on                 %9.3f s  (%.2f s of CPU; %.1f%% of the iterations skipped; %.0f steps a "
+        "pixel, %.0f of them one iteration)\n",
+        tOn, cpuOn,
+        100.0 * static_cast<double>(engine->StepsSkipped()) /
+            static_cast<double>(engine->StepsSkipped() + engine->StepsTaken()),
+        static_cast<double>(engine->StepsTaken() + engine->TableSteps()) / static_cast<double>(full.size()),
+        static_cast<double>(engine->StepsTaken()) / static_cast<double>(full.size()));
+    if (std::getenv("DEEP_BENCH_ON_ONLY")) continue;
+    // Each shortcut switched off in turn.
+    struct Off {
+      const char* what;
+      EngineOptions options;
+    };
+    for (const Off& off : {Off{"cycle detection off", {.periodicity = false}}, Off{"table off", {.bla = false}}}) {
+      std::unique_ptr<DeepEngine> e;
+      const double tp = Seconds([&] { e = std::make_unique<DeepEngine>(view100, off.options); });
+      const double tc = Seconds([&] { e->Compute(0, 0, W, H, 1, other.data()); });
+      int differ = 0, zDiffer = 0, onlyOn = 0;
+      for (std::size_t k = 0; k < full.size(); ++k) {
+        differ += full[k].count != other[k].count;
+        onlyOn += full[k].count == limit && other[k].count != limit;
+        zDiffer += std::fabs(full[k].zRe - other[k].zRe) + std::fabs(full[k].zIm - other[k].zIm) > 1e-9;
+      }
+      // Which is right where they differ: direct iteration of some of those pixels.
+      std::vector<std::size_t> differing;
+      for (std::size_t k = 0; k < full.size(); ++k)
+        if (full[k].count != other[k].count) differing.push_back(k);
+      std::shuffle(differing.begin(), differing.end(), random);
+      // Those the cycle test stopped first: it must not stop a pixel that escapes.
+      std::stable_partition(differing.begin(), differing.end(), [&](std::size_t k) { return full[k].count == limit; });
+      differing.resize(std::min<std::size_t>(differing.size(), 16));
+      std::atomic<int> onRight{0}, offRight{0};
+      Parallel(static_cast<int>(differing.size()), [&](int q) {
+        const std::size_t k = differing[static_cast<std::size_t>(q)];
+        const DeepPixel d = DirectPixel(view100, static_cast<int>(k % W), static_cast<int>(k / W));
+        if (std::getenv("DEEP_BENCH_VERBOSE"))
+          std::printf("    pixel %zu,%zu: MPFR %lld, on %lld, off %lld\n", k % W, k / W,
+                      static_cast<long long>(d.count), static_cast<long long>(full[k].count),
+                      static_cast<long long>(other[k].count));
+        onRight += std::llabs(d.count - full[k].count) <= 1;
+        offRight += std::llabs(d.count - other[k].count) <= 1;
+      });
+      std::printf(
+          "  engine, %-22s %9.3f s  (all on is %.1f x faster; %d counts differ, %d of them at the limit only with\n"
+          "  %35s all on; %d last iterates by > 1e-9; of %zu differing pixels in MPFR, within 1: all on %d, %s %d)\n",
+          off.what, tp + tc, (tp + tc) / (prepare + tOn), differ, onlyOn, "", zDiffer, differing.size(), onRight.load(),
+          off.what, offRight.load());
+    }
 
-    // Direct MPFR iteration on a sample, scaled to the picture on all cores.
-    const int sample = quick ? 8 : 24;
+    // Direct MPFR iteration on a sample (spread over the cores, each pixel's own CPU time), scaled
+    // by iterations to the picture on all cores.
+    const int sample = quick ? 30 : 60;
     std::vector<std::pair<int, int>> points;
     for (int k = 0; k < sample; ++k)
       points.emplace_back(static_cast<int>(random() % static_cast<unsigned>(W)),
                           static_cast<int>(random() % static_cast<unsigned>(H)));
+    std::vector<double> cpu(static_cast<std::size_t>(sample));
+    std::vector<std::int64_t> counts(static_cast<std::size_t>(sample));
+    Parallel(sample, [&](int k) {
+      const auto [i, j] = points[static_cast<std::size_t>(k)];
+      const double t0 = ThreadSeconds();
+      counts[static_cast<std::size_t>(k)] = DirectPixel(view100, i, j).count;
+      cpu[static_cast<std::size_t>(k)] = ThreadSeconds() - t0;
+    });
     double directCpu = 0;
     std::int64_t sampleIterations = 0, pictureIterations = 0;
-    for (const DeepPixel& p : full) pictureIterations += p.count;
-    for (auto [i, j] : points) {
-      DeepPixel d;
-      directCpu += Seconds([&] { d = DirectPixel(view100, i, j); });
-      sampleIterations += d.count;
+    for (int k = 0; k < sample; ++k) {
+      directCpu += cpu[static_cast<std::size_t>(k)];
+      sampleIterations += counts[static_cast<std::size_t>(k)];
     }
-    // Scaled by iterations: the sample's time per iteration times the picture's, on all cores.
+    for (const DeepPixel& p : full) pictureIterations += p.count;
     const double directPicture =
         directCpu / static_cast<double>(sampleIterations) * static_cast<double>(pictureIterations) / cores;
     std::printf(
-        "  direct MPFR (%d pixels, %.2f s)  %9.0f s scaled to the picture on %d cores: the engine is %.0f x faster\n\n",
-        sample, directCpu, directPicture, cores, directPicture / (prepare + tOn));
+        "  direct MPFR (%d pixels, %.2f s of CPU)  %9.0f s scaled to the picture on %d cores: the engine is %.0f x "
+        "faster (CPU time against CPU time: %.0f x)\n\n",
+        sample, directCpu, directPicture, cores, directPicture / (prepare + tOn),
+        directPicture * cores / (prepare + cpuOn));
   }
 
   // 2. Rebasing: the minibrot at a quarter of the size, with the reference away from its nucleus
   // (the view is made twice as wide and high, and only its top left quarter computed: the
   // reference, at the centre, is the quarter's bottom right corner).
-  {
+  if (runs('2')) {
     const int w = W / 4, h = H / 4;
     const Row& glitchy = Find(rows, "minibrot-100");
     DeepView v = ViewOf(glitchy, w, h, 20000);
@@ -217,10 +299,12 @@ int main(int argc, char** argv) {
   }
 
   // 3. Absolute times at 10^-100 and 10^-1000.
-  std::printf("\nabsolute times, %d x %d on %d cores:\n", W, H, cores);
+  if (runs('3')) std::printf("\nabsolute times, %d x %d on %d cores:\n", W, H, cores);
   for (const char* name : {"minibrot-100", "tip-100", "tip-1000", "minibrot-1000"}) {
+    if (!runs('3')) break;
     const Row& r = Find(rows, name);
-    const std::int64_t l = r.benchLimit;
+    // The minibrot at 10^-1000 at the largest limit the checks take, 10^6.
+    const std::int64_t l = r.depth >= 1000 && r.name.rfind("minibrot", 0) == 0 ? 1000000 : r.benchLimit;
     const DeepView v = ViewOf(r, W, H, l);
     std::unique_ptr<DeepEngine> e;
     const double tp = Seconds([&] { e = std::make_unique<DeepEngine>(v, EngineOptions{}); });
@@ -230,28 +314,53 @@ int main(int argc, char** argv) {
   }
 
   // 4. The table of views against direct MPFR iteration at the benchmark's limits.
-  std::printf("\ndeep views against direct MPFR iteration (sampled pixels of a 400 x 300 picture):\n");
+  if (runs('4')) std::printf("\ndeep views against direct MPFR iteration (sampled pixels of a 400 x 300 picture):\n");
   for (const Row& r : rows) {
+    if (!runs('4')) break;
     const int w = 400, h = 300;
     const DeepView v = ViewOf(r, w, h, r.benchLimit);
     const DeepEngine e(v, {});
-    // Fewer samples where each costs long in MPFR.
-    const int n = quick ? 50 : (r.depth >= 1000 ? (r.benchLimit > 100000 ? 64 : 400) : r.depth >= 300 ? 800 : 2000);
+    const int n = quick ? 50 : 2000;
     std::vector<std::pair<int, int>> pts;
     for (int k = 0; k < n; ++k)
       pts.emplace_back(static_cast<int>(random() % static_cast<unsigned>(w)),
                        static_cast<int>(random() % static_cast<unsigned>(h)));
-    std::vector<std::int64_t> diff(static_cast<std::size_t>(n));
+    std::vector<std::int64_t> mine(static_cast<std::size_t>(n)), direct(mine.size());
     const double t = Seconds([&] {
       Parallel(n, [&](int k) {
         const auto [i, j] = pts[static_cast<std::size_t>(k)];
-        diff[static_cast<std::size_t>(k)] = e.Pixel(i, j).count - DirectPixel(v, i, j).count;
+        mine[static_cast<std::size_t>(k)] = e.Pixel(i, j).count;
+        direct[static_cast<std::size_t>(k)] = DirectPixel(v, i, j).count;
       });
     });
     int equal = 0, offByOne = 0, worse = 0;
-    for (std::int64_t d : diff) (d == 0 ? equal : std::llabs(d) == 1 ? offByOne : worse)++;
-    std::printf("  %-22s limit %8lld: %5d samples, %6.2f%% equal, %d off by 1, %d off by more (%.1f s)\n",
-                r.name.c_str(), static_cast<long long>(r.benchLimit), n, 100.0 * equal / n, offByOne, worse, t);
+    std::vector<std::pair<int, int>> wrong;
+    for (int k = 0; k < n; ++k) {
+      const std::int64_t d = mine[static_cast<std::size_t>(k)] - direct[static_cast<std::size_t>(k)];
+      (d == 0 ? equal : std::llabs(d) == 1 ? offByOne : worse)++;
+      if (d != 0) wrong.push_back(pts[static_cast<std::size_t>(k)]);
+      if (std::llabs(d) > 1)
+        std::printf("    %s pixel %d,%d: engine %lld, MPFR %lld\n", r.name.c_str(),
+                    pts[static_cast<std::size_t>(k)].first, pts[static_cast<std::size_t>(k)].second,
+                    static_cast<long long>(mine[static_cast<std::size_t>(k)]),
+                    static_cast<long long>(direct[static_cast<std::size_t>(k)]));
+    }
+    // A glitch is a patch: the neighbours of every wrong sample, checked in MPFR too.
+    std::vector<std::pair<int, int>> around;
+    for (auto [i, j] : wrong)
+      for (auto [di, dj] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        if (i + di >= 0 && i + di < w && j + dj >= 0 && j + dj < h) around.emplace_back(i + di, j + dj);
+    std::atomic<int> wrongNeighbours{0};
+    Parallel(static_cast<int>(around.size()), [&](int k) {
+      const auto [i, j] = around[static_cast<std::size_t>(k)];
+      wrongNeighbours += e.Pixel(i, j).count != DirectPixel(v, i, j).count;
+    });
+    std::printf(
+        "  %-22s limit %8lld: %5d samples, %6.2f%% equal, %d off by 1, %d off by more; of their %zu neighbours "
+        "%d wrong (%.1f s)\n",
+        r.name.c_str(), static_cast<long long>(r.benchLimit), n, 100.0 * equal / n, offByOne, worse, around.size(),
+        wrongNeighbours.load(), t);
+    std::fflush(stdout);
   }
   if (getloadavg(load, 3) >= 0) std::printf("\nload average %.2f %.2f %.2f at the end\n", load[0], load[1], load[2]);
   return 0;

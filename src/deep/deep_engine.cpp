@@ -98,6 +98,14 @@ constexpr double kBlaEpsilon = 0x1p-40;
 constexpr std::int64_t kMostTableEntries = std::int64_t{1} << 21;
 // Differences below 2^kSmallExponent are kept with an exponent of their own.
 constexpr std::int64_t kSmallExponent = -480;
+// A pixel is back where it was when its state differs from the earlier one by less than this
+// fraction of its squared size (2^-40 of its size): far above the rounding of an orbit drawn into
+// an attracting cycle, far below what an escaping orbit's slow passage near a cycle changes between
+// two returns.
+constexpr double kReturnTolerance = 0x1p-80;
+// The largest squared multiplier of a cycle taken as attracting: a margin far above the error of
+// its derivative in doubles.
+constexpr double kMostMultiplier = 1.0 - 0x1p-10;
 
 }  // namespace
 
@@ -191,9 +199,22 @@ struct Reference {
 
 namespace {
 
+// How an orbit may end before the limit when it comes back to 0.
+enum class Ends : std::uint8_t {
+  kAtLimit,  // only by escaping or at the limit
+  kByPoint,  // where Z is within about a pixel of 0: its derivative by c times `step`
+  kByStart,  // the same with the derivative by the start
+};
+
 // Z_0 = z0, Z_{k+1} = Z_k^2 + c, until |Z|^2 > 4 or the limit; false when cancelled.
+//
+// An orbit that comes back to 0 closer than its derivative times two steps (the reference near
+// the nucleus of a minibrot, once a period) ends there: a pixel that reaches the end restarts on
+// the orbit from 0 with its whole value, Z_last + z, which is then as small as its differences
+// from its neighbours, so nothing is lost; and every pixel that stays near the minibrot restarts
+// once a period, which lets the pixels find their own cycles (Iterate).
 bool IterateOrbit(mpfr_srcptr z0re, mpfr_srcptr z0im, mpfr_srcptr cre, mpfr_srcptr cim, long precision,
-                  std::int64_t limit, Orbit& o, const Cancel& cancel) {
+                  std::int64_t limit, Orbit& o, const Cancel& cancel, Ends ends = Ends::kAtLimit, Fe step = {}) {
   Mp zr(precision), zi(precision), a(precision), b(precision);
   mpfr_set(*zr, z0re, MPFR_RNDN);
   mpfr_set(*zi, z0im, MPFR_RNDN);
@@ -211,8 +232,17 @@ bool IterateOrbit(mpfr_srcptr z0re, mpfr_srcptr z0im, mpfr_srcptr cre, mpfr_srcp
     }
   };
   keep(0, *zr, *zi);
+  // dZ/dc or dZ/dZ_0, and 4 step^2.
+  Cfe derivative = ends == Ends::kByStart ? Cfe::Of(1.0, 0.0) : Cfe{};
+  const Fe near = step * step * Fe::Of(4.0);
+  const Cfe one = Cfe::Of(1.0, 0.0);
   std::int64_t k = 0;
   while (k < limit) {
+    if (ends != Ends::kAtLimit) {
+      Cfe twice = o.At(k) * derivative;
+      if (!twice.IsZero()) twice.e += 1;
+      derivative = ends == Ends::kByPoint ? twice + one : twice;
+    }
     mpfr_sqr(*a, *zr, MPFR_RNDN);
     mpfr_sqr(*b, *zi, MPFR_RNDN);
     mpfr_sub(*a, *a, *b, MPFR_RNDN);
@@ -224,6 +254,7 @@ bool IterateOrbit(mpfr_srcptr z0re, mpfr_srcptr z0im, mpfr_srcptr cre, mpfr_srcp
     keep(k, *zr, *zi);
     const double re = o.re.back(), im = o.im.back();
     if (re * re + im * im > 4.0) break;
+    if (ends != Ends::kAtLimit && !Less(derivative.Norm() * near, o.At(k).Norm())) break;
     if ((k & 1023) == 0 && cancel.Stopped()) return false;
   }
   o.last = k;
@@ -437,7 +468,9 @@ DeepEngine::DeepEngine(const DeepView& view, const EngineOptions& options, const
   // constant. The critical orbit starts at 0.
   mpfr_srcptr z0re = mandelbrot ? **p.paramRe : *re, z0im = mandelbrot ? **p.paramIm : *im;
   mpfr_srcptr cre = mandelbrot ? *re : **p.paramRe, cim = mandelbrot ? *im : **p.paramIm;
-  if (!IterateOrbit(z0re, z0im, cre, cim, prec, view.maxIter, r.primary, cancel)) return;
+  if (!IterateOrbit(z0re, z0im, cre, cim, prec, view.maxIter, r.primary, cancel,
+                    options.periodicity ? (mandelbrot ? Ends::kByPoint : Ends::kByStart) : Ends::kAtLimit, r.step))
+    return;
   r.shared = mpfr_zero_p(z0re) && mpfr_zero_p(z0im);
   if (!r.shared && !IterateOrbit(*zero, *zero, cre, cim, prec, view.maxIter, r.critical, cancel)) return;
   if (options.bla) {
@@ -458,23 +491,40 @@ std::int64_t DeepEngine::ReferenceLength() const { return ref_->primary.last; }
 
 DeepPixel DeepEngine::Pixel(int i, int j, const Cancel& cancel) const { return Iterate(i, j, cancel); }
 
-DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
-  const Reference& R = *ref_;
-  const bool mandelbrot = view_.kind == DeepKind::kMandelbrot;
-  const Cfe offset = Cfe::Of(static_cast<double>(i - R.ri), -static_cast<double>(j - R.rj)) * R.step;
-  const Cfe dc = mandelbrot ? offset : Cfe{};
-  const double dcRe = dc.Re(), dcIm = dc.Im();
-  // Whether b dc can be formed in doubles.
-  const bool dcFits = dc.IsZero() || dc.e > -900;
-  const std::int64_t limit = view_.maxIter;
-  const bool rebase = options_.rebase;
-  const bool table = options_.bla;
+namespace {
 
-  // The difference z: in (zr, zi) while it is large enough for doubles, else in zF.
-  Cfe zF = mandelbrot ? Cfe{} : offset;
+// Complex quotient a / b (b non-zero).
+Cfe Divide(Cfe a, Cfe b) {
+  const Fe n = b.Norm();
+  const Cfe q = a * Cfe{b.re, -b.im, b.e};
+  return q.IsZero() ? Cfe{} : Cfe::Of(q.re / n.m, q.im / n.m, q.e - n.e);
+}
+
+Cfe Negated(Cfe a) { return {-a.re, -a.im, a.e}; }
+
+// One pixel's orbit as its difference z from the reference orbit o at iteration m: in (zr, zi)
+// while it is large enough for doubles, else in zF; with the table's steps and rebasing. It can
+// also follow the derivative of its whole value by its value at a start (for the cycle test).
+struct Walk {
+  const Reference* R = nullptr;
+  bool table = true, rebase = true;
+  Cfe dc;
+  double dcRe = 0, dcIm = 0;
+  bool dcFits = true;  // whether b dc can be formed in doubles
+
+  const Orbit* o = nullptr;
+  std::int64_t m = 0;
+  Cfe zF;
   double zr = 0, zi = 0;
   bool small = true;
-  auto settle = [&]() {
+  double fr = 0, fi = 0;  // Z_m + z
+  bool withDerivative = false;
+  Cfe derivative;
+  std::int64_t taken = 0, skipped = 0, tableSteps = 0;
+
+  Cfe Z() const { return small ? zF : Cfe::Of(zr, zi); }
+
+  void Settle() {
     if (small) {
       if (zF.Exponent() >= kSmallExponent) {
         small = false;
@@ -485,33 +535,47 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
       small = true;
       zF = Cfe::Of(zr, zi);
     }
-  };
-  settle();
+  }
 
-  const Orbit* o = &R.primary;
-  std::int64_t m = 0, n = 0, taken = 0, skipped = 0, sinceCheck = 0;
-  double fr = 0, fi = 0;  // Z_m + z
-  for (;;) {
+  // At the start of the orbit from 0 with the whole value w.
+  void Restart(Cfe w) {
+    zF = w;
+    small = true;
+    Settle();
+    o = &R->Critical();
+    m = 0;
+  }
+
+  // One table step of at most `room` iterations, or one iteration: the iterations it took. Then
+  // (fr, fi) is the whole value; `escaped` when it is beyond 2, else `restarted` when the pixel
+  // went on at the start of the orbit from 0 (rebased, or at the end of its reference).
+  std::int64_t Step(std::int64_t room, bool& escaped, bool& restarted) {
+    escaped = restarted = false;
+    std::int64_t l = 1;
     const BlaStep* s = nullptr;
-    if (table) s = small ? o->Find(m, zF.Norm(), limit - n) : o->Find(m, zr * zr + zi * zi, limit - n);
+    if (table) s = small ? o->Find(m, zF.Norm(), room) : o->Find(m, zr * zr + zi * zi, room);
     if (s != nullptr) {
+      if (withDerivative) derivative = s->a * derivative;
       if (!small && s->fast && dcFits) {
         const double nr = s->aRe * zr - s->aIm * zi + (s->bRe * dcRe - s->bIm * dcIm);
         const double ni = s->aRe * zi + s->aIm * zr + (s->bRe * dcIm + s->bIm * dcRe);
         zr = nr;
         zi = ni;
       } else {
-        const Cfe z = small ? zF : Cfe::Of(zr, zi);
-        zF = s->a * z + s->b * dc;
+        zF = s->a * Z() + s->b * dc;
         small = true;
       }
-      settle();
-      m += s->l;
-      n += s->l;
-      skipped += s->l;
-      sinceCheck += s->l;
+      Settle();
+      l = s->l;
+      skipped += l;
+      ++tableSteps;
     } else {
       const double Zr = o->re[static_cast<std::size_t>(m)], Zi = o->im[static_cast<std::size_t>(m)];
+      if (withDerivative) {
+        Cfe twice = (small ? o->At(m) + zF : Cfe::Of(Zr + zr, Zi + zi)) * derivative;
+        if (!twice.IsZero()) twice.e += 1;
+        derivative = twice;
+      }
       if (!small) {
         // z <- 2 Z z + z^2 + dc
         const double nr = 2.0 * (Zr * zr - Zi * zi) + (zr * zr - zi * zi) + dcRe;
@@ -523,12 +587,10 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
         if (!twoZz.IsZero()) twoZz.e += 1;
         zF = twoZz + zF * zF + dc;
       }
-      settle();
-      ++m;
-      ++n;
+      Settle();
       ++taken;
-      ++sinceCheck;
     }
+    m += l;
     const double Zr = o->re[static_cast<std::size_t>(m)], Zi = o->im[static_cast<std::size_t>(m)];
     if (small) {
       fr = Zr + zF.Re();
@@ -537,9 +599,11 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
       fr = Zr + zr;
       fi = Zi + zi;
     }
-    if (n >= limit) break;
     const double full = fr * fr + fi * fi;
-    if (full > 4.0) break;
+    if (full > 4.0) {
+      escaped = true;
+      return l;
+    }
     bool restart = m == o->last;
     if (!restart && rebase) {
       if (!small) {
@@ -549,24 +613,135 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
       }
     }
     if (restart) {
-      if (small) {
-        zF = o->At(m) + zF;
-      } else {
-        zr = fr;
-        zi = fi;
+      Restart(small ? o->At(m) + zF : Cfe::Of(fr, fi));
+      restarted = true;
+    }
+    return l;
+  }
+};
+
+// Whether the orbit from 0 through the whole value w returns to w after `period` iterations
+// (from the start of the orbit from 0 to its start again) near an attracting cycle: Newton's
+// method on that return finds the cycle, and its multiplier (the derivative over it) is below 1.
+// A quadratic map with an attracting cycle has its critical point, 0, drawn into it, so the
+// Mandelbrot point whose orbit starts at 0 never escapes.
+// The iterations it takes are counted in the pixel's.
+bool NearAttractingCycle(Walk& pixel, Cfe w, std::int64_t period) {
+  for (int round = 0; round < 8; ++round) {
+    Walk e = pixel;
+    e.taken = e.skipped = e.tableSteps = 0;
+    struct Count {
+      Walk& to;
+      const Walk& from;
+      ~Count() {
+        to.taken += from.taken;
+        to.skipped += from.skipped;
+        to.tableSteps += from.tableSteps;
       }
-      settle();
-      o = &R.Critical();
-      m = 0;
+    } count{pixel, e};
+    e.Restart(w);
+    e.withDerivative = true;
+    e.derivative = Cfe::Of(1.0, 0.0);
+    bool escaped = false, restarted = false;
+    for (std::int64_t k = 0; k < period;) {
+      k += e.Step(period - k, escaped, restarted);
+      if (escaped) return false;
+    }
+    if (!restarted) return false;  // it does not come back to the orbit from 0 there
+    const Cfe f = e.Z() + Negated(w);
+    if (f.IsZero() || Less(f.Norm(), w.Norm() * Fe::Of(0x1p-90)))
+      return Less(e.derivative.Norm(), Fe::Of(kMostMultiplier));
+    const Cfe slope = e.derivative + Cfe::Of(-1.0, 0.0);
+    if (slope.IsZero()) return false;
+    w = w + Negated(Divide(f, slope));
+  }
+  return false;
+}
+
+}  // namespace
+
+DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
+  const Reference& R = *ref_;
+  const bool mandelbrot = view_.kind == DeepKind::kMandelbrot;
+  const Cfe offset = Cfe::Of(static_cast<double>(i - R.ri), -static_cast<double>(j - R.rj)) * R.step;
+  Walk p;
+  p.R = &R;
+  p.table = options_.bla;
+  p.rebase = options_.rebase;
+  p.dc = mandelbrot ? offset : Cfe{};
+  p.dcRe = p.dc.Re();
+  p.dcIm = p.dc.Im();
+  p.dcFits = p.dc.IsZero() || p.dc.e > -900;
+  p.o = &R.primary;
+  p.zF = mandelbrot ? Cfe{} : offset;
+  p.Settle();
+  const std::int64_t limit = view_.maxIter;
+
+  // Cycle detection (Brent's): after every restart at 0 the pixel's whole state is its value, its
+  // difference from the start of the orbit from 0. The state of restarts 1, 2, 4, 8, ... is kept;
+  // a later restart near it (to 2^-10 of its size) is tried by Newton's method for an attracting
+  // cycle (Mandelbrot orbits from 0 only: NearAttractingCycle), and one back there to 2^-40 of its
+  // size repeats forever in any view. Such a pixel never escapes: it is iterated only to the
+  // place of its cycle the limit falls on (`stop`), so its last iterate is the one it has at the
+  // limit as far as doubles tell.
+  const bool periodicity = options_.periodicity && options_.rebase;
+  const bool newton = periodicity && mandelbrot && R.shared;
+  Cfe saved, previous;
+  std::int64_t savedN = -1, previousN = -1, restarts = 0, checkpoint = 1, stop = limit;
+  bool tried = false;         // Newton's method was tried on Brent's state since the last checkpoint
+  std::int64_t lastTry = -8;  // the restart it was last tried on a cycle of one return
+
+  std::int64_t n = 0, sinceCheck = 0;
+  for (;;) {
+    bool escaped = false, restarted = false;
+    const std::int64_t l = p.Step(stop - n, escaped, restarted);
+    n += l;
+    sinceCheck += l;
+    if (n >= stop || escaped) break;
+    if (restarted && periodicity && stop == limit) {
+      const Cfe w = p.Z();
+      // Most pixels inside a minibrot come back after one return: tried at once.
+      if (newton && previousN >= 0 && restarts - lastTry >= 8) {
+        const Cfe d = w + Negated(previous);
+        if (Less(d.Norm(), w.Norm() * Fe::Of(0x1p-12))) {
+          lastTry = restarts;
+          if (NearAttractingCycle(p, w, n - previousN)) {
+            stop = n + (limit - n) % (n - previousN);
+            if (n >= stop) break;
+          }
+        }
+      }
+      previous = w;
+      previousN = n;
+      if (savedN >= 0 && stop == limit) {
+        const Cfe d = w + Negated(saved);
+        const Fe size = w.Norm();
+        bool periodic = d.IsZero() || Less(d.Norm(), size * Fe::Of(kReturnTolerance));
+        if (!periodic && newton && !tried && Less(d.Norm(), size * Fe::Of(0x1p-20))) {
+          tried = true;
+          periodic = NearAttractingCycle(p, w, n - savedN);
+        }
+        if (periodic) {
+          stop = n + (limit - n) % (n - savedN);
+          if (n >= stop) break;
+        }
+      }
+      if (++restarts == checkpoint) {
+        saved = w;
+        savedN = n;
+        checkpoint *= 2;
+        tried = false;
+      }
     }
     if (sinceCheck >= 65536) {
       sinceCheck = 0;
       if (cancel.Stopped()) break;
     }
   }
-  stepsTaken_.fetch_add(taken, std::memory_order_relaxed);
-  stepsSkipped_.fetch_add(skipped, std::memory_order_relaxed);
-  return {n, fr, fi};
+  stepsTaken_.fetch_add(p.taken, std::memory_order_relaxed);
+  stepsSkipped_.fetch_add(p.skipped, std::memory_order_relaxed);
+  tableSteps_.fetch_add(p.tableSteps, std::memory_order_relaxed);
+  return {stop < limit && n >= stop ? limit : n, p.fr, p.fi};
 }
 
 bool DeepEngine::Compute(int x0, int y0, int w, int h, int sub, DeepPixel* out, const Cancel& cancel) const {

@@ -65,6 +65,9 @@ struct EngineOptions {
   bool rebase = true;  // restart a pixel on the reference from 0 when it comes closer to 0
   bool bla = true;     // skip iterations with the table of merged steps
   int threads = 0;     // 0: one per CPU the process may use
+  // Stop a pixel whose orbit has come back to where it was (it will never escape): its count is
+  // the limit and its last iterate the one at the limit's place in its cycle.
+  bool periodicity = true;
 };
 
 // One pixel: its iteration count and its last iterate.
@@ -149,6 +152,8 @@ class DeepEngine {
   // Iterations the pixels computed so far took one by one and skipped by the table (for bench).
   std::int64_t StepsTaken() const { return stepsTaken_.load(); }
   std::int64_t StepsSkipped() const { return stepsSkipped_.load(); }
+  // Table steps the pixels computed so far took (each skipping one or more iterations).
+  std::int64_t TableSteps() const { return tableSteps_.load(); }
 
  private:
   DeepPixel Iterate(int i, int j, const Cancel& cancel) const;
@@ -157,7 +162,7 @@ class DeepEngine {
   EngineOptions options_;
   ViewDepth depth_;
   std::unique_ptr<Reference> ref_;
-  mutable std::atomic<std::int64_t> stepsTaken_{0}, stepsSkipped_{0};
+  mutable std::atomic<std::int64_t> stepsTaken_{0}, stepsSkipped_{0}, tableSteps_{0};
 };
 
 // Colour numbers of scan positions for a front end that refines its picture progressively (the

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cli/engine_choice.h"
 #include "cli/view_tools.h"
 #include "core/arith.h"
 #include "core/kinds.h"
@@ -122,13 +123,10 @@ deep::DeepView DeepViewOf(const View& v) {
 View ViewOfFile(const view::View& source, const ProgramState& state) {
   View v;
   v.state = state;
-  if (!CanGoDeep(state) || !IsPlaneView(state)) return v;
-  const view::View held = view::ViewOf(state);
-  if (source.left == held.left && source.top == held.top && source.step == held.step) return v;
   try {
-    if (!deep::BeyondDoubles(deep::DeepViewOf(source, state))) return v;
+    if (!cli::DeepEngineDraws(source, state)) return v;
   } catch (const deep::DeepViewError&) {
-    return v;
+    return v;  // drawn from its doubles, as far as they go
   }
   v.plane = {source.left, source.top, source.step};
   v.deepLimit = std::max<std::int64_t>(1, state.maxIter);

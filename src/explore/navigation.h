@@ -41,8 +41,8 @@ bool IsDeep(const View& v);
 view::View TextsOf(const View& v);
 // The deep engine's view of a deep view, as `velomi render` takes the same view from a file.
 deep::DeepView DeepViewOf(const View& v);
-// The view of a file (`source`, `state` its record as drawn): deep when the deep engine would draw
-// the file by itself (a Mandelbrot or Julia view whose numbers doubles cannot hold), else the record.
+// The view of a file (`source`, `state` its record as drawn): deep where velomi render would draw
+// the file with the deep engine by itself (cli::DeepEngineDraws), else the record.
 View ViewOfFile(const view::View& source, const ProgramState& state);
 // log10 of the plane width (width x step), for the HUD.
 double Log10Width(const View& v);

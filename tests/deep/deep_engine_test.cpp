@@ -107,27 +107,53 @@ INSTANTIATE_TEST_SUITE_P(Table, DeepViews, testing::ValuesIn(ReadRows()),
                            return n;
                          });
 
-// The table and rebasing each change how a pixel is computed, never its count: with each switched
-// off the minibrot view at 10^-100 gives the counts of the full engine (rebasing off, the centre
-// block still agrees: it follows the reference).
+// The table and the cycle test each change how a pixel is computed, never its count: with each
+// switched off the minibrot view at 10^-100 (limit 100,000) gives the counts of the full engine,
+// and the pixels that reach the limit keep their last iterate (the inside colourings read it).
+// Its reference ends after one period, at the nucleus, and the cycle test stops the pixels inside
+// long before the limit.
 TEST(DeepEngine, OptionsKeepTheCounts) {
   const std::vector<DeepViewRow> rows = ReadRows();
   const DeepViewRow* row = nullptr;
   for (const DeepViewRow& r : rows)
-    if (r.name.rfind("minibrot-100", 0) == 0) row = &r;
+    if (r.name.rfind("minibrot-100-p135", 0) == 0) row = &r;
   ASSERT_NE(row, nullptr);
-  const DeepView view = ViewOf(*row);
+  DeepView view = ViewOf(*row);
+  view.maxIter = 100000;
   const DeepEngine full(view, {});
-  const DeepEngine noTable(view, {.rebase = true, .bla = false});
+  EXPECT_EQ(full.ReferenceLength(), 135);
   // Every third pixel each way: 22 x 16.
   std::vector<DeepPixel> a(static_cast<std::size_t>(22 * 16)), b(a.size());
   ASSERT_TRUE(full.Compute(0, 0, kWidth, kHeight, 3, a.data()));
-  ASSERT_TRUE(noTable.Compute(0, 0, kWidth, kHeight, 3, b.data()));
-  int differ = 0;
-  for (std::size_t k = 0; k < a.size(); ++k) differ += a[k].count != b[k].count;
-  EXPECT_LE(differ, 1);
+  int inside = 0;
+  for (const DeepPixel& p : a) inside += p.count == view.maxIter;
+  EXPECT_GT(inside, static_cast<int>(a.size()) / 5);
+  struct Off {
+    const char* what;
+    EngineOptions options;
+  };
+  for (const Off& off : {Off{"table off", {.bla = false}}, Off{"cycle test off", {.periodicity = false}}}) {
+    const DeepEngine other(view, off.options);
+    ASSERT_TRUE(other.Compute(0, 0, kWidth, kHeight, 3, b.data()));
+    int differ = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      differ += a[k].count != b[k].count;
+      if (a[k].count != view.maxIter || b[k].count != view.maxIter) continue;
+      EXPECT_NEAR(a[k].zRe, b[k].zRe, 1e-9) << off.what << ", pixel " << k;
+      EXPECT_NEAR(a[k].zIm, b[k].zIm, 1e-9) << off.what << ", pixel " << k;
+      for (int method : {2, 3}) EXPECT_EQ(ColourNumber(a[k], method, 1), ColourNumber(b[k], method, 1)) << off.what;
+    }
+    EXPECT_LE(differ, 1) << off.what;
+    const std::int64_t iterations = other.StepsTaken() + other.StepsSkipped();
+    if (!off.options.bla) {
+      EXPECT_EQ(other.StepsSkipped(), 0);
+    }
+    if (!off.options.periodicity) {
+      EXPECT_EQ(other.ReferenceLength(), view.maxIter);
+      EXPECT_GT(iterations, 3 * (full.StepsTaken() + full.StepsSkipped()));
+    }
+  }
   EXPECT_GT(full.StepsSkipped(), full.StepsTaken());  // the table does most of the work here
-  EXPECT_EQ(noTable.StepsSkipped(), 0);
 }
 
 // Compute with subsampling gives the pixels Pixel gives, and a cancelled computation stops.

@@ -2,8 +2,6 @@
 // and the picture shown then equals `velomi render` of the view it saves, F1 shows the help, and the
 // title says "exact" once the picture is.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +15,7 @@
 #include "headless/png_read.h"
 #include "support/harness.h"
 #include "support/run_binary.h"
+#include "support/xvfb.h"
 
 namespace velomi {
 namespace {
@@ -24,61 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-struct Child {
-  pid_t pid = -1;
-  explicit Child(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
-    pid = ::fork();
-    if (pid == 0) {
-      for (const std::string& e : environment) ::putenv(const_cast<char*>(e.c_str()));
-      std::vector<char*> argv;
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-  }
-  int Wait(std::chrono::milliseconds limit) {
-    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
-  ~Child() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-class XvfbExplorer : public ::testing::Test {
+class XvfbExplorer : public test::XvfbTest {
  protected:
-  void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "Xvfb, xdotool or import missing";
-    display_ = ":" + std::to_string(700 + ::getpid() % 500);
-    xvfb_ = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", display_, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-    const fs::path socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
-  }
-  std::string X(const std::string& command) {
-    const std::string line = "DISPLAY=" + display_ + " " + command + " 2>/dev/null";
-    std::string out;
-    if (std::FILE* p = ::popen(line.c_str(), "r")) {
-      char buffer[256];
-      while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
-      ::pclose(p);
-    }
-    return out;
-  }
+  XvfbExplorer() : XvfbTest(700) {}
   std::string Title() { return X("xdotool getwindowname " + window_); }
   // Waits (on a loaded machine, for long) until the title holds `text`.
   bool WaitForTitle(const std::string& text) {
@@ -88,13 +35,6 @@ class XvfbExplorer : public ::testing::Test {
     }
     return false;
   }
-  test::PngFile Capture(const fs::path& file) {
-    X("import -window " + window_ + " png24:" + file.string());
-    return test::ReadPng(file.string());
-  }
-
-  std::string display_, window_;
-  std::unique_ptr<Child> xvfb_;
 };
 
 // The CPU time (user and system) a process has used, in seconds.
@@ -128,15 +68,10 @@ TEST_F(XvfbExplorer, OpensZoomsWithTheWheelShowsHelpAndSaysExact) {
   test::TempFolder folder;
   for (const auto& e : fs::directory_iterator(fs::path(VELOMI_SOURCE_DIR) / "data"))
     if (e.path().extension() == ".PAL") fs::copy_file(e.path(), folder.path() / e.path().filename());
-  Child explorer({test::TestBinary(), "explore", "--dir", folder.path().string(), "--size", "320x240", "--threads", "2",
-                  "--lang", "en"},
-                 {"DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"});  // X11 and D-Bus keep a little
-  for (int i = 0; i < 100 && window_.empty(); ++i) {
-    window_ = X("xdotool search --onlyvisible --name 'velomi explore'");
-    if (const auto nl = window_.find('\n'); nl != std::string::npos) window_.resize(nl);
-    if (window_.empty()) std::this_thread::sleep_for(100ms);
-  }
-  ASSERT_FALSE(window_.empty()) << "no window";
+  test::Child explorer({test::TestBinary(), "explore", "--dir", folder.path().string(), "--size", "320x240",
+                        "--threads", "2", "--lang", "en"},
+                       WindowEnvironment());
+  ASSERT_TRUE(FindWindow("velomi explore")) << "no window";
   X("xdotool windowfocus --sync " + window_);
   EXPECT_NE(X("xdotool getwindowgeometry " + window_).find("320x240"), std::string::npos);
   ASSERT_TRUE(WaitForTitle("exact")) << Title();

@@ -2,9 +2,6 @@
 // zooms, the strip shows text, Ctrl+S during and after a picture writes the next saved view and
 // leaves the picture as the headless run draws it, Alt+Left goes back to the previous region.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +14,7 @@
 #include "headless/png_read.h"
 #include "support/harness.h"
 #include "support/run_binary.h"
+#include "support/xvfb.h"
 
 namespace velomi {
 namespace {
@@ -24,75 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-// A process started in the background, ended (and waited for) with the object.
-struct Child {
-  pid_t pid = -1;
-  explicit Child(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
-    pid = ::fork();
-    if (pid == 0) {
-      for (const std::string& e : environment) ::putenv(const_cast<char*>(e.c_str()));
-      std::vector<char*> argv;
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execvp(argv[0], argv.data());
-      ::_exit(127);
-    }
-  }
-  // The exit code, or -1 when it did not end within `limit`.
-  int Wait(std::chrono::milliseconds limit) {
-    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
-  ~Child() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-class XvfbWindow : public ::testing::Test {
+class XvfbWindow : public test::XvfbTest {
  protected:
-  void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "Xvfb, xdotool or import missing";
-    display_ = ":" + std::to_string(200 + ::getpid() % 500);
-    xvfb_ = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", display_, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-    const fs::path socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
-  }
-
-  // Runs xdotool (or another X tool) on the test's display; its standard output.
-  std::string X(const std::string& command) {
-    const std::string line = "DISPLAY=" + display_ + " " + command + " 2>/dev/null";
-    std::string out;
-    if (std::FILE* p = ::popen(line.c_str(), "r")) {
-      char buffer[256];
-      while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
-      ::pclose(p);
-    }
-    return out;
-  }
-
-  // The window's contents (ARGB rows), through ImageMagick's import.
-  test::PngFile Capture(const fs::path& file) {
-    X("import -window " + window_ + " png24:" + file.string());
-    return test::ReadPng(file.string());
-  }
-
-  std::string display_;
-  std::string window_;
-  std::unique_ptr<Child> xvfb_;
+  XvfbWindow() : XvfbTest(200) {}
 };
 
 // The strip's rows of a capture hold text: pixels of its light text colour.
@@ -116,15 +48,10 @@ TEST_F(XvfbWindow, DragZoomsStripTalksCtrlSSavesAltLeftGoesBack) {
   test::TempFolder folder;
   for (const auto& e : fs::directory_iterator(fs::path(VELOMI_SOURCE_DIR) / "data"))
     if (e.path().extension() != ".py") fs::copy_file(e.path(), folder.path() / e.path().filename());
-  Child velomi({test::TestBinary(), "--dir", folder.path().string(), "--scale", "1", "--threads", "2", "--state-dump",
-                (folder.path() / "state.json").string()},
-               {"DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"});  // X11 and D-Bus keep a little
-  for (int i = 0; i < 100 && window_.empty(); ++i) {
-    window_ = X("xdotool search --onlyvisible --name velomi");
-    if (const auto nl = window_.find('\n'); nl != std::string::npos) window_.resize(nl);
-    if (window_.empty()) std::this_thread::sleep_for(100ms);
-  }
-  ASSERT_FALSE(window_.empty()) << "no window";
+  test::Child velomi({test::TestBinary(), "--dir", folder.path().string(), "--scale", "1", "--threads", "2",
+                      "--state-dump", (folder.path() / "state.json").string()},
+                     WindowEnvironment());
+  ASSERT_TRUE(FindWindow("velomi")) << "no window";
   X("xdotool windowfocus --sync " + window_);
   std::this_thread::sleep_for(500ms);
   const std::string geometry = X("xdotool getwindowgeometry " + window_);
@@ -208,15 +135,10 @@ TEST_F(XvfbWindow, DragShowsItsBoxWheelZoomsOutDeleteAsks) {
     if (e.path().extension() != ".py") fs::copy_file(e.path(), folder.path() / e.path().filename());
   fs::copy_file(fs::path(VELOMI_SOURCE_DIR) / "tests/golden/scenarios/fractal-chooser/files/1.fid",
                 folder.path() / "1.fid");
-  Child velomi({test::TestBinary(), "--dir", folder.path().string(), "--scale", "1", "--threads", "2", "--poster",
-                "320x240", "--state-dump", (folder.path() / "state.json").string()},
-               {"DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"});
-  for (int i = 0; i < 100 && window_.empty(); ++i) {
-    window_ = X("xdotool search --onlyvisible --name velomi");
-    if (const auto nl = window_.find('\n'); nl != std::string::npos) window_.resize(nl);
-    if (window_.empty()) std::this_thread::sleep_for(100ms);
-  }
-  ASSERT_FALSE(window_.empty()) << "no window";
+  test::Child velomi({test::TestBinary(), "--dir", folder.path().string(), "--scale", "1", "--threads", "2", "--poster",
+                      "320x240", "--state-dump", (folder.path() / "state.json").string()},
+                     WindowEnvironment());
+  ASSERT_TRUE(FindWindow("velomi")) << "no window";
   X("xdotool windowfocus --sync " + window_);
   std::this_thread::sleep_for(500ms);
 

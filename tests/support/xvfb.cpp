@@ -1,0 +1,88 @@
+#include "support/xvfb.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace velomi::test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+Child::Child(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+  pid = ::fork();
+  if (pid == 0) {
+    for (const std::string& e : environment) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+}
+
+int Child::Wait(std::chrono::milliseconds limit) {
+  for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      pid = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return -1;
+}
+
+Child::~Child() {
+  if (pid > 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+}
+
+void XvfbTest::SetUp() {
+  if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "Xvfb, xdotool or import missing";
+  display_ = ":" + std::to_string(firstDisplay_ + ::getpid() % 500);
+  xvfb_ = std::make_unique<Child>(
+      std::vector<std::string>{"Xvfb", display_, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+  const fs::path socket = "/tmp/.X11-unix/X" + display_.substr(1);
+  for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
+}
+
+std::string XvfbTest::X(const std::string& command) {
+  const std::string line = "DISPLAY=" + display_ + " " + command + " 2>/dev/null";
+  std::string out;
+  if (std::FILE* p = ::popen(line.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+    ::pclose(p);
+  }
+  return out;
+}
+
+bool XvfbTest::FindWindow(const std::string& name) {
+  for (int i = 0; i < 100 && window_.empty(); ++i) {
+    window_ = X("xdotool search --onlyvisible --name '" + name + "'");
+    if (const auto nl = window_.find('\n'); nl != std::string::npos) window_.resize(nl);
+    if (window_.empty()) std::this_thread::sleep_for(100ms);
+  }
+  return !window_.empty();
+}
+
+PngFile XvfbTest::Capture(const fs::path& file) {
+  X("import -window " + window_ + " png24:" + file.string());
+  return ReadPng(file.string());
+}
+
+std::vector<std::string> XvfbTest::WindowEnvironment() const {
+  return {"DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"};
+}
+
+}  // namespace velomi::test
