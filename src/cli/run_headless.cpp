@@ -1,12 +1,13 @@
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/input_file.h"
 #include "cli/messages.h"
 #include "cli/run.h"
+#include "cli/window_exports.h"
 #include "core/state_dump.h"
 #include "host/gesture_host.h"
 #include "platform/screenshot.h"
@@ -20,38 +21,15 @@ namespace {
 
 std::string Absolute(const std::string& path) { return std::filesystem::absolute(path).string(); }
 
-// Reads at most `limit` + 1 bytes, once (a pipe works), so that a longer file is told from one of
-// the limit's length.
-bool ReadAtMost(const std::string& path, std::size_t limit, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.resize(limit + 1);
-  in.read(out.data(), static_cast<std::streamsize>(out.size()));
-  if (in.bad()) return false;
-  out.resize(static_cast<std::size_t>(in.gcount()));
-  return true;
-}
-
 }  // namespace
 
 int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   const Language language = o.lang.value_or(Language::kSwedish);
-  // A file option with an empty name ("--screenshot=") names no file: a command-line mistake.
-  const std::pair<const char*, const std::optional<std::string>*> files[] = {
-      {"--keys-file", &o.keysFile},   {"--screenshot", &o.screenshot},  {"--text-dump", &o.textDump},
-      {"--state-dump", &o.stateDump}, {"--status-dump", &o.statusDump},
-  };
-  for (const auto& [option, value] : files) {
-    if (*value && (*value)->empty()) {
-      std::fprintf(stderr, "velomi: %s\n%s\n", CliText(language, CliMessage::kNeedsValue, {option}).c_str(),
-                   CliText(language, CliMessage::kTryHelp).c_str());
-      return kExitMistake;
-    }
-  }
   std::string scriptText;
   if (o.keysFile) {
-    if (!ReadAtMost(*o.keysFile, kKeyScriptLimit, scriptText)) {
-      std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kCannotReadScript, {*o.keysFile}).c_str());
+    if (const auto why = ReadInputFile(*o.keysFile, kKeyScriptLimit, language, scriptText)) {
+      std::fprintf(stderr, "velomi: %s\n",
+                   CliText(language, CliMessage::kCannotReadScript, {*o.keysFile, *why}).c_str());
       return kExitMistake;
     }
     if (scriptText.size() > kKeyScriptLimit) {
@@ -79,7 +57,15 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   if (const int code = EnterWorkFolder(o); code != kExitDone) return code;
 
   ScriptedFrontEnd frontEnd(std::move(script), o.patience.value_or(ScriptedFrontEnd::kDefaultPatience));
-  host::GestureLayer layer(frontEnd, HostOptionsOf(o));
+  host::HostOptions hostOptions = HostOptionsOf(o);
+  // Ctrl+P and Ctrl+G only with --poster: without a display there is no poster size to take.
+  std::optional<WindowExports> exports;
+  if (o.poster) {
+    exports.emplace(language, o.poster->first, o.poster->second, false);
+    hostOptions.startExport = [&exports](bool gif, const ProgramState& view) { return exports->Start(gif, view); };
+    hostOptions.exportNews = [&exports]() { return exports->News(); };
+  }
+  host::GestureLayer layer(frontEnd, hostOptions);
   ProgramState s;
   layer.Observe(s);
   layer.AllowLoad(s);

@@ -14,7 +14,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
+#include "cli/input_file.h"
 #include "colour/palette.h"
 #include "core/arith.h"
 #include "core/startup.h"
@@ -54,30 +56,11 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-// Reads at most `limit` bytes; false when the file cannot be opened or read.
+// Reads at most `limit` + 1 bytes; false when the file cannot be opened or read.
 bool ReadSome(const std::string& path, std::size_t limit, std::string& out, std::string& why) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    why = Say(CliMessage::kNoSuchFile);
-    return false;
-  }
-  if (fs::is_directory(path, ec)) {
-    why = Say(CliMessage::kFolderNotFile);
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    why = std::strerror(errno);
-    return false;
-  }
-  out.resize(limit + 1);
-  in.read(out.data(), static_cast<std::streamsize>(limit + 1));
-  if (in.bad()) {
-    why = Say(CliMessage::kCannotBeRead);
-    return false;
-  }
-  out.resize(static_cast<std::size_t>(in.gcount()));
-  return true;
+  const std::optional<std::string> problem = ReadInputFile(path, limit, gToolLanguage, out);
+  if (problem) why = *problem;
+  return !problem;
 }
 
 }  // namespace
@@ -161,19 +144,11 @@ std::array<std::uint8_t, 768> EightBitColours(const PaletteStore& p) {
 }
 
 void ParseSize(const std::string& option, const std::string& text, int& width, int& height) {
-  const auto x = text.find_first_of("xX");
-  const std::string limit = std::to_string(kLargestSide);
-  if (x == std::string::npos) throw Fail(CliMessage::kSizeNeedsForm, {option, limit, text});
-  auto side = [&](const std::string& part, CliMessage outOfRange) {
-    long long v = 0;
-    const char* end = part.data() + part.size();
-    auto [ptr, ec] = std::from_chars(part.data(), end, v);
-    if (part.empty() || ec != std::errc() || ptr != end) throw Fail(CliMessage::kSizeNeedsForm, {option, limit, text});
-    if (v < 1 || v > kLargestSide) throw Fail(outOfRange, {option, part, limit});
-    return static_cast<int>(v);
-  };
-  width = side(text.substr(0, x), CliMessage::kSizeWidthOutOfRange);
-  height = side(text.substr(x + 1), CliMessage::kSizeHeightOutOfRange);
+  try {
+    std::tie(width, height) = ParseSides(option, text, kLargestSide);
+  } catch (const UsageError& e) {
+    throw ToolMistake(e);
+  }
 }
 
 void ResizePlaneView(ProgramState& s, int width, int height) {

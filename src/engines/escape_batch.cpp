@@ -141,8 +141,11 @@ class Lanes {
           const auto left = static_cast<std::uint16_t>(maxIter - n_[l]);
           budget = std::min<std::uint32_t>(budget, left == 0 ? 65536u : left);
         }
-        const std::uint32_t rounds =
-            S == Shape::kQuadratic ? quadratic_lanes::Iterate(f_, budget) : quadratic_lanes::IterateHelix(f_, budget);
+        std::uint32_t rounds = 0;
+        if constexpr (S == Shape::kQuadratic)
+          rounds = quadratic_lanes::Iterate(f_, budget);
+        else
+          rounds = quadratic_lanes::IterateHelix(f_, budget);
         for (int l = 0; l < L; ++l) {
           if (f_.live[l] == 0) continue;
           if (f_.pending[l] != 0) {
@@ -302,9 +305,9 @@ bool OnVectors(bool helix = false) {
   // Beside the x87 lanes they are faster only with 512-bit vectors, and the Dubbelhelix's not even
   // there (make bench shows both).
   return !helix && quadratic_lanes::Wide();
-#elif defined(__x86_64__)
+#elif defined(__x86_64__) || defined(__wasm_simd128__)
   (void)helix;
-  return true;  // faster than the single software step from SSE4 on
+  return true;  // faster than the single software step from SSE4 on, and on WebAssembly's vectors
 #else
   (void)helix;
   // Not measured on an ARM64 processor (under the emulator the single step is the faster), so not
@@ -331,7 +334,7 @@ bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, E
     return Lanes<L, Shape::kQuadratic>(v, points, count, out).Run(cancel);
   }
   if (shape == EscapeShape::kDoubleHelix) {
-    if constexpr (quadratic_lanes::kBuilt) {
+    if constexpr (quadratic_lanes::kHelixBuilt) {
       if (OnVectors(true)) return HelixBlockLanes(v, points, count, out).Run(cancel);
     }
 #if !VELOMI_NATIVE_EXT

@@ -4,8 +4,8 @@
 // the single step's (soft_quadratic::Step, soft_helix::Step) wherever the vector step applies to
 // the lane; the others are left to the caller.
 //
-// Built where Highway is found (kBuilt); elsewhere the functions are absent and the lanes keep the
-// single step.
+// Built where Highway is found (kBuilt), and for WebAssembly's 128-bit vectors without it
+// (quadratic_simd128.cpp); elsewhere the functions are absent and the lanes keep the single step.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,16 @@
 
 namespace velomi::quadratic_lanes {
 
-#if defined(VELOMI_HAVE_HWY)
+#if defined(VELOMI_HAVE_HWY) || defined(__wasm_simd128__)
 constexpr bool kBuilt = true;
 #else
 constexpr bool kBuilt = false;
+#endif
+// Whether the Dubbelhelix step is built on vectors too (with Highway only).
+#if defined(VELOMI_HAVE_HWY)
+constexpr bool kHelixBuilt = true;
+#else
+constexpr bool kHelixBuilt = false;
 #endif
 
 // The lanes of one block.

@@ -128,7 +128,7 @@ TEST_F(XvfbWindow, DragZoomsStripTalksCtrlSSavesAltLeftGoesBack) {
 // While a zoom drag is held the window draws the box it will give, in white on a black edge, over
 // the picture (never into the program's screen); the wheel towards the user over the finished
 // picture loads the view twice as large about the pointer; Delete in the fractal chooser asks, and
-// removes the saved view only on y.
+// removes the saved view only on y; Q on the setup screen asks while views are not saved.
 TEST_F(XvfbWindow, DragShowsItsBoxWheelZoomsOutDeleteAsks) {
   test::TempFolder folder;
   for (const auto& e : fs::directory_iterator(fs::path(VELOMI_SOURCE_DIR) / "data"))
@@ -202,7 +202,10 @@ TEST_F(XvfbWindow, DragShowsItsBoxWheelZoomsOutDeleteAsks) {
   std::this_thread::sleep_for(500ms);
   X("xdotool key o");
   std::this_thread::sleep_for(500ms);
+  // Q on the setup screen asks first: the wheel's and the drag's views are not saved.
   X("xdotool key q");
+  EXPECT_EQ(velomi.Wait(1s), -1) << "q ended the program with views not saved, without asking";
+  X("xdotool key y");
   EXPECT_EQ(velomi.Wait(20s), 0);
   const std::string state = test::ReadBytes(folder.path() / "state.json");
   EXPECT_NE(state.find("\"left\":-3.2890625,\"top\":2.6640625,\"step\":0.015625,"), std::string::npos)
@@ -220,6 +223,37 @@ TEST_F(XvfbWindow, DragShowsItsBoxWheelZoomsOutDeleteAsks) {
   const test::PngFile again = test::ReadPng((folder.path() / "again.png").string());
   EXPECT_TRUE(again.samples == poster.samples) << "the poster is not the view's picture";
   EXPECT_EQ(test::ReadBytes(folder.path() / "velomi-cycle-0001.gif").substr(0, 6), "GIF89a");
+}
+
+// PrintScreen that cannot write its file (a file-size limit of 2 KiB, as a full disc) says why in
+// one line in the run's language; nothing is left.
+TEST_F(XvfbWindow, APrintScreenThatCannotBeWrittenSaysWhyInTheRunsLanguage) {
+  test::TempFolder folder;
+  fs::copy_file(fs::path(VELOMI_SOURCE_DIR) / "data" / "VELOMI.PAL", folder.path() / "VELOMI.PAL");
+  const struct {
+    const char* lang;
+    const char* line;
+  } cases[] = {
+      {"en", "velomi: cannot write \"velomi-0001.png\": File too large\n"},
+      {"sv", "velomi: kan inte skriva \"velomi-0001.png\": filen skulle bli st\u00f6rre \u00e4n till\u00e5tet\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path err = folder.path() / (std::string("err-") + c.lang);
+    test::Child velomi({"bash", "-c", "ulimit -f 2 && exec \"$0\" \"$@\" 2>\"" + err.string() + "\"",
+                        test::TestBinary(), "--dir", folder.path().string(), "--scale", "1", "--lang", c.lang},
+                       WindowEnvironment());
+    window_.clear();
+    ASSERT_TRUE(FindWindow("velomi")) << "no window";
+    X("xdotool windowfocus --sync " + window_ + " key Print");
+    for (int i = 0; i < 50 && test::ReadBytes(err).empty(); ++i) std::this_thread::sleep_for(100ms);
+    X("xdotool key q");
+    EXPECT_EQ(velomi.Wait(20s), 0);
+    EXPECT_EQ(test::ReadBytes(err), c.line);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder.path()))
+      if (e.path().filename().string().rfind("err-", 0) != 0) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"VELOMI.PAL"});
+  }
 }
 
 }  // namespace
