@@ -417,6 +417,10 @@ void ExploreWindow::DrawHud() {
   if (IsDeep(shown)) {
     std::string re, im;
     CentreTexts(shown, re, im);
+    // Deep in, the digits run to thousands: the panel shows the first (Ctrl+S saves them all).
+    constexpr std::size_t kShownDigits = 120;
+    for (std::string* t : {&re, &im})
+      if (t->size() > kShownDigits) *t = t->substr(0, kShownDigits) + "...";
     ImGui::TextWrapped("%s: %s %s%si", t.centre, re.c_str(), im[0] == '-' ? "" : "+", im.c_str());
   } else {
     long double re = 0, im = 0;

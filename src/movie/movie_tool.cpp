@@ -626,8 +626,8 @@ int FilmFrames(const MovieArgs& a, int keys, std::optional<double> timed) {
 }
 
 long RotationSteps(int speed, double seconds) {
-  const i16 delay = RotationDelayOfKey(static_cast<u8>('0' + speed), kStartRotationDelay);
-  const double pauseMs = std::max(10, 2 * static_cast<int>(delay));
+  // One step a frame of velomi cycle's GIF, whose delay is the pause of the speed.
+  const double pauseMs = 10.0 * cli::CycleFrameDelay(speed);
   return static_cast<long>(std::floor(seconds * 1000.0 / pauseMs + 1e-9));
 }
 

@@ -10,6 +10,7 @@ extern "C" {
 }
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,7 +152,11 @@ struct PathCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> keys;  // file name, bytes
   std::vector<std::string> options;
+  bool asPng = false;  // the first keyframe given as velomi render's PNG of it
 };
+
+// A keyframe's .velomi text.
+std::string VelomiOf(const std::string& fid) { return view::VelomiText(view::ViewFromDefinitionLines(Lines(fid))); }
 
 #if VELOMI_HAVE_DEEP
 // Below the doubles' reach (a zoom from 10^-18 to 10^-20 wide at the tip of the filament at c = i)
@@ -203,6 +208,7 @@ TEST(MovieTool, EveryFrameIsTheRenderOfItsView) {
        {}},
       {"cycling", {{"a.fid", kWhole}, {"b.fid", kSeahorse}}, {"--cycle", "7"}},
       {"keyframe list", {{"list.velomi", KeyframeList({{0.0, kWhole}, {0.5, kSeahorse}, {2.0, kDeeper}})}}, {}},
+      {"a view PNG and a .velomi view", {{"a.fid", kWhole}, {"b.velomi", VelomiOf(kSeahorse)}}, {}, true},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,6 +217,10 @@ TEST(MovieTool, EveryFrameIsTheRenderOfItsView) {
     for (const auto& [name, bytes] : c.keys) {
       f.Write(name, bytes);
       args.push_back(name);
+    }
+    if (c.asPng) {
+      ASSERT_EQ(RunTool(f.work(), {"render", args[0], "-o", "a.png", "--quiet"}).code, 0);
+      args[0] = "a.png";
     }
     const ToolRun run =
         Movie(f, With(With(args, {"--frames", "1:8", "--frames-dir", "frames"}), With(kSmall, c.options)));
@@ -238,24 +248,46 @@ TEST(MovieTool, EveryFrameIsTheRenderOfItsView) {
       previousColours = colours;
     }
     EXPECT_EQ(coloursMoved, c.options.size() == 2 && c.options[0] == "--cycle");
-    if (std::string(c.name) == "zoom in") {
+    if (&c == &cases.front()) {
       // And the binary itself, on the first, a middle and the last frame.
       for (int n : {1, 5, 8}) {
         const std::string name = "frames/" + FrameFileName(n);
-        const ToolRun render = RunTool(f.work(), {"render", name, "-o", "r.png", "--force"});
+        const ToolRun render = RunTool(f.work(), {"render", name, "-o", "r.png", "--force", "--quiet"});
         ASSERT_EQ(render.code, 0) << render.err;
         EXPECT_EQ(test::ReadPng((f.work() / "r.png").string()).samples, Frame(f.work() / name).pixels) << name;
-        const ToolRun info = RunTool(f.work(), {"info", name});
-        EXPECT_NE(info.out.find("Drawn by:        the program's own engine"), std::string::npos) << info.out;
       }
+      const ToolRun info = RunTool(f.work(), {"info", "frames/" + FrameFileName(1)});
+      EXPECT_NE(info.out.find("Drawn by:        the program's own engine"), std::string::npos) << info.out;
+    }
+    if (c.options.size() == 2 && c.options[0] == "--cycle") {
+      // The colours of the frame at film time t are those velomi cycle shows at that time: its
+      // GIF's frame floor(t / delay).
+      const ToolRun cycle = RunTool(f.work(), {"cycle", "a.fid", "-o", "c.gif", "--speed", c.options[1], "--frames",
+                                               "60", "--size", "8x6", "--quiet"});
+      ASSERT_EQ(cycle.code, 0) << cycle.err;
+      int error = 0;
+      GifFileType* gif = DGifOpenFileName((f.work() / "c.gif").c_str(), &error);
+      ASSERT_NE(gif, nullptr);
+      ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+      GraphicsControlBlock control{};
+      ASSERT_EQ(DGifSavedExtensionToGCB(gif, 0, &control), GIF_OK);
+      ASSERT_GT(control.DelayTime, 0);
+      for (int n = 1; n <= kFrames; ++n) {
+        const int shown = (n - 1) * 100 / 4 / control.DelayTime;  // 4 frames a second
+        ASSERT_LT(shown, gif->ImageCount);
+        const ColorMapObject* map = gif->SavedImages[shown].ImageDesc.ColorMap;
+        ASSERT_NE(map, nullptr);
+        std::vector<std::uint8_t> expected;
+        for (int i = 0; i < 256; ++i)
+          expected.insert(expected.end(), {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+        const FramePicture frame = Frame(f.work() / "frames" / FrameFileName(n));
+        EXPECT_EQ(std::vector<std::uint8_t>(frame.colours.begin(), frame.colours.end()), expected) << "frame " << n;
+      }
+      DGifCloseFile(gif, &error);
     }
   }
 }
 
-// Every codec, in the container it is asked for or goes to by default: the film decodes to the
-// frames' count, size and rate, each lossy frame close to its own PNG (4:2:0 colour on a few
-// dozen pixels loses much) and closer to it than to any other, the lossless one exact. AV1 below 64
-// pixels a side is encoded by the encoder that takes such sizes.
 TEST(MovieTool, FilmsOfEveryCodecDecodeToTheirFrames) {
   UserFolder f;
   f.Write("a.fid", kWhole);
@@ -321,6 +353,64 @@ TEST(MovieTool, FilmsOfEveryCodecDecodeToTheirFrames) {
                                       gif->SavedImages[kFrames - 1].RasterBits + 48 * 36),
             last.pixels);
   DGifCloseFile(gif, &error);
+}
+
+// --preview: the same path at a quarter of each side, each frame about the same centre with the same
+// plane width as the full film's.
+TEST(MovieTool, APreviewIsTheSameFilmAQuarterTheSize) {
+  UserFolder f;
+  f.Write("a.fid", kWhole);
+  f.Write("b.fid", kSeahorse);
+  const std::vector<std::string> film = {"a.fid", "b.fid", "--size", "64x48", "--fps", "4", "--seconds", "2"};
+  ToolRun run = Movie(f, With(film, {"-o", "quick.mp4", "--preview", "--frames-dir", "quick"}));
+  ASSERT_EQ(run.code, 0) << run.err;
+  run = Movie(f, With(film, {"--frames", "1:8", "--frames-dir", "full"}));
+  ASSERT_EQ(run.code, 0) << run.err;
+  const Decoded d = Decode(f.work() / "quick.mp4");
+  EXPECT_EQ(d.width, 16);
+  EXPECT_EQ(d.height, 12);
+  EXPECT_EQ(d.rate.num, 4);
+  ASSERT_EQ(d.frames.size(), static_cast<std::size_t>(kFrames));
+  for (int n = 1; n <= kFrames; ++n) {
+    const ProgramState quick = cli::ReadView((f.work() / "quick" / FrameFileName(n)).string()).state;
+    const ProgramState full = cli::ReadView((f.work() / "full" / FrameFileName(n)).string()).state;
+    ASSERT_EQ(quick.width, 16);
+    const double width = full.step * full.width;
+    EXPECT_NEAR(quick.step * quick.width, width, 1e-9 * width) << "frame " << n;
+    EXPECT_NEAR(quick.left + quick.step * quick.width / 2, full.left + full.step * full.width / 2, 1e-9 * width);
+    EXPECT_NEAR(quick.top - quick.step * quick.height / 2, full.top - full.step * full.height / 2, 1e-9 * width);
+  }
+}
+
+// On a terminal a progress line tells the frame, the rate and the time left, then the tools' end line.
+TEST(MovieTool, OnATerminalAProgressLineTellsTheFrameTheRateAndTheTimeLeft) {
+  UserFolder f;
+  f.Write("a.fid", kWhole);
+  f.Write("b.fid", kSeahorse);
+  std::vector<std::string> args = With({"velomi", "--lang", "en", "movie", "a.fid", "b.fid", "-o", "z.mp4"}, kSmall);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string binary = test::TestBinary(), folder = f.work().string();
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<std::size_t>(got));
+  close(terminal);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+  EXPECT_NE(shown.find("\rframe 8 of 8, "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" frames/s, 0:00 left"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("z.mp4: 8 frames of 48 x 36 at 4 frames a second"), std::string::npos) << shown;
 }
 
 TEST(MovieTool, FramesSpreadOverParallelWorkersAssembleToTheSameFilm) {
