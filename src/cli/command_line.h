@@ -5,7 +5,8 @@
 // walks the arguments against the rows of the global options (`GlobalRows`, taken by every
 // command) and of the command's own. "--name VALUE", "--name=VALUE" and flags are read; a word
 // that starts with '-' and names no row is an unknown option, any other word goes to the command.
-// Mistakes are thrown as UsageError, worded by the command in its language.
+// No option takes an empty value. Mistakes are thrown as UsageError, worded by the command in its
+// language.
 //
 // The global options (--lang, --dir, --user-folder, --threads) may also stand before a tool's
 // name: `velomi --lang en info 1.fid` runs `info 1.fid --lang en` (see SubcommandCommandLine).
@@ -166,6 +167,9 @@ ReadSummary ReadCommandLine(std::initializer_list<std::span<const OptionRow<Args
       throw UsageError(CliMessage::kTakesNoValue, {arg});
     }
     row->apply(a, arg, value);
+    // No option takes an empty value ("--state-dump=", "-o ''"): the row's own check speaks first
+    // (--dir needs a folder, --threads a whole number), else it needs a value.
+    if (row->takesValue && value.empty()) throw UsageError(CliMessage::kNeedsValue, {arg});
     seen.windowOption = seen.windowOption || row->scope == OptionScope::Window;
     seen.headlessOption = seen.headlessOption || row->scope == OptionScope::Headless;
     if (row->stops) {

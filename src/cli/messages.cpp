@@ -37,7 +37,7 @@ constexpr Table kEnglish = {
         "--headless needs --keys SCRIPT or --keys-file FILE",
         "cannot work in \"{0}\": {1}",
         "--user-folder needs HOME or XDG_DATA_HOME to be set",
-        "cannot read the key script \"{0}\"",
+        "cannot read the key script \"{0}\": {1}",
         "cannot write \"{0}\"",
         "no window could be opened (velomi --headless runs without one)",
         "this build has no window (built without SDL2); use velomi --headless",
@@ -88,10 +88,8 @@ constexpr Table kEnglish = {
         "green",
         "blue",
         // The picture tools.
-        "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--threads N]\n"
-        "                     [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--deep] [--limit N|auto]\n"
-        "                     [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
+        "                     [--threads N] [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "VIEW is a saved view (.fid) or a PNG written by velomi. Without --size the picture has the\n"
         "view's own size and is the picture the program draws, colour number for colour number; with\n"
         "--size it shows the same plane width (the left and top edges kept) at WxH pixels (each side\n"
@@ -273,7 +271,7 @@ constexpr Table kSwedish = {
         "--headless behöver --keys SKRIPT eller --keys-file FIL",
         "kan inte arbeta i \"{0}\": {1}",
         "--user-folder behöver HOME eller XDG_DATA_HOME",
-        "kan inte läsa tangentskriptet \"{0}\"",
+        "kan inte läsa tangentskriptet \"{0}\": {1}",
         "kan inte skriva \"{0}\"",
         "inget fönster kunde öppnas (velomi --headless körs utan fönster)",
         "den här versionen har inget fönster (byggd utan SDL2); använd velomi --headless",
@@ -324,10 +322,8 @@ constexpr Table kSwedish = {
         "grönt",
         "blått",
         // Bildverktygen.
-        "Användning: velomi render VY -o UT.png [--size BxH] [--palette FIL] [--rgb] [--threads N]\n"
-        "                          [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "Användning: velomi render VY -o UT.png [--size BxH] [--palette FIL] [--rgb] [--deep] [--limit N|auto]\n"
-        "                          [--threads N] [--points N] [--seed N] [--quiet] [--lang sv|en]\n"
+        "                          [--threads N] [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "VY är en sparad vy (.fid) eller en PNG som velomi har skrivit. Utan --size får bilden vyns\n"
         "egen storlek och är den bild programmet ritar, färgnummer för färgnummer; med --size visar\n"
         "den samma bredd i planet (vänster- och överkanten behålls) med BxH bildpunkter (varje sida\n"

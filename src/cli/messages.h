@@ -31,7 +31,7 @@ enum class CliMessage : std::uint8_t {
   kHeadlessNeedsKeys,
   kCannotWorkIn,  // {0} the folder, {1} why
   kUserFolderNeedsHome,
-  kCannotReadScript,  // {0} the file
+  kCannotReadScript,  // {0} the file, {1} why
   kCannotWrite,       // {0} the file
   kNoWindow,
   kNoWindowInBuild,

@@ -1,10 +1,10 @@
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/input_file.h"
 #include "cli/messages.h"
 #include "cli/run.h"
 #include "core/state_dump.h"
@@ -20,38 +20,15 @@ namespace {
 
 std::string Absolute(const std::string& path) { return std::filesystem::absolute(path).string(); }
 
-// Reads at most `limit` + 1 bytes, once (a pipe works), so that a longer file is told from one of
-// the limit's length.
-bool ReadAtMost(const std::string& path, std::size_t limit, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.resize(limit + 1);
-  in.read(out.data(), static_cast<std::streamsize>(out.size()));
-  if (in.bad()) return false;
-  out.resize(static_cast<std::size_t>(in.gcount()));
-  return true;
-}
-
 }  // namespace
 
 int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   const Language language = o.lang.value_or(Language::kSwedish);
-  // A file option with an empty name ("--screenshot=") names no file: a command-line mistake.
-  const std::pair<const char*, const std::optional<std::string>*> files[] = {
-      {"--keys-file", &o.keysFile},   {"--screenshot", &o.screenshot},  {"--text-dump", &o.textDump},
-      {"--state-dump", &o.stateDump}, {"--status-dump", &o.statusDump},
-  };
-  for (const auto& [option, value] : files) {
-    if (*value && (*value)->empty()) {
-      std::fprintf(stderr, "velomi: %s\n%s\n", CliText(language, CliMessage::kNeedsValue, {option}).c_str(),
-                   CliText(language, CliMessage::kTryHelp).c_str());
-      return kExitMistake;
-    }
-  }
   std::string scriptText;
   if (o.keysFile) {
-    if (!ReadAtMost(*o.keysFile, kKeyScriptLimit, scriptText)) {
-      std::fprintf(stderr, "velomi: %s\n", CliText(language, CliMessage::kCannotReadScript, {*o.keysFile}).c_str());
+    if (const auto why = ReadInputFile(*o.keysFile, kKeyScriptLimit, language, scriptText)) {
+      std::fprintf(stderr, "velomi: %s\n",
+                   CliText(language, CliMessage::kCannotReadScript, {*o.keysFile, *why}).c_str());
       return kExitMistake;
     }
     if (scriptText.size() > kKeyScriptLimit) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/input_file.h"
 #include "colour/palette.h"
 #include "core/arith.h"
 #include "core/startup.h"
@@ -54,30 +55,11 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-// Reads at most `limit` bytes; false when the file cannot be opened or read.
+// Reads at most `limit` + 1 bytes; false when the file cannot be opened or read.
 bool ReadSome(const std::string& path, std::size_t limit, std::string& out, std::string& why) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    why = Say(CliMessage::kNoSuchFile);
-    return false;
-  }
-  if (fs::is_directory(path, ec)) {
-    why = Say(CliMessage::kFolderNotFile);
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    why = std::strerror(errno);
-    return false;
-  }
-  out.resize(limit + 1);
-  in.read(out.data(), static_cast<std::streamsize>(limit + 1));
-  if (in.bad()) {
-    why = Say(CliMessage::kCannotBeRead);
-    return false;
-  }
-  out.resize(static_cast<std::size_t>(in.gcount()));
-  return true;
+  const std::optional<std::string> problem = ReadInputFile(path, limit, gToolLanguage, out);
+  if (problem) why = *problem;
+  return !problem;
 }
 
 }  // namespace

@@ -31,6 +31,11 @@ inline std::int64_t ExponentOf(double v) {
   return std::ilogb(v);  // a subnormal
 }
 
+// Exponents are held within +-2^40: a number below 2^-(2^40), far smaller than any view's pixel
+// (a Julia orbit squared again and again gets there), is 0, and one above 2^(2^40), far past any
+// escape, stays there. Sums and differences of two exponents, and twice one, then never overflow.
+inline constexpr std::int64_t kExponentBound = std::int64_t{1} << 40;
+
 // A real m * 2^e with 1 <= |m| < 2, or m = 0 (then e = 0).
 struct Fe {
   double m = 0;
@@ -43,7 +48,10 @@ struct Fe {
   }
   static Fe Of(double m, std::int64_t e) {
     Fe f = Of(m);
-    if (f.m != 0) f.e += e;
+    if (f.m == 0) return f;
+    f.e += e;
+    if (f.e < -kExponentBound) return {};
+    if (f.e > kExponentBound) f.e = kExponentBound;
     return f;
   }
   double ToDouble() const { return m == 0 ? 0.0 : Scale(m, e); }
@@ -97,6 +105,12 @@ struct Cfe {
         im = std::ldexp(im, static_cast<int>(-k));
       }
       e += k;
+    }
+    if (e < -kExponentBound) {
+      re = im = 0;
+      e = 0;
+    } else if (e > kExponentBound) {
+      e = kExponentBound;
     }
   }
   static Cfe Of(double re, double im, std::int64_t e = 0) {

@@ -49,7 +49,7 @@ std::vector<Event> ParseEvents(std::string_view text, const std::string& name, L
     at = end + 1;
     ++number;
     const auto fail = [&](const std::string& problem) {
-      return cli::ToolError{name + ":" + std::to_string(number) + ": " + problem, 2};
+      return cli::ToolError{cli::ShownText(name) + ":" + std::to_string(number) + ": " + problem, 2};
     };
     if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     std::istringstream words(line);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/input_file.h"
 #include "cli/tools.h"
 #include "cli/view_tools.h"
 #include "core/kinds.h"
@@ -153,11 +154,8 @@ int RunHeadless(const ExploreArgs& args, Language language) {
   const ExploreTexts& t = Texts(language);
   std::string text;
   {
-    std::ifstream in(*args.events, std::ios::binary);
-    if (!in) throw cli::ToolError{Fill(t.cannotRead, *args.events), 2};
-    text.resize(kLargestScript + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (const auto why = cli::ReadInputFile(*args.events, kLargestScript, language, text))
+      throw cli::ToolError{Fill(t.cannotRead, *args.events) + ": " + *why, 2};
     if (text.size() > kLargestScript) throw cli::ToolError{Fill(t.cannotRead, *args.events), 2};
   }
   const std::vector<Event> events = ParseEvents(text, *args.events, language);

@@ -1,10 +1,16 @@
 #include "explore/session.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <system_error>
 
+#include "cli/input_file.h"
+#include "cli/messages.h"
 #include "cli/palette_formats.h"
 #include "cli/view_tools.h"
 #include "colour/palette.h"
@@ -145,17 +151,12 @@ std::optional<std::string> Session::ImportPalette(const std::string& path) {
   constexpr std::size_t kLargestPaletteFile = 1 << 20;
   const ExploreTexts& t = Texts(options_.language);
   const std::string name = fs::path(path).filename().string();
-  const std::string quoted = "\"" + path + "\"";
-  std::string bytes(kLargestPaletteFile + 1, '\0');
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  std::error_code ec;
-  if (!f || fs::is_directory(path, ec)) {
-    if (f) std::fclose(f);
-    note_ = Fill(t.cannotRead, path);
+  const std::string quoted = "\"" + cli::ShownText(path) + "\"";
+  std::string bytes;
+  if (const auto why = cli::ReadInputFile(path, kLargestPaletteFile, options_.language, bytes)) {
+    note_ = Fill(t.cannotRead, path) + ": " + *why;
     return note_;
   }
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-  std::fclose(f);
   if (const auto format = cli::FormatOfName(name)) {
     if (bytes.size() > kLargestPaletteFile) {
       note_ = quoted + ": " + t.noPalette;
@@ -311,8 +312,28 @@ std::string Session::SaveView(const fs::path& folder) {
   return {};
 }
 
+namespace {
+
+// The folder held for one program at a time while a file of it is read and written anew: two
+// explorers appending to one list at once each keep what the other added.
+struct FolderLock {
+  int fd = -1;
+  explicit FolderLock(const fs::path& folder)
+      : fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd >= 0) ::flock(fd, LOCK_EX);
+  }
+  ~FolderLock() {
+    if (fd >= 0) ::close(fd);  // the lock goes with the descriptor
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+};
+
+}  // namespace
+
 std::string Session::AppendKeyframe(const fs::path& folder) {
   const fs::path path = folder / kKeyframeFile;
+  const FolderLock lock(folder);
   try {
     std::vector<view::Keyframe> keyframes;
     std::error_code ec;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "cli/messages.h"
+
 namespace velomi::explore {
 
 namespace {
@@ -113,7 +115,8 @@ const ExploreTexts& Texts(Language language) { return language == Language::kEng
 std::string Fill(const char* pattern, const std::string& arg) {
   std::string s = pattern;
   const auto at = s.find("{0}");
-  if (at != std::string::npos) s.replace(at, 3, arg);
+  // The argument is a word of a script or a file's name: outside bytes, shown as the tools show them.
+  if (at != std::string::npos) s.replace(at, 3, cli::ShownText(arg));
   return s;
 }
 

@@ -549,7 +549,7 @@ int ExploreWindow::Run() {
 int RunWindow(const ExploreArgs& args, Language language) {
   const ExploreTexts& t = Texts(language);
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw cli::ToolError{t.noWindow, cli::kExitTrouble};
+  if (sdl::InitVideo() != 0) throw cli::ToolError{t.noWindow, cli::kExitTrouble};
   const char* driver = SDL_GetCurrentVideoDriver();
   if (sdl::InvisibleDriverNotAskedFor(driver, SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

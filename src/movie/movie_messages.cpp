@@ -11,7 +11,8 @@ using Patterns = std::array<const char*, static_cast<std::size_t>(MovieMessage::
 constexpr Patterns kEnglish = {
     "Usage: velomi movie KEY1 KEY2 [KEY3 ...] -o FILM [--size WxH] [--fps N] [--seconds S | --per-key S]\n"
     "                    [--cycle 0..9] [--codec h264|vp9|av1|ffv1] [--quality Q] [--limit auto|keys]\n"
-    "                    [--palette FILE] [--frames-dir DIR] [--threads N] [--preview] [--quiet] [--lang sv|en]\n"
+    "                    [--palette FILE] [--frames-dir DIR] [--threads N] [--preview] [--quiet] [--force]\n"
+    "                    [--lang sv|en]\n"
     "       velomi movie KEY1 KEY2 ... --frames A:B[:S] --frames-dir DIR [options as above]\n"
     "       velomi movie --assemble DIR -o FILM [--codec C] [--quality Q] [--quiet]\n"
     "A zoom film through the keyframes (saved views: .fid files or PNGs written by velomi). Between\n"
@@ -23,7 +24,8 @@ constexpr Patterns kEnglish = {
     "colours as colour cycling at that speed does. --preview makes a quick film a quarter the size.\n"
     "The frames are kept in --frames-dir (by default FILM.frames, removed when the film is done);\n"
     "a frame already there with the right view is not drawn again. --frames A:B[:S] draws only frames\n"
-    "A to B (from 1; every S-th) into --frames-dir; --assemble encodes a folder of all the frames.\n",
+    "A to B (from 1; every S-th) into --frames-dir; --assemble encodes a folder of all the frames.\n"
+    "An existing FILM is replaced only with --force.\n",
     "a film needs at least two keyframes",
     "give -o FILM, or --frames A:B with --frames-dir DIR",
     "{0}: a film ends in .mp4, .mkv, .webm, .mov or .gif",
@@ -61,7 +63,7 @@ constexpr Patterns kSwedish = {
     "Användning: velomi movie NYCKEL1 NYCKEL2 [NYCKEL3 ...] -o FILM [--size BxH] [--fps N]\n"
     "                    [--seconds S | --per-key S] [--cycle 0..9] [--codec h264|vp9|av1|ffv1]\n"
     "                    [--quality Q] [--limit auto|keys] [--palette FIL] [--frames-dir MAPP]\n"
-    "                    [--threads N] [--preview] [--quiet] [--lang sv|en]\n"
+    "                    [--threads N] [--preview] [--quiet] [--force] [--lang sv|en]\n"
     "       velomi movie NYCKEL1 NYCKEL2 ... --frames A:B[:S] --frames-dir MAPP [flaggor som ovan]\n"
     "       velomi movie --assemble MAPP -o FILM [--codec C] [--quality Q] [--quiet]\n"
     "En zoomfilm genom nyckelbilderna (sparade vyer: .fid-filer eller PNG-filer från velomi). Mellan\n"
@@ -73,7 +75,8 @@ constexpr Patterns kSwedish = {
     "hastigheten gör. --preview gör en snabb film i en fjärdedels storlek. Bilderna sparas i\n"
     "--frames-dir (om inget anges FILM.frames, som tas bort när filmen är klar); en bild som redan\n"
     "finns där med rätt vy ritas inte igen. --frames A:B[:S] ritar bara bild A till B (från 1; var\n"
-    "S:e) i --frames-dir; --assemble kodar en mapp med alla bilderna.\n",
+    "S:e) i --frames-dir; --assemble kodar en mapp med alla bilderna. En FILM som redan finns\n"
+    "ersätts bara med --force.\n",
     "en film behöver minst två nyckelbilder",
     "ange -o FILM, eller --frames A:B med --frames-dir MAPP",
     "{0}: en film slutar på .mp4, .mkv, .webm, .mov eller .gif",

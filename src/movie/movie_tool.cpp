@@ -347,7 +347,8 @@ int Assemble(const MovieArgs& a) {
     throw Fail(MovieMessage::kFramesMissing, {Quoted(dir), NumberList(missing), std::to_string(film->frames)});
 
   const FilmSettings settings = CheckedSettings(a, width, height, film->fps);
-  cli::OutputFile out(a.output);
+  if (!a.force) cli::RefuseExistingOutput(a.output);
+  cli::OutputFile out(a.output, a.force ? Replace::kRegularFile : Replace::kNever);
   std::unique_ptr<FilmWriter> writer = OpenFilm(out.TempPath(), a.output, settings);
   FrameProgress progress({1, film->frames, 1}, a.quiet);
   bool ok = true;
@@ -364,7 +365,7 @@ int Assemble(const MovieArgs& a) {
     if (!ok) throw Fail(MovieMessage::kEncoderFailed, {Quoted(a.output), frames.Problem()}, 1);
   }
   if (!writer->Finish()) throw Fail(MovieMessage::kEncoderFailed, {Quoted(a.output), writer->Problem()}, 1);
-  if (!out.Commit()) throw cli::Fail(CliMessage::kCannotBeWritten, {Quoted(a.output)}, 1);
+  out.CommitOrFail();
   progress.Finish(Say(MovieMessage::kFilmMade, {a.output, std::to_string(film->frames), std::to_string(width),
                                                 std::to_string(height), std::to_string(film->fps)}));
   return 0;
@@ -387,7 +388,9 @@ int MakeFilm(const MovieArgs& a) {
       times.push_back(*k.seconds);
     }
   }
-  const auto [width, height] = FilmSize(a);
+  // Named ints, not a structured binding: the frame lambdas below capture them.
+  const std::pair<int, int> size = FilmSize(a);
+  const int width = size.first, height = size.second;
   const int frames = FilmFrames(a, static_cast<int>(keys.size()),
                                 times.empty() ? std::nullopt : std::optional<double>(times.back() - times.front()));
   const FrameRange range = a.frames.value_or(FrameRange{1, frames, 1});
@@ -415,7 +418,10 @@ int MakeFilm(const MovieArgs& a) {
   const FilmPath path(views, times, frames, a.fps);
 
   std::optional<cli::OutputFile> out;
-  if (settings) out.emplace(a.output);
+  if (settings) {
+    if (!a.force) cli::RefuseExistingOutput(a.output);
+    out.emplace(a.output, a.force ? Replace::kRegularFile : Replace::kNever);
+  }
   // The frames folder: the one given, else one beside the film that goes when the film is done.
   const bool ownFolder = !a.framesDir;
   const std::string dir = a.framesDir ? *a.framesDir : a.output + ".frames";
@@ -481,7 +487,7 @@ int MakeFilm(const MovieArgs& a) {
   }
   if (writer) {
     if (!writer->Finish()) throw Fail(MovieMessage::kEncoderFailed, {Quoted(a.output), writer->Problem()}, 1);
-    if (!out->Commit()) throw cli::Fail(CliMessage::kCannotBeWritten, {Quoted(a.output)}, 1);
+    out->CommitOrFail();
     if (ownFolder) {
       std::error_code ec;
       for (int number = 1; number <= frames; ++number) fs::remove(fs::path(dir) / FrameFileName(number), ec);
@@ -583,6 +589,7 @@ const Row kMovieRows[] = {
     {"--assemble", "", true, kAny, nullptr, [](MovieArgs& a, V, V v) { a.assemble = v; }, {"DIR", "MAPP"}},
     {"--preview", "", false, kAny, nullptr, [](MovieArgs& a, V, V) { a.preview = true; }},
     cli::kQuietRow<MovieArgs>,
+    {"--force", "", false, kAny, nullptr, [](MovieArgs& a, V, V) { a.force = true; }},
 };
 
 }  // namespace

@@ -34,6 +34,7 @@ struct MovieArgs : cli::ToolArgs {
   std::optional<FrameRange> frames;
   std::optional<std::string> assemble;
   bool preview = false, quiet = false;
+  bool force = false;  // an existing FILM may be replaced
   cli::PictureOptions picture;
 };
 

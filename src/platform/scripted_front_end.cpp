@@ -8,11 +8,17 @@
 namespace velomi {
 
 ScriptedFrontEnd::ScriptedFrontEnd(std::vector<ScriptItem> script, std::int64_t patience)
-    : queue_(script.begin(), script.end()), patience_(patience < 0 ? 0 : patience) {}
+    : queue_(std::move(script)), patience_(patience < 0 ? 0 : patience) {}
 
-void ScriptedFrontEnd::Append(const std::vector<ScriptItem>& items) {
-  queue_.insert(queue_.end(), items.begin(), items.end());
+void ScriptedFrontEnd::Queue::push_front(ScriptItem item) {
+  if (head_ > 0) {
+    items_[--head_] = std::move(item);
+  } else {
+    items_.insert(items_.begin(), std::move(item));
+  }
 }
+
+void ScriptedFrontEnd::Append(const std::vector<ScriptItem>& items) { queue_.append(items); }
 
 void ScriptedFrontEnd::Waiting() {
   while (!queue_.empty() && queue_.front().kind == ScriptItem::Kind::kShot) {

@@ -7,10 +7,12 @@
 // any) then turns it into keys, of which the first is available at once and the rest as typed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/front_end.h"
@@ -53,7 +55,28 @@ class ScriptedFrontEnd : public FrontEnd {
   // The number of empty tests after which the head key becomes available.
   std::int64_t DueTests() const;
 
-  std::deque<ScriptItem> queue_;
+  // The script's items in order: the parsed list itself, taken over rather than copied, read from
+  // `head` on (a read item's texts are let go at once); an item put back at the front takes the
+  // place of one read before it.
+  class Queue {
+   public:
+    explicit Queue(std::vector<ScriptItem> items) : items_(std::move(items)) {}
+    bool empty() const { return head_ == items_.size(); }
+    ScriptItem& front() { return items_[head_]; }
+    void pop_front() { items_[head_++] = ScriptItem{}; }
+    void push_front(ScriptItem item);
+    void append(const std::vector<ScriptItem>& items) { items_.insert(items_.end(), items.begin(), items.end()); }
+    std::vector<ScriptItem>::const_iterator begin() const {
+      return items_.begin() + static_cast<std::ptrdiff_t>(head_);
+    }
+    std::vector<ScriptItem>::const_iterator end() const { return items_.end(); }
+
+   private:
+    std::vector<ScriptItem> items_;
+    std::size_t head_ = 0;
+  };
+
+  Queue queue_;
   std::deque<std::uint8_t> pending_;  // bytes of the delivered key not yet read
   std::int64_t patience_;
   std::int64_t missedTests_ = 0;

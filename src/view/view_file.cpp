@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "cli/input_file.h"
 #include "cli/messages.h"
 #include "cli/view_tools.h"
 #include "platform/cp437.h"
@@ -37,15 +38,11 @@ struct File {
 
 // Reads up to `limit` + 1 bytes from the start of the file (once: a pipe works too).
 void ReadHead(const std::string& path, File& file, std::size_t limit, std::string& out) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) throw Fail(CliMessage::kFileProblem, {Quoted(path), Say(CliMessage::kNoSuchFile)});
-  if (fs::is_directory(path, ec)) throw Fail(CliMessage::kFileProblem, {Quoted(path), Say(CliMessage::kFolderNotFile)});
-  file.f = std::fopen(path.c_str(), "rb");
-  if (!file.f) throw Fail(CliMessage::kFileProblem, {Quoted(path), std::strerror(errno)});
-  out.resize(limit + 1);
-  const std::size_t got = std::fread(out.data(), 1, out.size(), file.f);
-  if (std::ferror(file.f)) throw Fail(CliMessage::kFileProblem, {Quoted(path), Say(CliMessage::kCannotBeRead)});
-  out.resize(got);
+  std::string why;
+  file.f = cli::OpenInputFile(path, cli::ToolLanguage(), why);
+  if (!file.f) throw Fail(CliMessage::kFileProblem, {Quoted(path), why});
+  if (!cli::ReadAtMost(file.f, limit, out))
+    throw Fail(CliMessage::kFileProblem, {Quoted(path), Say(CliMessage::kCannotBeRead)});
 }
 
 // ---- PNG ---------------------------------------------------------------------------------------

@@ -14,7 +14,15 @@
 #include "cli/palette.h"
 #include "cli/tool_args.h"
 #include "cli/view_tools.h"
+#include "support/harness.h"
 #include "support/manual_page.h"
+#include "support/run_binary.h"
+#if VELOMI_HAVE_EXPLORE
+#include "explore/explore.h"
+#endif
+#if VELOMI_HAVE_MOVIE
+#include "movie/movie_tool.h"
+#endif
 
 namespace velomi::cli {
 namespace {
@@ -128,6 +136,71 @@ TEST(OptionRows, EachToolsUsageAndManualNameItsRows) {
   }
   // The manual says the global options of every tool.
   for (const std::string& n : globals) EXPECT_TRUE(inManual.count(n)) << n;
+}
+
+// One usage text a tool: two texts merged into one would say two different command lines.
+TEST(OptionRows, EachToolsUsageSaysOneCommandLine) {
+  for (const CliMessage usage :
+       {CliMessage::kRenderUsage, CliMessage::kCycleUsage, CliMessage::kViewUsage, CliMessage::kInfoUsage}) {
+    for (const auto& [language, word] :
+         {std::pair{Language::kEnglish, "Usage:"}, {Language::kSwedish, "Anv\u00e4ndning:"}}) {
+      const std::string text = ToolUsage(usage, language);
+      EXPECT_EQ(text.rfind(word, 0), 0u) << text;
+      EXPECT_EQ(text.find(word, 1), std::string::npos) << text;
+    }
+  }
+}
+
+// Every row that takes a value refuses an empty one, given as "--name=" or as an empty word after
+// it: a mistake naming the option (its own check's words, or "needs a value").
+template <typename Args>
+void ExpectEveryValueRowRefusesEmpty(const char* command, std::span<const OptionRow<Args>> rows) {
+  for (const auto& table : {GlobalRows<Args>(), rows}) {
+    for (const OptionRow<Args>& row : table) {
+      if (!row.takesValue) continue;
+      const std::string name(row.name);
+      for (std::vector<std::string> args : {std::vector<std::string>{command, name + "="}, {command, name, ""}}) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        Args a;
+        std::string mistake;
+        try {
+          ReadCommandLine<Args>({GlobalRows<Args>(), rows}, static_cast<int>(argv.size()), argv.data(), a);
+        } catch (const UsageError& e) {
+          mistake = e.Text(Language::kEnglish);
+        } catch (const ToolError& e) {
+          if (e.code == kExitMistake) mistake = e.message;
+        } catch (const PaletteFailure& e) {
+          if (e.code == kExitMistake && e.usage) mistake = e.message;
+        } catch (...) {
+          ADD_FAILURE() << command << " " << args[1] << ": another exception";
+        }
+        EXPECT_NE(mistake.find(name), std::string::npos) << command << " " << args[1] << " was taken: " << mistake;
+      }
+    }
+  }
+}
+
+TEST(OptionRows, NoOptionTakesAnEmptyValue) {
+  SetToolLanguage(Language::kEnglish);
+  ExpectEveryValueRowRefusesEmpty<Options>("velomi", ProgramOptions());
+  ExpectEveryValueRowRefusesEmpty<RenderArgs>("render", RenderRows());
+  ExpectEveryValueRowRefusesEmpty<CycleArgs>("cycle", CycleRows());
+  ExpectEveryValueRowRefusesEmpty<ViewArgs>("view", ViewRows());
+  ExpectEveryValueRowRefusesEmpty<InfoArgs>("info", InfoRows());
+  ExpectEveryValueRowRefusesEmpty<PaletteRequest>("palette", PaletteRows());
+#if VELOMI_HAVE_EXPLORE
+  ExpectEveryValueRowRefusesEmpty<explore::ExploreArgs>("explore", explore::ExploreRows());
+#endif
+#if VELOMI_HAVE_MOVIE
+  ExpectEveryValueRowRefusesEmpty<movie::MovieArgs>("movie", movie::MovieRows());
+#endif
+  // The window's file options as a run gives them: one line and a usage exit, no file-system words.
+  test::TempFolder folder;
+  const test::BinaryResult r = test::RunBinaryAsGiven(folder.path(), {"--lang", "en", "--state-dump="});
+  EXPECT_FALSE(folder.Has("s.json"));
+  EXPECT_EQ(r.code, kExitMistake);
+  EXPECT_EQ(r.err, "velomi: --state-dump needs a value\nTry \"velomi --help\".\n");
 }
 
 }  // namespace

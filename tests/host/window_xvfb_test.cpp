@@ -222,5 +222,36 @@ TEST_F(XvfbWindow, DragShowsItsBoxWheelZoomsOutDeleteAsks) {
   EXPECT_EQ(test::ReadBytes(folder.path() / "velomi-cycle-0001.gif").substr(0, 6), "GIF89a");
 }
 
+// PrintScreen that cannot write its file (a file-size limit of 2 KiB, as a full disc) says why in
+// one line in the run's language; nothing is left.
+TEST_F(XvfbWindow, APrintScreenThatCannotBeWrittenSaysWhyInTheRunsLanguage) {
+  test::TempFolder folder;
+  fs::copy_file(fs::path(VELOMI_SOURCE_DIR) / "data" / "VELOMI.PAL", folder.path() / "VELOMI.PAL");
+  const struct {
+    const char* lang;
+    const char* line;
+  } cases[] = {
+      {"en", "velomi: cannot write \"velomi-0001.png\": File too large\n"},
+      {"sv", "velomi: kan inte skriva \"velomi-0001.png\": filen skulle bli st\u00f6rre \u00e4n till\u00e5tet\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path err = folder.path() / (std::string("err-") + c.lang);
+    test::Child velomi({"bash", "-c", "ulimit -f 2 && exec \"$0\" \"$@\" 2>\"" + err.string() + "\"",
+                        test::TestBinary(), "--dir", folder.path().string(), "--scale", "1", "--lang", c.lang},
+                       WindowEnvironment());
+    window_.clear();
+    ASSERT_TRUE(FindWindow("velomi")) << "no window";
+    X("xdotool windowfocus --sync " + window_ + " key Print");
+    for (int i = 0; i < 50 && test::ReadBytes(err).empty(); ++i) std::this_thread::sleep_for(100ms);
+    X("xdotool key q");
+    EXPECT_EQ(velomi.Wait(20s), 0);
+    EXPECT_EQ(test::ReadBytes(err), c.line);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder.path()))
+      if (e.path().filename().string().rfind("err-", 0) != 0) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"VELOMI.PAL"});
+  }
+}
+
 }  // namespace
 }  // namespace velomi

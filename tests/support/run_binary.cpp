@@ -1,6 +1,7 @@
 #include "support/run_binary.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,6 +108,10 @@ BinaryChild::BinaryChild(const std::filesystem::path& folder, std::vector<std::s
     if (setting.cpuSeconds > 0) {
       const rlimit limit{static_cast<rlim_t>(setting.cpuSeconds), static_cast<rlim_t>(setting.cpuSeconds)};
       if (::setrlimit(RLIMIT_CPU, &limit) != 0) ::_exit(126);
+    }
+    if (setting.user >= 0) {
+      const auto id = static_cast<uid_t>(setting.user);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) ::_exit(126);
     }
     ::execve(binary.c_str(), argv.data(), envp.data());
     ::_exit(127);

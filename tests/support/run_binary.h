@@ -31,11 +31,13 @@ BinaryResult RunBinaryAsGiven(const std::filesystem::path& folder, std::vector<s
 
 // What a child run of the binary is given besides its arguments: limits (0: none) on the bytes of a
 // file it writes (RLIMIT_FSIZE, as a full disc) and on its CPU seconds, and environment variables
-// ("NAME=VALUE") added to the test's own.
+// ("NAME=VALUE") added to the test's own, and the user it runs as (-1: the test's; another only
+// when the test runs as root, else the run ends with code 126 before the binary starts).
 struct ChildSetting {
   std::uint64_t fileBytes = 0;
   int cpuSeconds = 0;
   std::vector<std::string> env = {};
+  int user = -1;
 };
 BinaryResult RunBinaryWith(const std::filesystem::path& folder, std::vector<std::string> args,
                            const ChildSetting& setting);

@@ -1,5 +1,8 @@
 #include "platform/sdl/window_front_end.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -91,8 +94,26 @@ bool InvisibleDriverNotAskedFor(const char* driver, const char* requested) {
   return true;
 }
 
+int InitVideo() {
+  const auto named = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (named("DISPLAY") || named("WAYLAND_DISPLAY")) return SDL_InitSubSystem(SDL_INIT_VIDEO);
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && quiet >= 0) ::dup2(quiet, 2);
+  const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  std::fflush(stderr);
+  if (saved >= 0 && quiet >= 0) ::dup2(saved, 2);
+  if (quiet >= 0) ::close(quiet);
+  if (saved >= 0) ::close(saved);
+  return result;
+}
+
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& options, std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (InitVideo() != 0) {
     error = std::string("cannot start SDL video: ") + SDL_GetError();
     return nullptr;
   }

@@ -37,6 +37,10 @@ void InitialWindowSize(int scale, int usableWidth, int usableHeight, int& width,
 // name it: SDL falls back to such a driver when there is no display, and the program would run
 // where nobody sees it.
 bool InvisibleDriverNotAskedFor(const char* driver, const char* requested);
+// SDL_InitSubSystem(SDL_INIT_VIDEO). Where no display is named (neither DISPLAY nor
+// WAYLAND_DISPLAY is set) the display libraries' own complaints on the way (Wayland's about
+// XDG_RUNTIME_DIR) are kept from standard error: the caller says in one line that no window opens.
+int InitVideo();
 // The window title for a screen: "velomi — text 80×25" or "velomi — 640×480".
 std::string WindowTitle(bool graphics, int width, int height);
 
