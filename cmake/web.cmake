@@ -51,7 +51,7 @@ function(velomi_web_program target output threaded)
     -sFORCE_FILESYSTEM=1
     -sEXIT_RUNTIME=0
     "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
-    "SHELL:-s EXPORTED_FUNCTIONS=['_main','_velomi_pointer','_velomi_png_text']"
+    "SHELL:-s EXPORTED_FUNCTIONS=['_main','_velomi_pointer','_velomi_drag_frame','_velomi_png_text']"
     -lidbfs.js
     ${VELOMI_WEB_PRELOAD})
   if(threaded)

@@ -20,7 +20,9 @@ strip; the page without a script (driven in real time over the DevTools protocol
 screen in a screenshot, refuses faulty uploads with one message each and keeps good ones, downloads
 a saved view as its bytes and the screen as a PNG, starts the picture on a Space key, zooms on a
 real mouse drag over the finished picture as the same drag replayed as a gesture token does (the
-status strip showing the finished picture's line), and goes back and ends on q and q.
+status strip showing the finished picture's line, the box the drag will give drawn over the canvas
+while the button is held), moves the view on a Shift drag and a middle drag, zooms out on the wheel,
+and goes back on q and asks before it ends on q (the views are not saved), in the page's language.
 
 Usage: test-web.py --web build/web --binary build/release/velomi [--only NAME ...] [--keep DIR]
 """
@@ -189,7 +191,7 @@ def open_page(profile, address):
         message_text = html.unescape(message.group(1)) if message else ""
         if result and result.group(1):
             return json.loads(html.unescape(result.group(1))), message_text
-        if "loading" not in message_text.lower() or attempt == PAGE_ATTEMPTS:
+        if message_text not in ("Loading…", "Laddar…") or attempt == PAGE_ATTEMPTS:
             raise Failure(f"the page wrote no result (its message: {message_text!r})")
         print(f"  (the page had not started after its time budget; opening it again, attempt {attempt + 1})")
 
@@ -483,8 +485,7 @@ def check_interactive(base, binary, scratch, keep, problems):
         tools.call("Emulation.setDeviceMetricsOverride",
                    {"width": 800, "height": 660, "deviceScaleFactor": 1, "mobile": False}, session)
         tools.call("Page.navigate", {"url": base + "#lang=sv"}, session)
-        wait_for(tools, session, "document.getElementById('velomi-message').textContent.startsWith('Click')",
-                 "start the program")
+        wait_for(tools, session, f"{MESSAGE}.startsWith('Klicka')", "start the program")
         wait_for(tools, session, "document.getElementById('velomi-screen').width === 640 && "
                  "document.getElementById('velomi-screen').height === 400", "show the text screen")
         time.sleep(0.3)
@@ -502,20 +503,43 @@ def check_interactive(base, binary, scratch, keep, problems):
         wait_for(tools, session, "document.getElementById('velomi-screen').height === 480",
                  "switch to graphics after a Space key", 30)
         check_mouse_zoom(tools, session, zoomed, problems)
+        check_mouse_pan_and_wheel(tools, session, problems)
         press(tools, session, "q", "KeyQ", 81)
         wait_for(tools, session, "document.getElementById('velomi-screen').height === 400",
                  "go back to the setup screen after q", 30)
+        # Q asks first: the zoom's, the pans' and the wheel's views are not saved; j ends.
         press(tools, session, "q", "KeyQ", 81)
-        wait_for(tools, session, "document.getElementById('velomi-message').textContent.includes('has ended (0)')",
-                 "end after q on the setup screen", 30)
-        if not tools.evaluate(session, "!document.getElementById('velomi-restart').hidden && "
-                                       "document.body.classList.contains('velomi-ended')"):
-            problems.append("the ended page shows no button to start the program again")
+        wait_for(tools, session, f"{STRIP}.startsWith('Osparade vyer i historiken: 4 ')",
+                 "ask before q ends the program with views not saved", 30)
+        if tools.evaluate(session, "document.body.classList.contains('velomi-ended')"):
+            problems.append("q ended the page's program with views not saved, without asking")
+        press(tools, session, "j", "KeyJ", 74)
+        check_ended(tools, session, "sv", problems)
         print("  interactive: setup screen shown; Space started the picture, q went back, q ended the program")
     except Failure as e:
         problems.append(f"interactive page: {e}")
     finally:
         tools.close()
+
+
+MESSAGE = "document.getElementById('velomi-message').textContent"
+# The page's own words that the checks look for, in either language.
+ENDED = {"sv": ("Programmet har slutat (0)", "Starta igen"), "en": ("The program has ended (0)", "Start again")}
+FOOTER = {"sv": ("Skärmen som PNG", "Ladda ned vyn", "(inga sparade vyer)"),
+          "en": ("Screen as PNG", "Download view", "(no saved views)")}
+FOOTER_TEXTS = ("(function(){var v=document.getElementById('velomi-views');return [document.documentElement.lang,"
+                "document.getElementById('velomi-png').textContent,document.getElementById('velomi-download')"
+                ".textContent,v.options.length?v.options[v.options.length-1].textContent:''];})()")
+
+
+def check_ended(tools, session, language, problems):
+    """q on the setup screen ends the program: the page says so and offers to start again, in its language."""
+    words, button = ENDED[language]
+    wait_for(tools, session, f"{MESSAGE}.includes({json.dumps(words)})", f"end after q on the setup screen ({language})", 30)
+    if not tools.evaluate(session, "!document.getElementById('velomi-restart').hidden && "
+                                   "document.body.classList.contains('velomi-ended') && "
+                                   f"document.getElementById('velomi-restart').textContent === {json.dumps(button)}"):
+        problems.append(f"the ended page ({language}) shows no button {button!r} to start the program again")
 
 
 # The drag over the finished default picture: from and to, in the page's CSS pixels relative to the
@@ -558,6 +582,12 @@ def check_browser_language(tools, base, problems):
         if tools.evaluate(session, "navigator.language") != language:
             raise Failure(f"the browser's language could not be set to {language}")
         screens[(language, address)] = (result.get("shots", {}).get("setup", {}).get("text"), switch)
+        shown = "en" if address == "&lang=en" or (language == "en-US" and not address) else "sv"
+        footer = tools.evaluate(session, FOOTER_TEXTS)
+        if footer != [shown, *FOOTER[shown]]:
+            problems.append(f"the browser in {language} with {address!r}: the page's words are {footer}, "
+                            f"not {[shown, *FOOTER[shown]]}")
+        tools.call("Target.closeTarget", {"targetId": target})
     sv, en = screens[("sv-SE", "")], screens[("en-US", "")]
     if sv[0] is None or sv[0] == en[0] or sv[0] != screens[("en-US", "&lang=sv")][0] \
             or en[0] != screens[("sv-SE", "&lang=en")][0]:
@@ -568,6 +598,13 @@ def check_browser_language(tools, base, problems):
     for case, href in want.items():
         if screens[case][1] != href:
             problems.append(f"the language switch of {case} leads to {screens[case][1]!r}, not {href!r}")
+    # The English page's own words at its start and when the program has ended.
+    target, session = tools.open("about:blank")
+    tools.call("Page.navigate", {"url": base + "#lang=en"}, session)
+    wait_for(tools, session, f"{MESSAGE}.startsWith('Click the screen')", "start the program in English")
+    press(tools, session, "q", "KeyQ", 81)
+    check_ended(tools, session, "en", problems)
+    tools.call("Target.closeTarget", {"targetId": target})
     print("  language: the browser's without lang=, lang= wins, the switch keeps the address")
 
 
@@ -577,8 +614,7 @@ def replayed_zoom(tools, base):
     tools.call("Emulation.setDeviceMetricsOverride",
                {"width": 800, "height": 660, "deviceScaleFactor": 1, "mobile": False}, session)
     tools.call("Page.navigate", {"url": base + "#lang=sv"}, session)
-    wait_for(tools, session, "document.getElementById('velomi-message').textContent.startsWith('Click')",
-             "start the program for the mouse's drag")
+    wait_for(tools, session, f"{MESSAGE}.startsWith('Klicka')", "start the program for the mouse's drag")
     rect = canvas_rect(tools, session)
     points = [(round(rect[0] + x), round(rect[1] + y)) for x, y in MOUSE_DRAG]
     (x1, y1), (x2, y2) = (screen_point(rect, p) for p in points)
@@ -587,8 +623,11 @@ def replayed_zoom(tools, base):
     wait_for(tools, session, "document.getElementById('velomi-result').getAttribute('data-done') === '1'",
              "replay the drag as a gesture token", 120)
     result = json.loads(tools.evaluate(session, "document.getElementById('velomi-result').textContent"))
+    state = json.loads(result["shots"]["final"]["state"])
     zoomed = {"canvas": tools.evaluate(session, CANVAS_DIGEST), "strip": tools.evaluate(session, STRIP),
-              "status": result["shots"]["final"]["status"], "points": points}
+              "status": result["shots"]["final"]["status"], "points": points,
+              # the screen pixel of the picture's first one: column 2 - offsetX, row 2 - offsetY
+              "corner": (2 - state["offsetX"], 2 - state["offsetY"])}
     tools.call("Target.closeTarget", {"targetId": target})
     return zoomed
 
@@ -605,13 +644,18 @@ def check_mouse_zoom(tools, session, zoomed, problems):
     wait_for(tools, session, f"{STRIP}.startsWith({json.dumps(finished.split(',')[0])})",
              "say in the strip that the picture is finished", 120)
     before = tools.evaluate(session, CANVAS_DIGEST)
+    view_before = page_view(tools, session)
     (x1, y1), (x2, y2) = zoomed["points"]
     mouse = lambda kind, x, y, buttons: tools.call("Input.dispatchMouseEvent", {  # noqa: E731
         "type": kind, "x": x, "y": y, "button": "left", "buttons": buttons, "clickCount": 1}, session)
     mouse("mouseMoved", x1, y1, 0)
     mouse("mousePressed", x1, y1, 1)
+    mouse("mouseMoved", x1 + 40, y2, 1)  # a tall, narrow rectangle first: the box is the picture's shape
+    narrow = tools.evaluate(session, OVERLAY_FRAME)
     for step in range(1, 6):
         mouse("mouseMoved", x1 + (x2 - x1) * step / 5, y1 + (y2 - y1) * step / 5, 1)
+    held = tools.evaluate(session, OVERLAY_FRAME)
+    held_canvas = tools.evaluate(session, CANVAS_DIGEST)
     mouse("mouseReleased", x2, y2, 0)
     try:
         wait_for(tools, session, f"{CANVAS_DIGEST} === {json.dumps(zoomed['canvas'])} && {STRIP} === "
@@ -622,7 +666,128 @@ def check_mouse_zoom(tools, session, zoomed, problems):
         return
     if before == zoomed["canvas"]:
         problems.append("the drag's picture is the picture before the drag")
+    check_drag_frame(narrow, held, held_canvas == before, view_before, page_view(tools, session), zoomed["corner"],
+                     canvas_rect(tools, session), tools.evaluate(session, "document.getElementById('velomi-overlay').hidden"),
+                     problems)
     print("  mouse: a drag on the canvas zoomed as the replayed gesture token does; the strip shows the finished line")
+
+
+# The overlay while a drag is held: whether it is shown, where it lies (CSS pixels), and the
+# bounds of its white and black pixels (in its own pixels) with their counts and the other ones'.
+OVERLAY_FRAME = """(function () {
+  var o = document.getElementById('velomi-overlay'), r = o.getBoundingClientRect();
+  var d = o.getContext('2d').getImageData(0, 0, o.width, o.height).data;
+  var white = [1e9, 1e9, -1, -1, 0], black = [1e9, 1e9, -1, -1, 0], other = 0;
+  for (var y = 0; y < o.height; ++y) for (var x = 0; x < o.width; ++x) {
+    var i = 4 * (y * o.width + x);
+    if (d[i + 3] === 0) continue;
+    var box = d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 255 ? white : d[i] + d[i + 1] + d[i + 2] === 0 ? black : null;
+    if (!box) { ++other; continue; }
+    box[0] = Math.min(box[0], x); box[1] = Math.min(box[1], y); box[2] = Math.max(box[2], x); box[3] = Math.max(box[3], y);
+    ++box[4];
+  }
+  return {hidden: o.hidden, rect: [r.left, r.top, r.width, r.height], size: [o.width, o.height], white: white,
+          black: black, other: other};
+})()"""
+
+
+def page_view(tools, session):
+    """The running program's view, as the page's PNG carries it: left, top and step."""
+    text = tools.evaluate(session, "(function(){var a=Module._velomi_png_text(0),s='';"
+                                   "while(HEAPU8[a])s+=String.fromCharCode(HEAPU8[a++]);return s;})()")
+    lines = text.splitlines()
+    if len(lines) != 13:
+        raise Failure(f"the page's view is not a view of 13 lines: {text!r}")
+    return {"left": float(lines[2]), "top": float(lines[3]), "step": float(lines[4]), "width": int(lines[7])}
+
+
+def check_drag_frame(narrow, held, screen_unchanged, before, after, corner, rect, hidden_after, problems):
+    """While the drag was held the page drew, over the canvas and not into the program's screen, a
+    white frame on a black edge: for a tall narrow rectangle a box of the picture's shape, and at
+    the release's point the outline of the box the release then zoomed to (its lines a screen pixel
+    outside the new view's extent in the old view's pixels, as the zoom box draws them); it took the
+    frame away after the release."""
+    left, top, width, height = rect
+    per_pixel = width / 640  # CSS pixels per screen pixel (the 640 x 480 screen)
+
+    def frame_of(overlay):
+        """The white frame's outer edges in CSS pixels of the canvas, or None."""
+        scale = overlay["size"][0] / overlay["rect"][2] if overlay["rect"][2] else 0
+        w = overlay["white"]
+        return [v / scale for v in (w[0], w[1], w[2] + 1, w[3] + 1)] if scale and w[4] and not overlay["hidden"] else None
+
+    shape = frame_of(narrow)
+    # In screen pixels the box inside the frame's lines is 4:3 but for the rounding of its height.
+    sides = [(shape[2] - shape[0]) / per_pixel - 2, (shape[3] - shape[1]) / per_pixel - 2] if shape else None
+    if sides is None or abs(sides[0] * 3 / 4 - sides[1]) > 2:
+        problems.append(f"for a tall narrow drag the page's frame was {shape}, not a box of the picture's 4:3 shape")
+    # The zoomed box in the old view's pixels, from the picture's corner on the screen.
+    box = [corner[0] + (after["left"] - before["left"]) / before["step"],
+           corner[1] + (before["top"] - after["top"]) / before["step"]]
+    box += [box[0] + after["width"] * after["step"] / before["step"], box[1] + 480 * after["step"] / before["step"]]
+    want = [round((v + d) * per_pixel, 1) for v, d in zip(box, (-1, -1, 1, 1))]
+    frame = frame_of(held)
+    got = [round(v, 1) for v in frame] if frame else None
+    near = got is not None and all(abs(g - w) <= per_pixel for g, w in zip(got, want))
+    if held["hidden"] or [round(v) for v in held["rect"]] != [round(v) for v in rect] or not near:
+        problems.append(f"while the drag was held the page's frame was {got} (shown: {not held['hidden']}, over "
+                        f"{held['rect']}), not the box the drag gave, {want} (CSS pixels of the canvas at {rect})")
+    white, black = held["white"], held["black"]
+    if held["other"] or not black[4] or black[0] >= white[0] or black[2] <= white[2]:
+        problems.append(f"the drag's frame is not white on a black edge: white {white}, black {black}, "
+                        f"{held['other']} other pixels")
+    if not screen_unchanged:
+        problems.append("the program's screen changed while the drag was held (the frame belongs over it, not in it)")
+    if not hidden_after:
+        problems.append("the drag's frame is still shown after the release")
+
+
+def check_mouse_pan_and_wheel(tools, session, problems):
+    """Over the finished picture, a Shift drag and a middle-button drag move the view by the pixels
+    dragged, and a wheel notch towards the user zooms out by 2 about the pointer: the running
+    program's view after each, as its PNG carries it."""
+    with open(os.path.join(GOLDEN, "gesture-zoom-drag", "expected", "out", "zoomed.status"), encoding="utf-8") as f:
+        finished = f.read().split(",")[0]
+    rect = canvas_rect(tools, session)
+    at = lambda x, y: (round(rect[0] + x), round(rect[1] + y))  # noqa: E731
+
+    def redrawn(shown, what):
+        """Waits until the picture of the gesture's new view is drawn (another picture than `shown`, finished)."""
+        wait_for(tools, session, f"{CANVAS_DIGEST} !== {json.dumps(shown)} && {STRIP}.startsWith({json.dumps(finished)})",
+                 what, 60)
+
+    for what, button, buttons, modifiers, (p1, p2) in (
+            ("a Shift drag", "left", 1, 8, (at(300, 200), at(260, 250))),
+            ("a middle-button drag", "middle", 4, 0, (at(200, 300), at(330, 240)))):
+        view, shown = page_view(tools, session), tools.evaluate(session, CANVAS_DIGEST)
+        mouse = lambda kind, x, y, held: tools.call("Input.dispatchMouseEvent", {  # noqa: E731
+            "type": kind, "x": x, "y": y, "button": button, "buttons": held, "modifiers": modifiers,
+            "clickCount": 1}, session)
+        mouse("mouseMoved", *p1, 0)
+        mouse("mousePressed", *p1, buttons)
+        for step in range(1, 5):
+            mouse("mouseMoved", p1[0] + (p2[0] - p1[0]) * step / 4, p1[1] + (p2[1] - p1[1]) * step / 4, buttons)
+        mouse("mouseReleased", *p2, 0)
+        redrawn(shown, f"draw the picture after {what}")
+        moved = page_view(tools, session)
+        (x1, y1), (x2, y2) = screen_point(rect, p1), screen_point(rect, p2)
+        want = {"left": view["left"] - (x2 - x1) * view["step"], "top": view["top"] + (y2 - y1) * view["step"],
+                "step": view["step"]}
+        if any(abs(moved[k] - want[k]) > 1e-9 * abs(view["step"]) + 1e-15 for k in want) or moved == view:
+            problems.append(f"{what} from {(x1, y1)} to {(x2, y2)} gave the view {moved}, not {want}")
+    view, shown = page_view(tools, session), tools.evaluate(session, CANVAS_DIGEST)
+    point = at(400, 120)
+    tools.call("Input.dispatchMouseEvent", {"type": "mouseWheel", "x": point[0], "y": point[1], "deltaX": 0,
+                                            "deltaY": 100}, session)
+    redrawn(shown, "draw the picture after a wheel notch")
+    out = page_view(tools, session)
+    x, y = screen_point(rect, point)
+    kept = abs((out["left"] + x * out["step"]) - (view["left"] + x * view["step"])) <= 2 * out["step"] and \
+        abs((out["top"] - y * out["step"]) - (view["top"] - y * view["step"])) <= 2 * out["step"]
+    if abs(out["step"] - 2 * view["step"]) > 1e-12 * view["step"] or not kept:
+        problems.append(f"a wheel notch towards the user at {(x, y)} gave the view {out} after {view}: not twice as "
+                        "large about the pointer")
+    print("  mouse: a Shift drag and a middle drag moved the view by the pixels dragged; the wheel zoomed out by 2")
 
 
 def press(tools, session, key, code, virtual_key):
@@ -637,14 +802,14 @@ def check_uploads(tools, session, scratch, problems):
     nothing written; a good palette and view put into the folder."""
     folder = os.path.join(scratch, "uploads")
     os.makedirs(folder)
-    cases = [  # name, size, words of the message, kept
-        ("bad name.pal", 768, "the name must be", False),
-        ("SHORT.PAL", 767, "768 bytes", False),
-        ("VELOMI.pal", 768, "a file of that name already", False),
-        ("huge.fid", 5000, "1 to 4096 bytes", False),
-        ("notes.txt", 10, "end in .fid or .pal", False),
-        ("NEW.PAL", 768, "is in the folder now", True),
-        ("7.fid", 152, "is in the folder now", True),
+    cases = [  # name, size, words of the message (the page is in Swedish), kept
+        ("bad name.pal", 768, "namnet ska vara", False),
+        ("SHORT.PAL", 767, "768 byte", False),
+        ("VELOMI.pal", 768, "redan en fil med det namnet", False),
+        ("huge.fid", 5000, "1 till 4096 byte", False),
+        ("notes.txt", 10, "sluta på .fid eller .pal", False),
+        ("NEW.PAL", 768, "finns i mappen nu", True),
+        ("7.fid", 152, "finns i mappen nu", True),
     ]
     input_id = tools.call("Runtime.evaluate", {"expression": "document.getElementById('velomi-upload')"},
                           session)["result"]["objectId"]

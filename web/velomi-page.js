@@ -1,7 +1,9 @@
 // The page around the program (velomi.js, velomi.wasm): the canvas, the status strip under it, the
 // working folder in the browser's storage (IndexedDB, seeded once from the shipped files), the
 // buttons to download a saved view or the screen and to add a .fid or .pal to the folder, the
-// address's key script, and the mouse on the canvas, reported to the program's host as gestures.
+// address's key script, and the mouse on the canvas, reported to the program's host as gestures
+// (with the frame a zoom drag will give drawn over the canvas while the button is held). The page's
+// own words are in the program's language: the address's lang=, else the browser's.
 'use strict';
 
 var Module = (function () {
@@ -13,6 +15,79 @@ var Module = (function () {
   var FLAGS = ['nomouse', 'nostatus'];  // fields without a value
   var MAX_VIEW_BYTES = 4096;        // a saved view is a few short lines
   var PALETTE_BYTES = 768;
+
+  // The page's own words, in both languages; {0}, {1} are filled in.
+  var TEXTS = {
+    en: {
+      title: 'velomi',
+      screen: 'velomi screen',
+      loading: 'Loading…',
+      screenPng: 'Screen as PNG',
+      savedViews: 'saved views',
+      noViews: '(no saved views)',
+      downloadView: 'Download view',
+      addFile: 'Add a .fid or .pal (or drop it here)',
+      restart: 'Start again',
+      clickToStart: 'Click the screen, then use the keyboard.',
+      replaying: 'Replaying the key script of the address…',
+      replayDone: 'Replay done (exit {0}, {1} ms).',
+      ended: 'The program has ended ({0}). The folder is kept in the browser\'s storage.',
+      stopped: 'The program stopped: {0}',
+      cannotSave: 'Could not save the folder in the browser\'s storage: {0}',
+      noStorage: 'The browser\'s storage cannot be used ({0}): files last until the page is closed.',
+      noViewChosen: 'No saved view chosen.',
+      noPng: 'The browser could not make a PNG of the screen.',
+      badName: '"{0}" cannot be added: the name must be letters, digits, "_" or "-" and end in .fid or .pal',
+      nameTaken: '"{0}" cannot be added: the folder has a file of that name already',
+      paletteSize: '"{0}" cannot be added: a palette has {1} bytes, this file {2}',
+      viewSize: '"{0}" cannot be added: a saved view has 1 to {1} bytes, this file {2}',
+      notReadWhole: '"{0}" could not be read whole',
+      added: '"{0}" is in the folder now.',
+      unknownField: 'the address has an unknown field "{0}" (known: {1})',
+      flagValue: 'the field "{0}" of the address takes no value',
+      badEncoding: 'the field "{0}" of the address is not valid percent-encoding',
+      threads: '{0} threads',
+      threadsWhy: 'The pictures are computed on {0} threads: the page is cross-origin isolated.',
+      oneThread: 'One thread',
+      oneThreadWhy: 'The pictures are computed on one thread: the server does not make the page cross-origin ' +
+                    'isolated (it does not send Cross-Origin-Opener-Policy: same-origin and ' +
+                    'Cross-Origin-Embedder-Policy: require-corp).'
+    },
+    sv: {
+      title: 'velomi',
+      screen: 'velomis skärm',
+      loading: 'Laddar…',
+      screenPng: 'Skärmen som PNG',
+      savedViews: 'sparade vyer',
+      noViews: '(inga sparade vyer)',
+      downloadView: 'Ladda ned vyn',
+      addFile: 'Lägg till en .fid eller .pal (eller släpp den här)',
+      restart: 'Starta igen',
+      clickToStart: 'Klicka på skärmen och använd sedan tangentbordet.',
+      replaying: 'Spelar upp adressens tangentskript…',
+      replayDone: 'Uppspelningen är klar (slutkod {0}, {1} ms).',
+      ended: 'Programmet har slutat ({0}). Mappen finns kvar i webbläsarens lagring.',
+      stopped: 'Programmet stannade: {0}',
+      cannotSave: 'Mappen kunde inte sparas i webbläsarens lagring: {0}',
+      noStorage: 'Webbläsarens lagring kan inte användas ({0}): filerna finns kvar bara tills sidan stängs.',
+      noViewChosen: 'Ingen sparad vy är vald.',
+      noPng: 'Webbläsaren kunde inte göra en PNG av skärmen.',
+      badName: '"{0}" kan inte läggas till: namnet ska vara bokstäver, siffror, "_" eller "-" och sluta på .fid eller .pal',
+      nameTaken: '"{0}" kan inte läggas till: mappen har redan en fil med det namnet',
+      paletteSize: '"{0}" kan inte läggas till: en palett har {1} byte, den här filen {2}',
+      viewSize: '"{0}" kan inte läggas till: en sparad vy har 1 till {1} byte, den här filen {2}',
+      notReadWhole: '"{0}" kunde inte läsas hel',
+      added: '"{0}" finns i mappen nu.',
+      unknownField: 'adressen har ett okänt fält "{0}" (kända: {1})',
+      flagValue: 'adressens fält "{0}" tar inget värde',
+      badEncoding: 'adressens fält "{0}" är inte giltig procentkodning',
+      threads: '{0} trådar',
+      threadsWhy: 'Bilderna räknas på {0} trådar: sidan är korsursprungsisolerad.',
+      oneThread: 'En tråd',
+      oneThreadWhy: 'Bilderna räknas på en tråd: servern gör inte sidan korsursprungsisolerad (den skickar inte ' +
+                    'Cross-Origin-Opener-Policy: same-origin och Cross-Origin-Embedder-Policy: require-corp).'
+    }
+  };
 
   var canvas = document.getElementById('velomi-screen');
   var context = canvas.getContext('2d');
@@ -37,17 +112,17 @@ var Module = (function () {
       var name = eq < 0 ? parts[i] : parts[i].slice(0, eq);
       var raw = eq < 0 ? '' : parts[i].slice(eq + 1);
       if (FIELDS.indexOf(name) < 0) {
-        request.error = 'the address has an unknown field "' + name + '" (known: ' + FIELDS.join(', ') + ')';
+        request.fault = ['unknownField', name, FIELDS.join(', ')];
         return request;
       }
       if (FLAGS.indexOf(name) >= 0 && eq >= 0) {
-        request.error = 'the field "' + name + '" of the address takes no value';
+        request.fault = ['flagValue', name];
         return request;
       }
       try {
         request[name] = decodeURIComponent(raw);
       } catch (e) {
-        request.error = 'the field "' + name + '" of the address is not valid percent-encoding';
+        request.fault = ['badEncoding', name];
         return request;
       }
     }
@@ -57,13 +132,34 @@ var Module = (function () {
   var request = parseRequest(window.location.hash);
   // Without lang= in the address, the browser's language: Swedish for sv*, English for any other.
   var browserLanguage = /^sv\b/i.test(navigator.language || '') ? 'sv' : 'en';
-  if (!request.error && request.lang === undefined) request.lang = browserLanguage;
+  if (!request.fault && request.lang === undefined) request.lang = browserLanguage;
+  var language = request.lang === 'sv' || request.lang === 'en' ? request.lang : browserLanguage;
+
+  // The page's text `id` in its language, with {0}, {1}, ... filled in from the other arguments.
+  function say(id) {
+    var args = Array.prototype.slice.call(arguments, 1);
+    return TEXTS[language][id].replace(/\{(\d)\}/g, function (all, n) { return String(args[+n]); });
+  }
+  if (request.fault) request.error = say.apply(null, request.fault);
+
+  // The page's own words in place.
+  (function () {
+    document.documentElement.lang = language;
+    document.title = say('title');
+    canvas.setAttribute('aria-label', say('screen'));
+    messageElement.textContent = say('loading');
+    document.getElementById('velomi-png').textContent = say('screenPng');
+    document.getElementById('velomi-views').setAttribute('aria-label', say('savedViews'));
+    document.getElementById('velomi-download').textContent = say('downloadView');
+    document.getElementById('velomi-restart').textContent = say('restart');
+    var drop = document.getElementById('velomi-drop');
+    drop.replaceChild(document.createTextNode(say('addFile')), drop.firstChild);
+  })();
 
   // The footer's language switch: the same address with the other language in it, kept there.
   (function () {
     var link = document.getElementById('velomi-lang');
-    var shown = request.lang === 'en' ? 'en' : 'sv';
-    var other = shown === 'sv' ? 'en' : 'sv';
+    var other = language === 'sv' ? 'en' : 'sv';
     var parts = window.location.hash.replace(/^#/, '').split('&').filter(function (part) {
       return part !== '' && part !== 'lang' && part.indexOf('lang=') !== 0;
     });
@@ -72,36 +168,13 @@ var Module = (function () {
     link.textContent = other === 'sv' ? 'Svenska' : 'English';
     link.lang = other;
   })();
-  // The page's own texts, in both languages; the language is the address's, else the browser's.
-  var TEXTS = {
-    sv: {
-      threads: '{n} trådar',
-      threadsWhy: 'Bilderna räknas på {n} trådar: sidan är korsursprungsisolerad.',
-      oneThread: 'En tråd',
-      oneThreadWhy: 'Bilderna räknas på en tråd: servern gör inte sidan korsursprungsisolerad (den skickar inte ' +
-                    'Cross-Origin-Opener-Policy: same-origin och Cross-Origin-Embedder-Policy: require-corp).'
-    },
-    en: {
-      threads: '{n} threads',
-      threadsWhy: 'The pictures are computed on {n} threads: the page is cross-origin isolated.',
-      oneThread: 'One thread',
-      oneThreadWhy: 'The pictures are computed on one thread: the server does not make the page cross-origin ' +
-                    'isolated (it does not send Cross-Origin-Opener-Policy: same-origin and ' +
-                    'Cross-Origin-Embedder-Policy: require-corp).'
-    }
-  };
-  function text(key, fields) {
-    var table = TEXTS[request.lang === 'en' ? 'en' : 'sv'];
-    return table[key].replace(/\{(\w+)\}/g, function (all, name) { return String(fields[name]); });
-  }
-
   // The program: its threaded build where the page is cross-origin isolated (a threaded build needs
   // SharedArrayBuffer, which only such a page has), its build on one thread anywhere else.
   var threaded = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
   var threadCount = threaded ? Math.max(1, navigator.hardwareConcurrency || 1) : 1;
   var threadsElement = document.getElementById('velomi-threads');
-  threadsElement.textContent = text(threaded ? 'threads' : 'oneThread', { n: threadCount });
-  threadsElement.title = text(threaded ? 'threadsWhy' : 'oneThreadWhy', { n: threadCount });
+  threadsElement.textContent = say(threaded ? 'threads' : 'oneThread', threadCount);
+  threadsElement.title = say(threaded ? 'threadsWhy' : 'oneThreadWhy', threadCount);
   threadsElement.classList.toggle('velomi-warning', !threaded);
 
   var replaying = request.keys !== undefined || request.error !== undefined;
@@ -127,7 +200,7 @@ var Module = (function () {
     if (!storageOk) return Promise.resolve();
     if (syncing) { syncAgain = true; return syncing; }
     syncing = syncfs(false).catch(function (e) {
-      message('Could not save the folder in the browser\'s storage: ' + e, true);
+      message(say('cannotSave', e), true);
     }).then(function () {
       syncing = null;
       if (syncAgain) { syncAgain = false; return saveFolder(); }
@@ -148,7 +221,7 @@ var Module = (function () {
       await syncfs(true);
     } catch (e) {
       storageOk = false;
-      message('The browser\'s storage cannot be used (' + e + '): files last until the page is closed.', true);
+      message(say('noStorage', e), true);
     }
     if (!exists(FOLDER)) FS.mkdir(FOLDER);
     if (!exists(SEEDED)) {
@@ -166,7 +239,7 @@ var Module = (function () {
     if (request.error) {
       failReplay(request.error);
     } else if (storageOk) {
-      message(replaying ? 'Replaying the key script of the address…' : 'Click the screen, then use the keyboard.');
+      message(say(replaying ? 'replaying' : 'clickToStart'));
     }
     return 0;
   }
@@ -218,7 +291,7 @@ var Module = (function () {
     if (!views.options.length) {
       var none = document.createElement('option');
       none.value = '';
-      none.textContent = '(no saved views)';
+      none.textContent = say('noViews');
       views.appendChild(none);
     }
   }
@@ -230,7 +303,7 @@ var Module = (function () {
   document.getElementById('velomi-download').addEventListener('click', function (event) {
     backToScreen(event.currentTarget);
     var name = views.value;
-    if (!name || !exists(FOLDER + '/' + name)) { message('No saved view chosen.', true); return; }
+    if (!name || !exists(FOLDER + '/' + name)) { message(say('noViewChosen'), true); return; }
     download(new Blob([FS.readFile(FOLDER + '/' + name)], { type: 'application/octet-stream' }), name);
   });
 
@@ -293,7 +366,7 @@ var Module = (function () {
   document.getElementById('velomi-png').addEventListener('click', function (event) {
     backToScreen(event.currentTarget);
     canvas.toBlob(function (blob) {
-      if (!blob) { message('The browser could not make a PNG of the screen.', true); return; }
+      if (!blob) { message(say('noPng'), true); return; }
       blob.arrayBuffer().then(function (buffer) {
         download(new Blob([withTexts(new Uint8Array(buffer))], { type: 'image/png' }), 'velomi.png');
       });
@@ -303,15 +376,11 @@ var Module = (function () {
   // ---- uploads: outside input, checked before anything is written ----
 
   function checkUpload(name, size) {
-    if (!/^[A-Za-z0-9_\-]{1,32}\.(fid|pal)$/i.test(name))
-      return '"' + name + '" cannot be added: the name must be letters, digits, "_" or "-" and end in .fid or .pal';
+    if (!/^[A-Za-z0-9_\-]{1,32}\.(fid|pal)$/i.test(name)) return say('badName', name);
     var lower = name.toLowerCase();
-    if (folderNames().some(function (n) { return n.toLowerCase() === lower; }))
-      return '"' + name + '" cannot be added: the folder has a file of that name already';
-    if (/\.pal$/i.test(name) && size !== PALETTE_BYTES)
-      return '"' + name + '" cannot be added: a palette has ' + PALETTE_BYTES + ' bytes, this file ' + size;
-    if (/\.fid$/i.test(name) && (size === 0 || size > MAX_VIEW_BYTES))
-      return '"' + name + '" cannot be added: a saved view has 1 to ' + MAX_VIEW_BYTES + ' bytes, this file ' + size;
+    if (folderNames().some(function (n) { return n.toLowerCase() === lower; })) return say('nameTaken', name);
+    if (/\.pal$/i.test(name) && size !== PALETTE_BYTES) return say('paletteSize', name, PALETTE_BYTES, size);
+    if (/\.fid$/i.test(name) && (size === 0 || size > MAX_VIEW_BYTES)) return say('viewSize', name, MAX_VIEW_BYTES, size);
     return '';
   }
 
@@ -321,11 +390,11 @@ var Module = (function () {
       var problem = checkUpload(file.name, file.size);
       if (problem) { message(problem, true); continue; }
       var bytes = new Uint8Array(await file.arrayBuffer());
-      if (bytes.length !== file.size) { message('"' + file.name + '" could not be read whole', true); continue; }
+      if (bytes.length !== file.size) { message(say('notReadWhole', file.name), true); continue; }
       FS.writeFile(FOLDER + '/' + file.name, bytes);
       await saveFolder();
       refreshViews();
-      message('"' + file.name + '" is in the folder now.');
+      message(say('added', file.name));
     }
   }
 
@@ -346,7 +415,7 @@ var Module = (function () {
   // The program's host turns them into keys (src/host/); the page only says where they fall on the
   // canvas, as fractions of its shown width and height (the canvas is the picture, scaled to 4:3).
 
-  var POINTER = { click: 0, rightClick: 1, doubleClick: 2, move: 3, drag: 4, wheel: 5, back: 6, forward: 7 };
+  var POINTER = { click: 0, rightClick: 1, doubleClick: 2, move: 3, drag: 4, wheel: 5, back: 6, forward: 7, pan: 8 };
   var DRAG_DISTANCE = 3;        // CSS pixels the pointer moves with the button held before it drags
   var WHEEL_NOTCH = [100, 3, 1]; // a notch in pixels, lines and pages (WheelEvent.deltaMode)
 
@@ -361,17 +430,61 @@ var Module = (function () {
     Module._velomi_pointer(kind, at.u, at.v, to.u, to.v, amount || 0);
   }
 
-  var press = null;  // the left button's press on the canvas: where, and whether it has become a drag
+  // The press of the left button (a zoom drag; with Shift a pan) or the middle one (a pan) on the
+  // canvas: where, which button, and whether it has become a drag.
+  var press = null;
   var wheelRest = 0; // the part of a notch the wheel has turned
 
+  // ---- the frame of a zoom drag, drawn over the canvas (never into the program's screen) ----
+  // The program's host says which box the drag will give (the closest one the zoom box's keys
+  // make); the page draws it white on a black edge, as the window does, so that it shows on every
+  // palette.
+
+  var overlay = document.getElementById('velomi-overlay');
+  var overlayContext = overlay.getContext('2d');
+
+  function hideDragFrame() { overlay.hidden = true; }
+
+  function showDragFrame(from, to) {
+    if (typeof Module._velomi_drag_frame !== 'function') return hideDragFrame();
+    var at = Module._velomi_drag_frame(from.u, from.v, to.u, to.v);
+    if (!at) return hideDragFrame();
+    var edges = HEAPF64.slice(at >> 3, (at >> 3) + 4);
+    var r = canvas.getBoundingClientRect();
+    var ratio = window.devicePixelRatio || 1;
+    var width = Math.max(1, Math.round(r.width * ratio)), height = Math.max(1, Math.round(r.height * ratio));
+    overlay.style.left = r.left + 'px';
+    overlay.style.top = r.top + 'px';
+    overlay.style.width = r.width + 'px';
+    overlay.style.height = r.height + 'px';
+    if (overlay.width !== width || overlay.height !== height) {
+      overlay.width = width;
+      overlay.height = height;
+    }
+    var line = Math.max(1, Math.round(ratio));
+    var x1 = Math.round(edges[0] * width), y1 = Math.round(edges[1] * height);
+    var x2 = Math.max(x1 + 2 * line, Math.round(edges[2] * width));
+    var y2 = Math.max(y1 + 2 * line, Math.round(edges[3] * height));
+    overlayContext.clearRect(0, 0, width, height);
+    overlayContext.fillStyle = '#000';
+    overlayContext.fillRect(x1 - line, y1 - line, x2 - x1 + 2 * line, y2 - y1 + 2 * line);
+    overlayContext.fillStyle = '#fff';
+    overlayContext.fillRect(x1, y1, x2 - x1, y2 - y1);
+    overlayContext.clearRect(x1 + line, y1 + line, x2 - x1 - 2 * line, y2 - y1 - 2 * line);
+    overlay.hidden = false;
+  }
+
   canvas.addEventListener('mousedown', function (e) {
-    if (e.button !== 0) return;
-    press = { at: where(e), x: e.clientX, y: e.clientY, dragging: false };
+    if (e.button === 1) e.preventDefault();  // no scrolling by the middle button over the canvas
+    if (e.button !== 0 && e.button !== 1) return;
+    press = { at: where(e), x: e.clientX, y: e.clientY, button: e.button, pan: e.button === 1 || e.shiftKey,
+              dragging: false };
   });
   window.addEventListener('mousemove', function (e) {
     if (press) {
       if (Math.abs(e.clientX - press.x) >= DRAG_DISTANCE || Math.abs(e.clientY - press.y) >= DRAG_DISTANCE)
         press.dragging = true;
+      if (press.dragging && !press.pan) showDragFrame(press.at, where(e));
     } else if (e.target === canvas) {
       report(POINTER.move, where(e));
     }
@@ -383,12 +496,20 @@ var Module = (function () {
       return;
     }
     if (e.button === 2 && e.target === canvas) { report(POINTER.rightClick, where(e)); return; }
-    if (e.button !== 0 || !press) return;
+    if (!press || e.button !== press.button) return;
     var start = press;
     press = null;
-    if (start.dragging) report(POINTER.drag, start.at, where(e));
-    else report(e.detail >= 2 ? POINTER.doubleClick : POINTER.click, where(e));
+    hideDragFrame();
+    if (start.pan) {
+      if (start.dragging) report(POINTER.pan, start.at, where(e));
+    } else if (start.dragging) {
+      report(POINTER.drag, start.at, where(e));
+    } else {
+      report(e.detail >= 2 ? POINTER.doubleClick : POINTER.click, where(e));
+    }
   });
+  // A press that the page loses (the window left, the button let go elsewhere) ends without a gesture.
+  window.addEventListener('blur', function () { press = null; hideDragFrame(); });
   // The page stays where it is on the back and forward buttons.
   window.addEventListener('auxclick', function (e) { if (e.button === 3 || e.button === 4) e.preventDefault(); });
   window.addEventListener('mousedown', function (e) { if (e.button === 3 || e.button === 4) e.preventDefault(); });
@@ -436,7 +557,7 @@ var Module = (function () {
     await savedFolder();
     refreshViews();
     if (!replaying) {
-      message('The program has ended (' + code + '). The folder is kept in the browser\'s storage.');
+      message(say('ended', code));
       document.body.classList.add('velomi-ended');
       restart.hidden = false;
       restart.focus();
@@ -461,7 +582,7 @@ var Module = (function () {
     }
     publish({ exit: code, replayMs: Module.velomiReplayMs, threads: Module.velomiThreads,
               threadNotice: threadsElement.textContent, shots: shots, work: work, files: files });
-    message('Replay done (exit ' + code + ', ' + Math.round(Module.velomiReplayMs) + ' ms).');
+    message(say('replayDone', code, Math.round(Module.velomiReplayMs)));
   }
 
   return {
@@ -494,7 +615,7 @@ var Module = (function () {
     },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
-    onAbort: function (what) { message('The program stopped: ' + what, true); }
+    onAbort: function (what) { message(say('stopped', what), true); }
   };
 })();
 

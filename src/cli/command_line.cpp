@@ -30,6 +30,23 @@ const Words kGlobalHelp[4] = {
      "trådar som ritar (1: en tråd; 0: en per processor programmet får använda)"},
 };
 
+std::pair<int, int> ParseSides(const std::string& option, const std::string& text, int largest) {
+  const std::size_t x = text.find_first_of("xX");
+  const std::string limit = std::to_string(largest);
+  if (x == std::string::npos) throw UsageError(CliMessage::kSizeNeedsForm, {option, limit, text});
+  const auto side = [&](const std::string& part, CliMessage outOfRange) {
+    long long v = 0;
+    const char* end = part.data() + part.size();
+    auto [ptr, ec] = std::from_chars(part.data(), end, v);
+    if (part.empty() || ec != std::errc() || ptr != end)
+      throw UsageError(CliMessage::kSizeNeedsForm, {option, limit, text});
+    if (v < 1 || v > largest) throw UsageError(outOfRange, {option, part, limit});
+    return static_cast<int>(v);
+  };
+  const int width = side(text.substr(0, x), CliMessage::kSizeWidthOutOfRange);
+  return {width, side(text.substr(x + 1), CliMessage::kSizeHeightOutOfRange)};
+}
+
 void ApplyGlobalDir(GlobalOptions& g, const std::string& option, const std::string& value) {
   if (value.empty()) throw UsageError(CliMessage::kNeedsFolder, {option});
   g.dir = value;

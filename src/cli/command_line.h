@@ -90,6 +90,9 @@ T ParseNumber(const std::string& option, const std::string& text, T low, T high)
   return value;
 }
 
+// "WxH" (or "WXH"), each side a whole number from 1 to `largest`, or a UsageError naming the option.
+std::pair<int, int> ParseSides(const std::string& option, const std::string& text, int largest);
+
 // The rows of the global options, for any command whose arguments derive from GlobalOptions.
 void ApplyGlobalDir(GlobalOptions& g, const std::string& option, const std::string& value);
 void ApplyGlobalLanguage(GlobalOptions& g, const std::string& option, const std::string& value);

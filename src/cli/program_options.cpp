@@ -19,7 +19,7 @@ const char* const kUsageHeadEnglish =
     "  velomi --headless [--user-folder | --dir DIR] [--lang sv|en]\n"
     "         (--keys SCRIPT | --keys-file FILE) [--screenshot F.png] [--text-dump F.txt]\n"
     "         [--state-dump F.json] [--seed N] [--patience N] [--threads N] [--no-mouse]\n"
-    "         [--status-dump F.txt]\n"
+    "         [--status-dump F.txt] [--poster WxH]\n"
     "  velomi palette import FILE.map|FILE.gpl -o NAME.PAL [--force]\n"
     "  velomi palette export NAME.PAL -o FILE.map|FILE.gpl [--force]\n"
     "  velomi palette show NAME.PAL -o STRIP.png [--force]\n"
@@ -61,7 +61,7 @@ const char* const kUsageHeadSwedish =
     "  velomi --headless [--user-folder | --dir MAPP] [--lang sv|en]\n"
     "         (--keys SKRIPT | --keys-file FIL) [--screenshot F.png] [--text-dump F.txt]\n"
     "         [--state-dump F.json] [--seed N] [--patience N] [--threads N] [--no-mouse]\n"
-    "         [--status-dump F.txt]\n"
+    "         [--status-dump F.txt] [--poster BxH]\n"
     "  velomi palette import FIL.map|FIL.gpl -o NAMN.PAL [--force]\n"
     "  velomi palette export NAMN.PAL -o FIL.map|FIL.gpl [--force]\n"
     "  velomi palette show NAMN.PAL -o REMSA.png [--force]\n"
@@ -152,17 +152,14 @@ const OptionSpec kOwn[] = {
     {"--poster",
      "",
      true,
-     S::Window,
+     S::Any,
      [](const Options& o) { return o.poster.has_value(); },
-     [](Options& o, Value arg, Value v) {
-       const std::size_t x = v.find('x');
-       if (x == std::string::npos)
-         throw UsageError(CliMessage::kNeedsWholeNumber, {arg, "1", std::to_string(kLargestSide), v});
-       o.poster = std::pair{ParseNumber<int>(arg, v.substr(0, x), 1, kLargestSide),
-                            ParseNumber<int>(arg, v.substr(x + 1), 1, kLargestSide)};
-     },
+     [](Options& o, Value arg, Value v) { o.poster = ParseSides(arg, v, kLargestSide); },
      {"WxH", "BxH"},
-     {"the size of Ctrl+P's posters (default: the display's)", "storleken på Ctrl+P:s affischer (förval: skärmens)"}},
+     {"the size of Ctrl+P's posters (default: the display's); a headless run\n"
+      "writes posters and GIFs ({ctrl+p}, {ctrl+g}) only when it is given",
+      "storleken på Ctrl+P:s affischer (förval: skärmens); en körning utan\n"
+      "fönster skriver affischer och GIF:ar ({ctrl+p}, {ctrl+g}) bara med den"}},
     {"--keys",
      "",
      true,
@@ -174,14 +171,14 @@ const OptionSpec kOwn[] = {
       "{up} {down} {left} {right} {home} {end} {pgup} {pgdn} {ins} {del},\n"
       "{f1}..{f12}, {shift+KEY}, {code:N}, {poll:N}, {shot:NAME}; {{ is {;\n"
       "gestures (screen pixels): {click:X,Y} {rclick:X,Y} {dclick:X,Y}\n"
-      "{move:X,Y} {drag:X1,Y1,X2,Y2} {wheel:N@X,Y} {ctrl+s} {alt+left}\n"
-      "{alt+right}",
+      "{move:X,Y} {drag:X1,Y1,X2,Y2} {pan:X1,Y1,X2,Y2} {wheel:N@X,Y}\n"
+      "{ctrl+s} {ctrl+p} {ctrl+g} {alt+left} {alt+right}",
       "tangentskriptet: tecknen är tangenter; {enter} {esc} {bs} {tab} {space},\n"
       "{up} {down} {left} {right} {home} {end} {pgup} {pgdn} {ins} {del},\n"
       "{f1}..{f12}, {shift+KEY}, {code:N}, {poll:N}, {shot:NAMN}; {{ är {;\n"
       "gester (skärmens bildpunkter): {click:X,Y} {rclick:X,Y} {dclick:X,Y}\n"
-      "{move:X,Y} {drag:X1,Y1,X2,Y2} {wheel:N@X,Y} {ctrl+s} {alt+left}\n"
-      "{alt+right}"}},
+      "{move:X,Y} {drag:X1,Y1,X2,Y2} {pan:X1,Y1,X2,Y2} {wheel:N@X,Y}\n"
+      "{ctrl+s} {ctrl+p} {ctrl+g} {alt+left} {alt+right}"}},
     {"--keys-file",
      "",
      true,

@@ -7,6 +7,7 @@
 #include "cli/input_file.h"
 #include "cli/messages.h"
 #include "cli/run.h"
+#include "cli/window_exports.h"
 #include "core/state_dump.h"
 #include "host/gesture_host.h"
 #include "platform/screenshot.h"
@@ -56,7 +57,15 @@ int RunHeadless(const Options& o, const std::filesystem::path& startFolder) {
   if (const int code = EnterWorkFolder(o); code != kExitDone) return code;
 
   ScriptedFrontEnd frontEnd(std::move(script), o.patience.value_or(ScriptedFrontEnd::kDefaultPatience));
-  host::GestureLayer layer(frontEnd, HostOptionsOf(o));
+  host::HostOptions hostOptions = HostOptionsOf(o);
+  // Ctrl+P and Ctrl+G only with --poster: without a display there is no poster size to take.
+  std::optional<WindowExports> exports;
+  if (o.poster) {
+    exports.emplace(language, o.poster->first, o.poster->second, false);
+    hostOptions.startExport = [&exports](bool gif, const ProgramState& view) { return exports->Start(gif, view); };
+    hostOptions.exportNews = [&exports]() { return exports->News(); };
+  }
+  host::GestureLayer layer(frontEnd, hostOptions);
   ProgramState s;
   layer.Observe(s);
   layer.AllowLoad(s);

@@ -47,6 +47,7 @@ int RunWindow(const Options& o) {
   }
   if (!hint.empty()) std::fprintf(stderr, "velomi: %s\n", hint.c_str());
   host::HostOptions hostOptions = HostOptionsOf(o);
+  hostOptions.askBeforeQuit = true;
   hostOptions.clock = [] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();

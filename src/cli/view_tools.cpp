@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "cli/input_file.h"
 #include "colour/palette.h"
@@ -143,19 +144,11 @@ std::array<std::uint8_t, 768> EightBitColours(const PaletteStore& p) {
 }
 
 void ParseSize(const std::string& option, const std::string& text, int& width, int& height) {
-  const auto x = text.find_first_of("xX");
-  const std::string limit = std::to_string(kLargestSide);
-  if (x == std::string::npos) throw Fail(CliMessage::kSizeNeedsForm, {option, limit, text});
-  auto side = [&](const std::string& part, CliMessage outOfRange) {
-    long long v = 0;
-    const char* end = part.data() + part.size();
-    auto [ptr, ec] = std::from_chars(part.data(), end, v);
-    if (part.empty() || ec != std::errc() || ptr != end) throw Fail(CliMessage::kSizeNeedsForm, {option, limit, text});
-    if (v < 1 || v > kLargestSide) throw Fail(outOfRange, {option, part, limit});
-    return static_cast<int>(v);
-  };
-  width = side(text.substr(0, x), CliMessage::kSizeWidthOutOfRange);
-  height = side(text.substr(x + 1), CliMessage::kSizeHeightOutOfRange);
+  try {
+    std::tie(width, height) = ParseSides(option, text, kLargestSide);
+  } catch (const UsageError& e) {
+    throw ToolMistake(e);
+  }
 }
 
 void ResizePlaneView(ProgramState& s, int width, int height) {

@@ -46,6 +46,10 @@ std::string WindowExports::Start(bool gif, const ProgramState& s) {
   ++next;
   current_ = name;
   busy_ = true;
+  if (!background_) {
+    Run(gif, s, name);
+    return host::Fill(t.exportStarted, {name});
+  }
   worker_ = std::thread([this, gif, copy = s, name]() mutable { Run(gif, std::move(copy), std::move(name)); });
   return host::Fill(t.exportStarted, {name});
 }

@@ -2,7 +2,9 @@
 // or at --poster WxH) and a colour-cycling GIF of it, drawn by the picture tools' engine on a
 // thread of their own while the program runs on. Each is written under a temporary name and
 // renamed to the next free name (velomi-poster-0001.png, velomi-cycle-0001.gif, ...; a name that is
-// taken is never replaced), so it is there whole or not at all.
+// taken is never replaced), so it is there whole or not at all. A headless run (with --poster)
+// writes them in place instead, before the next key, so that its strip says the same on every
+// replay.
 #pragma once
 
 #include <atomic>
@@ -19,8 +21,9 @@ namespace velomi::cli {
 
 class WindowExports {
  public:
-  WindowExports(Language language, int posterWidth, int posterHeight)
-      : language_(language), posterWidth_(posterWidth), posterHeight_(posterHeight) {}
+  // `background`: on a thread of their own (the window's); else written before Start returns.
+  WindowExports(Language language, int posterWidth, int posterHeight, bool background = true)
+      : language_(language), posterWidth_(posterWidth), posterHeight_(posterHeight), background_(background) {}
   ~WindowExports();  // waits for an export that is running
   WindowExports(const WindowExports&) = delete;
   WindowExports& operator=(const WindowExports&) = delete;
@@ -38,6 +41,7 @@ class WindowExports {
 
   Language language_;
   int posterWidth_, posterHeight_;
+  bool background_;
   std::thread worker_;
   std::atomic<bool> busy_{false};
   std::mutex mutex_;

@@ -168,7 +168,8 @@ std::uint8_t GestureLayer::ReadKey() {
 }
 
 // A key from the front end below, as the host's keyboard help takes it: Esc becomes the open
-// tool's cancel key, and Delete in the fractal chooser goes on only when the user says yes.
+// tool's cancel key, and Delete in the fractal chooser (and Q on the setup screen, where asked
+// for) goes on only when the user says yes.
 std::uint8_t GestureLayer::FromInner() {
   for (;;) {
     const std::uint8_t b = inner().ReadKey();
@@ -178,6 +179,12 @@ std::uint8_t GestureLayer::FromInner() {
     const Activity here = io_->activities.Current().activity;
     // The chooser takes the Delete key's scan code, and a capital S, as Delete.
     if (b == key::kDelete && here == Activity::kFractalChooser && !ConfirmDelete()) continue;
+    // Q, q and PgDn's scan code (a Q) end the program on the setup screen; a scan code refused
+    // becomes 0, which the screen passes over.
+    if ((b == 'Q' || (!scanCode && b == 'q')) && here == Activity::kSetup && !ConfirmQuit()) {
+      if (scanCode) return 0;
+      continue;
+    }
     if (!scanCode && b == key::kEscape) {
       if (const auto cancel = CancelKeyOf(here)) return *cancel;
     }
@@ -193,7 +200,23 @@ bool GestureLayer::ConfirmDelete() {
   if (entry.fileName.empty()) return true;  // nothing to remove: the program does nothing
   const StatusTexts& t = TextsOf(io_->language());
   const std::string name = CatalogueFileName(entry), title = Cp437ToUtf8(entry.title.str());
-  question_ = Fill(t.deleteAsk, {name, title});
+  if (!AskedYes(Fill(t.deleteAsk, {name, title}))) {
+    Say(Fill(t.notDeleted, {name, title}));
+    return false;
+  }
+  deleting_ = name;
+  deletingTitle_ = title;
+  return true;
+}
+
+bool GestureLayer::ConfirmQuit() {
+  if (!options_.askBeforeQuit || unsavedViews_ == 0) return true;
+  return AskedYes(Fill(TextsOf(io_->language()).quitAsk, {Num(static_cast<long long>(unsavedViews_))}));
+}
+
+bool GestureLayer::AskedYes(std::string question) {
+  const StatusTexts& t = TextsOf(io_->language());
+  question_ = std::move(question);
   std::uint8_t answer = inner().ReadKey();
   if (answer == key::kExtended) {
     inner().ReadKey();  // an extended key is no answer but no
@@ -201,14 +224,7 @@ bool GestureLayer::ConfirmDelete() {
   }
   question_.clear();
   // The language's own letter, or y in either language.
-  const bool yes = answer == t.yes || answer == t.yes - 'a' + 'A' || answer == 'y' || answer == 'Y';
-  if (!yes) {
-    Say(Fill(t.notDeleted, {name, title}));
-    return false;
-  }
-  deleting_ = name;
-  deletingTitle_ = title;
-  return true;
+  return answer == t.yes || answer == t.yes - 'a' + 'A' || answer == 'y' || answer == 'Y';
 }
 
 bool GestureLayer::ShiftHeld() { return shiftFromHost_ ? ownShift_ : inner().ShiftHeld(); }
@@ -263,6 +279,7 @@ void GestureLayer::Watch() {
     lastSaveCounter_ = s->saveCounter;
   } else if (s->saveCounter != lastSaveCounter_ && now.activity != Activity::kNameBox) {
     lastSaveCounter_ = s->saveCounter;
+    unsavedViews_ = 0;
     std::error_code ec;
     const std::string folder =
         options_.folderName.empty() ? std::filesystem::current_path(ec).string() : options_.folderName;
@@ -289,7 +306,10 @@ void GestureLayer::Watch() {
 
 void GestureLayer::Remember(std::vector<std::string> view) {
   if (!history_.empty() && history_[position_] == view) return;
-  if (!history_.empty()) history_.resize(position_ + 1);
+  if (!history_.empty()) {
+    history_.resize(position_ + 1);
+    ++unsavedViews_;
+  }
   history_.push_back(std::move(view));
   position_ = history_.size() - 1;
 }

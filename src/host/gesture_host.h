@@ -36,6 +36,9 @@ struct HostOptions {
   std::function<std::optional<std::string>()> exportNews;
   // How the strip names the working folder when a view is saved in it; empty: by its path.
   std::string folderName;
+  // With the keyboard help: Q on the setup screen, which ends the program, asks first while the
+  // history holds views entered since the last save (the window's; a key script ends as it did).
+  bool askBeforeQuit = false;
 };
 
 class GestureLayer final : public HostFrontEnd, public GestureHost {
@@ -92,6 +95,9 @@ class GestureLayer final : public HostFrontEnd, public GestureHost {
   void PictureEnded();
   std::uint8_t FromInner();
   bool ConfirmDelete();
+  bool ConfirmQuit();
+  // Shows `question` in the strip until the next key from the front end below: whether it is yes.
+  bool AskedYes(std::string question);
   std::string Hints(const ActivityMark& here) const;
   bool PlanZoom(const Gesture& g, bool ifs, ZoomPlan& plan) const;
   std::vector<GestureKey> Zoom(const Gesture& g, bool ifs, std::uint8_t accept);
@@ -120,6 +126,7 @@ class GestureLayer final : public HostFrontEnd, public GestureHost {
   std::vector<double> watched_;
   bool watching_ = false;
   std::int16_t lastSaveCounter_ = 0;
+  std::size_t unsavedViews_ = 0;  // views entered in the history after its first and since the last save
   bool counterSeen_ = false;
   ActivityMark here_;                  // where the program was at its last key test or read
   std::uint64_t lastClickSerial_ = 0;  // the activity the last click was made in

@@ -51,6 +51,7 @@ struct StatusTexts {
   std::string_view deleted;         // %s «%s» deleted
   std::string_view notDeleted;      // %s «%s» kept
   std::string_view deleteFailed;    // %s could not be deleted
+  std::string_view quitAsk;         // quit, with %d views of the history not saved? (the answer keys)
   std::string_view insideSet;       // the whole picture is inside the set, and the ways out
   std::string_view exportStarted;   // a poster or GIF %s is being written
   std::string_view exportProgress;  // %s: %d percent done

@@ -1,6 +1,8 @@
 #include "platform/script.h"
 
 #include <map>
+#include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -124,9 +126,15 @@ bool ParseCoordinates(std::string_view text, std::size_t count, std::vector<std:
 // gesture token whose values are malformed.
 bool ParseGesture(const std::string& token, std::size_t position, Gesture& g) {
   using K = Gesture::Kind;
-  if (token == "ctrl+s" || token == "alt+left" || token == "alt+right") {
-    g.kind = token == "ctrl+s" ? K::kSave : token == "alt+left" ? K::kBack : K::kForward;
-    return true;
+  static constexpr std::pair<std::string_view, K> kKeys[] = {
+      {"ctrl+s", K::kSave},   {"ctrl+p", K::kPoster},     {"ctrl+g", K::kCycleGif},
+      {"alt+left", K::kBack}, {"alt+right", K::kForward},
+  };
+  for (const auto& [name, kind] : kKeys) {
+    if (token == name) {
+      g.kind = kind;
+      return true;
+    }
   }
   const std::size_t colon = token.find(':');
   if (colon == std::string::npos) return false;

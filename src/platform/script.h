@@ -7,8 +7,8 @@
 // {shot:NAME} (outputs written when the program next waits for a key). Line breaks are not keys.
 // Gestures, in emulated-screen coordinates, turned into keys by the host layer when their turn
 // comes (as a key's would): {click:X,Y} {rclick:X,Y} {dclick:X,Y} {move:X,Y} {drag:X1,Y1,X2,Y2}
-// {pan:X1,Y1,X2,Y2} (a middle-button drag) {wheel:N@X,Y} (N notches, positive away from the user), {ctrl+s} {alt+left}
-// {alt+right}.
+// {pan:X1,Y1,X2,Y2} (a middle-button drag) {wheel:N@X,Y} (N notches, positive away from the user), {ctrl+s}
+// {ctrl+p} {ctrl+g} {alt+left} {alt+right}.
 #pragma once
 
 #include <cstdint>

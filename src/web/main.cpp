@@ -215,6 +215,7 @@ int main() {
     velomi::web::WebFrontEnd frontEnd(StatusStripShown());
     velomi::host::HostOptions options = HostOptionsOfAddress(language);
     options.clock = [] { return static_cast<std::int64_t>(velomi::web::NowMs()); };
+    options.askBeforeQuit = true;
     velomi::host::GestureLayer layer(frontEnd, options);
     velomi::ProgramState s;
     gRunning = &s;

@@ -31,7 +31,8 @@ struct Outcome {
 
 // Runs the whole program over the host layer in a fresh folder with the shipped files.
 Outcome RunProgram(const std::string& script, long patience = ScriptedFrontEnd::kDefaultPatience,
-                   Language language = Language::kSwedish, bool hostKeys = true, bool savedView = false) {
+                   Language language = Language::kSwedish, bool hostKeys = true, bool savedView = false,
+                   bool askBeforeQuit = false) {
   test::TempFolder folder;
   for (const auto& e : fs::directory_iterator(fs::path(VELOMI_SOURCE_DIR) / "data"))
     if (e.path().extension() != ".py") fs::copy_file(e.path(), folder.path() / e.path().filename());
@@ -42,6 +43,7 @@ Outcome RunProgram(const std::string& script, long patience = ScriptedFrontEnd::
   ScriptedFrontEnd frontEnd(ParseScript(script), patience);
   host::HostOptions options;
   options.mouse = hostKeys;
+  options.askBeforeQuit = askBeforeQuit;
   host::GestureLayer layer(frontEnd, options);
   ProgramState s;
   layer.Observe(s);
@@ -350,6 +352,34 @@ TEST(Host, DeleteInTheChooserAsksFirst) {
   // Without the host's keyboard help, Delete removes at once, as the program does.
   const Outcome plain = run(toTheView + "{del}{shot:x}", Language::kSwedish, false);
   EXPECT_EQ(std::find(plain.files.begin(), plain.files.end(), "1.fid"), plain.files.end());
+}
+
+// Where asked for (the window, the page), Q on the setup screen asks first while the history holds
+// views that were entered after its first and not saved since; a key script ends at Q as it did.
+TEST(Host, QuitAsksFirstWhileViewsAreNotSaved) {
+  const auto run = [](const std::string& keys, bool ask = true, Language language = Language::kSwedish) {
+    return RunProgram(keys, ScriptedFrontEnd::kDefaultPatience, language, true, false, ask);
+  };
+  // The program's Q clears the text screen as it ends (a script that runs out leaves it as it is).
+  const auto ended = [](const Outcome& o) {
+    for (std::size_t i = 0; i < o.text.size(); i += 2)
+      if (o.text[i] != ' ') return false;
+    return !o.text.empty();
+  };
+  const std::string twoViews = "{space}{wheel:-1@100,100}o";
+  const Outcome asked = run(twoViews + "Q");  // the script ends while the question waits
+  EXPECT_FALSE(ended(asked));
+  EXPECT_EQ(asked.status, "Osparade vyer i historiken: 1 (Mellanslag ritar vyn igen, Ctrl+S sparar den). Avsluta? j/n");
+  const Outcome kept = run(twoViews + "qn{shot:x}");
+  EXPECT_FALSE(ended(kept));
+  EXPECT_EQ(kept.status.rfind("Inställningar", 0), 0u) << kept.status;
+  EXPECT_TRUE(ended(run(twoViews + "qj")));
+  EXPECT_FALSE(ended(run(twoViews + "{pgdn}")));  // PgDn is a Q there: it asks too
+  EXPECT_TRUE(ended(run(twoViews + "qy", true, Language::kEnglish)));
+  // Nothing to lose: one view only, or every view entered before the last save; and not asked for.
+  EXPECT_TRUE(ended(run("{space}oq")));
+  EXPECT_TRUE(ended(run(twoViews + "{space}{ctrl+s}A{enter}oq")));
+  EXPECT_TRUE(ended(run(twoViews + "q", false)));
 }
 
 TEST(Host, MessagesForWhatWasSilent) {

@@ -128,7 +128,7 @@ TEST_F(XvfbWindow, DragZoomsStripTalksCtrlSSavesAltLeftGoesBack) {
 // While a zoom drag is held the window draws the box it will give, in white on a black edge, over
 // the picture (never into the program's screen); the wheel towards the user over the finished
 // picture loads the view twice as large about the pointer; Delete in the fractal chooser asks, and
-// removes the saved view only on y.
+// removes the saved view only on y; Q on the setup screen asks while views are not saved.
 TEST_F(XvfbWindow, DragShowsItsBoxWheelZoomsOutDeleteAsks) {
   test::TempFolder folder;
   for (const auto& e : fs::directory_iterator(fs::path(VELOMI_SOURCE_DIR) / "data"))
@@ -202,7 +202,10 @@ TEST_F(XvfbWindow, DragShowsItsBoxWheelZoomsOutDeleteAsks) {
   std::this_thread::sleep_for(500ms);
   X("xdotool key o");
   std::this_thread::sleep_for(500ms);
+  // Q on the setup screen asks first: the wheel's and the drag's views are not saved.
   X("xdotool key q");
+  EXPECT_EQ(velomi.Wait(1s), -1) << "q ended the program with views not saved, without asking";
+  X("xdotool key y");
   EXPECT_EQ(velomi.Wait(20s), 0);
   const std::string state = test::ReadBytes(folder.path() / "state.json");
   EXPECT_NE(state.find("\"left\":-3.2890625,\"top\":2.6640625,\"step\":0.015625,"), std::string::npos)

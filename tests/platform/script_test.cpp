@@ -68,6 +68,8 @@ TEST(Script, ParsesEveryToken) {
       {"{poll:9}{drag:1,2,-3,400}{wheel:-3@5,6}{wheel:100@0,0}",
        "p9 g4(1,2,-3,400,0) | g5(5,6,0,0,-3) | g5(0,0,0,0,100)"},
       {"{ctrl+s}{alt+left}{alt+right}", "g6(0,0,0,0,0) | g7(0,0,0,0,0) | g8(0,0,0,0,0)"},
+      // pan 9, poster 10, cycle GIF 11.
+      {"{pan:1,2,3,4}{ctrl+p}{ctrl+g}", "g9(1,2,3,4,0) | g10(0,0,0,0,0) | g11(0,0,0,0,0)"},
       {"", ""},
   };
   for (const auto& c : cases) {

@@ -366,7 +366,15 @@ GoldenRun RunGoldenScenario(const GoldenScenario& sc) {
     }
   }
   for (const auto& [name, bytes] : FilesOf(work)) {
+    // A picture the run wrote into the folder (a poster, a GIF) is held by its line alone: a PNG's
+    // by its decoded pixels (its Software chunk names the version), a GIF's by its hash.
+    const std::string extension = fs::path(name).extension().string();
+    if (extension == ".png") {
+      manifest += "work " + PngSummary(name, ReadPng((work / name).string())).substr(4) + "\n";
+      continue;
+    }
     manifest += "work " + name + " " + Sha256Hex(bytes) + "\n";
+    if (extension == ".gif") continue;
     const auto was = before.find(name);
     if (was == before.end() || was->second != bytes) run.outputs["work/" + name] = bytes;
   }

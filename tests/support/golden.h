@@ -17,12 +17,14 @@
 //                   outputs.txt  per run its exit code ("exit OUT CODE"); one line per screenshot
 //                                ("png OUT/NAME KIND WxH pixels SHA [palette SHA]": SHA-256 of the
 //                                decoded samples and of the PLTE entries, never of the PNG bytes);
-//                                one line per file of the working folder at the end ("work NAME SHA")
+//                                one line per file of the working folder at the end ("work NAME SHA";
+//                                a PNG "work NAME KIND WxH pixels SHA [palette SHA]", as a screenshot's)
 //                   OUT/         every other output file of a run, as written (state dump, text dump,
 //                                the {shot:NAME} .json and .txt files); OUT is out for the first
 //                                run, out2, out3, ... for the next ones
 //                   OUT/stdout.txt, OUT/stderr.txt  what a run printed, when it printed anything
-//                   work/        the files of the working folder that the runs made or changed
+//                   work/        the files of the working folder that the runs made or changed (PNGs
+//                                and GIFs excepted: their lines hold them)
 //
 // A run starts the binary in OUT (outputs are relative to it) with
 //   --headless --dir ../work --keys SCRIPT --state-dump state.json --text-dump text.txt

@@ -37,9 +37,17 @@ WebFrontEnd* pointerTarget = nullptr;
 
 // The page's numbers for the pointer gestures (web/velomi-page.js, POINTER).
 constexpr Gesture::Kind kPointerKinds[] = {
-    Gesture::Kind::kClick, Gesture::Kind::kRightClick, Gesture::Kind::kDoubleClick, Gesture::Kind::kMove,
-    Gesture::Kind::kDrag,  Gesture::Kind::kWheel,      Gesture::Kind::kBack,        Gesture::Kind::kForward,
+    Gesture::Kind::kClick, Gesture::Kind::kRightClick, Gesture::Kind::kDoubleClick,
+    Gesture::Kind::kMove,  Gesture::Kind::kDrag,       Gesture::Kind::kWheel,
+    Gesture::Kind::kBack,  Gesture::Kind::kForward,    Gesture::Kind::kPan,
 };
+
+// A point far off the canvas (or none: a canvas not laid out) is no gesture.
+bool NearCanvas(std::initializer_list<double> fractions) {
+  for (const double f : fractions)
+    if (!(std::abs(f) <= kFarthestFraction)) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -124,7 +132,7 @@ void WebFrontEnd::Pointer(Gesture::Kind kind, double u, double v, double u2, dou
   Gesture g;
   g.kind = kind;
   ScreenPoint(u, v, g.x, g.y);
-  if (kind == Gesture::Kind::kDrag) ScreenPoint(u2, v2, g.x2, g.y2);
+  if (kind == Gesture::Kind::kDrag || kind == Gesture::Kind::kPan) ScreenPoint(u2, v2, g.x2, g.y2);
   if (kind == Gesture::Kind::kWheel) {
     if (amount == 0) return;
     g.amount = amount;
@@ -138,6 +146,24 @@ void WebFrontEnd::Pointer(Gesture::Kind kind, double u, double v, double u2, dou
   }
   moveWaiting_ = false;
   Report(g);
+}
+
+bool WebFrontEnd::DragFrame(double u, double v, double u2, double v2, double frame[4]) const {
+  GestureHost* host = strip_.Host();
+  if (host == nullptr || io_ == nullptr || !io_->gfx.IsOpen()) return false;
+  Gesture drag;
+  drag.kind = Gesture::Kind::kDrag;
+  ScreenPoint(u, v, drag.x, drag.y);
+  ScreenPoint(u2, v2, drag.x2, drag.y2);
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!host->DragFrame(drag, x1, y1, x2, y2)) return false;
+  // The frame's pixels are x1..x2 and y1..y2: its edges are at their outer sides.
+  const double width = io_->gfx.Width(), height = io_->gfx.Height();
+  frame[0] = x1 / width;
+  frame[1] = y1 / height;
+  frame[2] = (x2 + 1) / width;
+  frame[3] = (y2 + 1) / height;
+  return true;
 }
 
 void WebFrontEnd::Report(const Gesture& g) {
@@ -242,8 +268,16 @@ void ShownFrontEnd::Busy() {
 extern "C" EMSCRIPTEN_KEEPALIVE void velomi_pointer(int kind, double u, double v, double u2, double v2, int amount) {
   using namespace velomi::web;
   if (pointerTarget == nullptr || kind < 0 || kind >= static_cast<int>(std::size(kPointerKinds))) return;
-  // A point far off the canvas (or none: a canvas not laid out) is no gesture.
-  for (const double f : {u, v, u2, v2})
-    if (!(std::abs(f) <= kFarthestFraction)) return;
+  if (!NearCanvas({u, v, u2, v2})) return;
   pointerTarget->Pointer(kPointerKinds[kind], u, v, u2, v2, amount);
+}
+
+// The frame of a zoom drag from (u, v) to (u2, v2) held now, for the page to draw: the address of
+// its four edges (left, top, right, bottom, fractions of the canvas), valid until the next call;
+// 0 when the drag would do nothing.
+extern "C" EMSCRIPTEN_KEEPALIVE const double* velomi_drag_frame(double u, double v, double u2, double v2) {
+  using namespace velomi::web;
+  static double frame[4];
+  if (pointerTarget == nullptr || !NearCanvas({u, v, u2, v2})) return nullptr;
+  return pointerTarget->DragFrame(u, v, u2, v2, frame) ? frame : nullptr;
 }

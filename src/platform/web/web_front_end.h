@@ -2,8 +2,8 @@
 // translates its keys: code page 437 letters, extended keys as 0 and the scan code, Shift read
 // live) and time, with the screen drawn into the page's canvas. With a host layer above it
 // (src/host/), the page's mouse gestures on the canvas (web/velomi-page.js reports them where they
-// fall on the canvas) and the host's keys (Ctrl+S, Alt+Left, Alt+Right) go to the host, and the
-// host's status line shows in the page's strip under the canvas.
+// fall on the canvas, and draws the frame a zoom drag will give over it) and the host's keys (Ctrl+S, Alt+Left,
+// Alt+Right) go to the host, and the host's status line shows in the page's strip under the canvas.
 //
 // Everything runs on the page's one thread. The program's waiting calls (ReadKey, Delay,
 // WaitForRetrace) sleep through ASYNCIFY, so the browser paints and delivers key events meanwhile;
@@ -71,6 +71,10 @@ class WebFrontEnd final : public FrontEnd {
   // A pointer gesture from the page, its points as fractions of the canvas's width and height
   // (outside 0..1 beyond its edges). A move is kept until the keys of the last gesture are read.
   void Pointer(Gesture::Kind kind, double u, double v, double u2, double v2, int amount);
+  // The frame a left drag from (u, v) to (u2, v2) would zoom to if it ended now, as the host plans
+  // it, for the page to draw over the canvas: its left, top, right and bottom edges as fractions of
+  // the canvas's width and height; false when the drag would do nothing.
+  bool DragFrame(double u, double v, double u2, double v2, double frame[4]) const;
 
  private:
   struct QueuedKey {
