@@ -13,8 +13,10 @@
 #   make deb    a Debian package (build/release/velomi_*.deb), checked by scripts/check-deb.sh
 #   make web    the program as a web page in build/web/ (Debian's emscripten; scripts/install-web-deps.sh)
 #   make web-serve [WEB_PORT=8000]   serves build/web/ on 127.0.0.1, cross-origin isolated (every core)
-#   make test-web   the page in headless chromium against the golden corpus (scripts/test-web.py)
-#   make bench-web  the default picture's time in the page beside the desktop program (scripts/bench-web.py)
+#   make test-web   the engines' unit tests under node, and the page in headless chromium against the
+#                   golden corpus, cross-origin isolated and not (scripts/test-web.py)
+#   make bench-web  the default picture's and a deep view's time in the page, on one thread and on every
+#                   core, beside the desktop program (scripts/bench-web.py)
 
 SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c
@@ -150,6 +152,7 @@ web-serve: web
 	python3 scripts/web_serve.py --port $(WEB_PORT) build/web
 
 test-web: web build
+	node build/wasm/velomi_web_tests.js
 	python3 scripts/test-web.py --web build/web --binary build/release/velomi --keep build/web-test
 
 bench-web: web build

@@ -14,6 +14,9 @@ add_compile_definitions(VELOMI_PORTABLE_EXT=1)
 # The software extended type's operations inlined into the pixel loops (about 1.5 times faster in
 # the browser; the same arithmetic).
 add_compile_options(-fexceptions -mllvm -inline-threshold=2000)
+# WebAssembly's 128-bit vectors: the escape-time lanes step two doubles at once
+# (engines/quadratic_simd128.cpp).
+add_compile_options(-msimd128)
 
 set(VELOMI_WEB_LIB_SOURCES ${VELOMI_LIB_SOURCES})
 # Not in the page: the PNG writer, and the picture tools' row renderer (used by src/cli/ only; it needs
@@ -86,3 +89,18 @@ foreach(f IN LISTS VELOMI_WEB_PAGE)
   list(APPEND VELOMI_WEB_PAGE_OUT ${VELOMI_WEB_OUT}/${name})
 endforeach()
 add_custom_target(velomi_web_page ALL DEPENDS ${VELOMI_WEB_PAGE_OUT})
+
+# The engines' unit tests (the lanes, the batches, the pool and the engine's threads), compiled as
+# the threaded page is and run under node (make test-web): the vector step on WebAssembly's vectors
+# against the single pixel, and the workers. Googletest from Debian's source package. The tests ask
+# for a few threads at most, so a pool of 16 workers made at start-up serves them (a worker made
+# later would wait for a turn of node's event loop that a blocked test never gives).
+set(VELOMI_GTEST_SRC /usr/src/googletest/googletest)
+if(EXISTS ${VELOMI_GTEST_SRC}/src/gtest-all.cc)
+  add_executable(velomi_web_tests ${CMAKE_SOURCE_DIR}/tests/engines/parallel_batch_test.cpp
+                 ${VELOMI_GTEST_SRC}/src/gtest-all.cc ${VELOMI_GTEST_SRC}/src/gtest_main.cc)
+  target_include_directories(velomi_web_tests PRIVATE ${VELOMI_GTEST_SRC} ${VELOMI_GTEST_SRC}/include)
+  target_link_libraries(velomi_web_tests PRIVATE velomi_web_threads_core)
+  target_link_options(velomi_web_tests PRIVATE -fexceptions -pthread -sENVIRONMENT=node,worker -sEXIT_RUNTIME=1
+                      -sINITIAL_MEMORY=268435456 -sPTHREAD_POOL_SIZE=16 -sWASM_ASYNC_COMPILATION=0)
+endif()

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""How long the web page takes to draw the default picture, in real time, beside the desktop program.
+"""How long the web page takes to draw a picture, in real time, beside the desktop program.
 
 Opens build/web/ in headless chromium (real time, no virtual time) through the DevTools protocol
-over a pipe, replays "{space}" (the default Mandelbrot picture, drawn to the end) several times and
-reads the time the page measured around the program's run (Module.velomiReplayMs: set-up screen,
-the picture, the page's drawing and its turns to the browser). The desktop program's headless run of
-the same script on one thread is timed in the same run, for the ratio.
+over a pipe and replays a key script that draws a picture to the end, several times, reading the
+time the page measured around the program's run (Module.velomiReplayMs: set-up screen, the picture,
+the page's drawing and its turns to the browser). Two pictures: the default Mandelbrot picture
+("{space}") and a deep view (1024 x 768 at a step of 2e-9, 1000 iterations) loaded from a saved
+view put into the page's folder first. The page is timed served cross-origin isolated (its threaded
+build, every core) and served without the headers (one thread); the desktop program's headless run
+of the same script on one thread is timed in the same run, for the ratios.
 
 Usage: bench-web.py [--web build/web] [--binary build/release/velomi] [--runs N]
 """
 
 import argparse
-import functools
 import http.server
 import json
 import os
@@ -22,65 +24,136 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import web_serve  # noqa: E402
 from web_devtools import DevTools  # noqa: E402
 
+# The deep view as a saved view (the chooser lists it after the ten kinds: third row, third column).
+DEEP_VIEW = "\n".join(["Djup", "101", "-0.7436447860", "0.1318252536", "0.000000002", "1", "1", "1024", "768",
+                       "VELOMI.PAL", "0", "0", "1000"]) + "\n"
+DEEP_FILE = "deep.fid"
+PICTURES = [
+    ("default", "{space}"),
+    ("deep", "{enter}{down}{down}{right}{right}{enter}{space}"),
+]
+PAGE_TIMEOUT_S = 300
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
+
+def evaluate(tools, session, expression):
+    """The expression's value in the tab, None while it has no page to evaluate it in (a cross-origin
+    isolated page replaces the tab's first context as it loads)."""
+    try:
+        return tools.evaluate(session, expression)
+    except RuntimeError as e:
+        if "execution context" in str(e):
+            return None
+        raise
+
+
+def result_of(tools, session):
+    return evaluate(tools, session, "(function(){var e=document.getElementById('velomi-result');"
+                                    "return e && e.getAttribute('data-done') ? e.textContent : '';})()")
+
+
+def put_deep_view(tools, base):
+    """The deep view written into the page's folder (kept in the profile's storage)."""
+    target, session = tools.open(base)
+    deadline = time.monotonic() + 60
+    script = ("(function(){try{FS.stat('/idb/folder/velomi.mem');}catch(e){return 'waiting';}"
+              f"FS.writeFile('/idb/folder/{DEEP_FILE}', {json.dumps(DEEP_VIEW)});"
+              "window.velomiBenchSaved='';FS.syncfs(false,function(e){window.velomiBenchSaved=e?String(e):'ok';});"
+              "return 'written';})()")
+    while evaluate(tools, session, script) != "written":
+        if time.monotonic() > deadline:
+            raise RuntimeError("the page's folder was not ready in 60 s")
+        time.sleep(0.1)
+    while not evaluate(tools, session, "window.velomiBenchSaved"):
+        time.sleep(0.05)
+    tools.call("Target.closeTarget", {"targetId": target})
 
 
 def page_time(tools, address):
+    """The page's replay time (ms) and the threads it computed on."""
     target, session = tools.open(address)
-    deadline = time.monotonic() + 120
+    deadline = time.monotonic() + PAGE_TIMEOUT_S
     while time.monotonic() < deadline:
-        value = tools.evaluate(session, "(function(){var e=document.getElementById('velomi-result');"
-                                        "return e && e.getAttribute('data-done') ? e.textContent : '';})()")
+        value = result_of(tools, session)
         if value:
             tools.call("Target.closeTarget", {"targetId": target})
             result = json.loads(value)
             if "error" in result:
                 raise RuntimeError(result["error"])
-            return result["replayMs"]
+            return result["replayMs"], result["threads"]
         time.sleep(0.05)
-    raise RuntimeError("the page gave no result in 120 s")
+    raise RuntimeError(f"the page gave no result in {PAGE_TIMEOUT_S} s")
+
+
+def desktop_time(binary, folder, keys):
+    started = time.monotonic()
+    subprocess.run([binary, "--headless", "--dir", folder, "--seed", "1", "--threads", "1", "--keys-file",
+                    os.path.join(folder, "keys.txt")], check=True, capture_output=True, input=None)
+    return (time.monotonic() - started) * 1000
+
+
+def serve(folder, isolated):
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), web_serve.handler(folder, isolated, quiet=True))
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    return httpd
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--web", default=os.path.join(ROOT, "build", "web"))
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "release", "velomi"))
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
 
-    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=args.web))
-    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    isolated, lone = serve(args.web, True), serve(args.web, False)
     scratch = tempfile.mkdtemp(prefix="velomi-web-bench-")
     tools = DevTools(os.path.join(scratch, "profile"))
+    rows = []
     try:
-        address = f"http://127.0.0.1:{httpd.server_address[1]}/index.html#keys=%7Bspace%7D&seed=1"
-        page = [page_time(tools, address) for _ in range(args.runs)]
-        desktop = []
+        bases = {way: f"http://127.0.0.1:{server.server_address[1]}/index.html"
+                 for way, server in (("threads", isolated), ("one", lone))}
+        for base in bases.values():  # each port is an origin of its own, with its own storage
+            put_deep_view(tools, base)
         folder = os.path.join(scratch, "desktop")
         os.makedirs(folder)
-        for _ in range(args.runs):
-            started = time.monotonic()
-            subprocess.run([args.binary, "--headless", "--dir", folder, "--seed", "1", "--threads", "1",
-                            "--keys", " "], check=True, capture_output=True)
-            desktop.append((time.monotonic() - started) * 1000)
+        with open(os.path.join(folder, DEEP_FILE), "w", encoding="utf-8") as f:
+            f.write(DEEP_VIEW)
+        for name, keys in PICTURES:
+            with open(os.path.join(folder, "keys.txt"), "w", encoding="utf-8") as f:
+                f.write(keys)
+            times = {}
+            threads = 1
+            for way, base in bases.items():
+                address = f"{base}#keys={urllib.parse.quote(keys, safe='')}&seed=1"
+                runs = [page_time(tools, address) for _ in range(args.runs)]
+                times[way] = [ms for ms, _ in runs]
+                if way == "threads":
+                    threads = runs[0][1]
+            times["desktop"] = [desktop_time(args.binary, folder, keys) for _ in range(args.runs)]
+            rows.append((name, threads, times))
     finally:
         tools.close()
-        httpd.shutdown()
+        isolated.shutdown()
+        lone.shutdown()
         shutil.rmtree(scratch, ignore_errors=True)
-    load = os.getloadavg()[0]
-    p, d = statistics.median(page), statistics.median(desktop)
-    print(f"default picture, median of {args.runs} ({os.cpu_count()} cores, load average {load:.1f}):")
-    print(f"  web page (headless chromium, one thread): {p:.0f} ms  (runs: {', '.join(f'{v:.0f}' for v in page)})")
-    print(f"  desktop headless, --threads 1 (whole process): {d:.0f} ms")
-    print(f"  ratio page / desktop: {p / d:.1f}")
+    load = os.getloadavg()
+    print(f"web page against the desktop program, median of {args.runs} runs each, side by side "
+          f"({os.cpu_count()} cores, load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}):")
+    for name, threads, times in rows:
+        one, many, desk = (statistics.median(times[k]) for k in ("one", "threads", "desktop"))
+        print(f"  {name}:")
+        print(f"    page, one thread (not isolated):     {one:8.0f} ms  (runs: {', '.join(f'{v:.0f}' for v in times['one'])})")
+        print(f"    page, {threads} threads (isolated):        {many:8.0f} ms  "
+              f"(runs: {', '.join(f'{v:.0f}' for v in times['threads'])})")
+        print(f"    desktop headless, --threads 1:       {desk:8.0f} ms  (whole process)")
+        print(f"    page one thread / desktop: {one / desk:.2f} (goal <= 2.5); "
+              f"page one thread / page {threads} threads: {one / many:.2f}")
 
 
 if __name__ == "__main__":

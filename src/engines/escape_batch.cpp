@@ -248,8 +248,8 @@ bool OnVectors() {
 #if VELOMI_NATIVE_EXT
   // Beside the x87 lanes they are faster only with 512-bit vectors (make bench shows both).
   return quadratic_lanes::Wide();
-#elif defined(__x86_64__)
-  return true;  // faster than the single software step from SSE4 on
+#elif defined(__x86_64__) || defined(__wasm_simd128__)
+  return true;  // faster than the single software step from SSE4 on, and on WebAssembly's vectors
 #else
   // Not measured on an ARM64 processor (under the emulator the single step is the faster), so not
   // chosen by itself there.

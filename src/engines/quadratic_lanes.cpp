@@ -214,7 +214,9 @@ bool Wide() {
 }  // namespace velomi::quadratic_lanes
 #endif  // HWY_ONCE
 
-#else  // without Highway: nothing to choose (kBuilt is false, and the lanes never call these)
+#elif !defined(__wasm_simd128__)
+// Without Highway (and not for WebAssembly's vectors): nothing to choose (kBuilt is false, and the
+// lanes never call these).
 
 namespace velomi::quadratic_lanes {
 

@@ -3,8 +3,8 @@
 // SSE4 on x86-64, NEON and SVE on ARM64. A lane's result is soft_quadratic::Step's wherever that
 // applies to the lane; the others are left to the caller.
 //
-// Built where Highway is found (kBuilt); elsewhere the functions are absent and the lanes keep the
-// single step.
+// Built where Highway is found (kBuilt), and for WebAssembly's 128-bit vectors without it
+// (quadratic_simd128.cpp); elsewhere the functions are absent and the lanes keep the single step.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 namespace velomi::quadratic_lanes {
 
-#if defined(VELOMI_HAVE_HWY)
+#if defined(VELOMI_HAVE_HWY) || defined(__wasm_simd128__)
 constexpr bool kBuilt = true;
 #else
 constexpr bool kBuilt = false;

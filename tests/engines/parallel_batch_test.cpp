@@ -443,6 +443,7 @@ TEST(RenderThreads, FollowTheCpusTheProcessMayUse) {
                         Case{"max", 0}, Case{"12x 100", 0}, Case{"100 0", 0}, Case{"-5 100", 0}}) {
     EXPECT_EQ(CpuQuotaLimit(c.cpuMax), c.cpus) << c.cpuMax;
   }
+#if defined(__linux__)  // the affinity mask (not in the WebAssembly build of these tests)
   cpu_set_t before;
   ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
   if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "one CPU only";
@@ -459,6 +460,7 @@ TEST(RenderThreads, FollowTheCpusTheProcessMayUse) {
   const int available = AvailableCpus();
   ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
   EXPECT_EQ(available, std::min(2, all));
+#endif
 }
 
 // The pool keeps its threads between tasks, runs a task on as many threads as asked, and has none

@@ -49,6 +49,24 @@ constexpr std::uint32_t kTextColours[16] = {0xFF000000, 0xFF0000AA, 0xFF00AA00, 
 
 std::uint32_t Intensity(std::uint8_t value) { return (value & 63u) * 255u / 63u; }
 
+// Whether the renderer is a GL that rasterises on the processor.
+bool RasterisesOnProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  // The renderer's context is current once it is made.
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString(kGlRenderer);
+  if (name == nullptr) return false;
+  const std::string text(reinterpret_cast<const char*>(name));
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (text.find(software) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
 SDL_Rect PictureArea(int width, int height) {
@@ -141,6 +159,17 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
   }
   SDL_SetWindowMinimumSize(window, 160, 120);
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  // A GL that rasterises on the processor (llvmpipe and its kin, as under a virtual X server) draws
+  // and sends the whole window on every present, several milliseconds each, four times a second for
+  // the cursor's blink alone; SDL's software renderer into the window's own surface takes a
+  // fraction of that and sends the cursor's cell alone. Unless a renderer is asked for
+  // (SDL_RENDER_DRIVER), such a GL is left for it. The pixels are the same.
+  if (renderer != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && RasterisesOnProcessor(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+  }
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
@@ -668,10 +697,12 @@ void WindowFrontEnd::UpdateText(Clock::time_point now) {
 
 void WindowFrontEnd::Draw() {
   const Clock::time_point now = Clock::now();
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   windowDirty_ = false;
-  if (io_ == nullptr) return;
+  if (io_ == nullptr) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    return;
+  }
   const bool graphics = io_->gfx.IsOpen();
   if (graphics) {
     UpdateGraphics();
@@ -683,6 +714,19 @@ void WindowFrontEnd::Draw() {
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const int stripHeight = strip_ ? StripHeight(height) : 0;
   const SDL_Rect area = PictureArea(width, height - stripHeight);
+  // Black around the picture and the strip (the bars of a window that is not 4:3); the two cover
+  // the rest, so the whole window is not cleared first.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  if (texture_ == nullptr || !strip_ || stripHeight <= 0) {
+    SDL_RenderClear(renderer_);
+  } else {
+    const SDL_Rect bars[] = {{0, 0, area.x, height},
+                             {area.x + area.w, 0, width - area.x - area.w, height},
+                             {area.x, 0, area.w, area.y},
+                             {area.x, area.y + area.h + stripHeight, area.w, height - area.y - area.h - stripHeight}};
+    for (const SDL_Rect& bar : bars)
+      if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+  }
   if (texture_ != nullptr) SDL_RenderCopy(renderer_, texture_, nullptr, &area);
   if (graphics) DrawDragFrame(area);
   if (strip_) DrawStrip({area.x, area.y + area.h, area.w, stripHeight});
@@ -712,13 +756,23 @@ void WindowFrontEnd::DrawDragFrame(const SDL_Rect& area) {
 }
 
 void WindowFrontEnd::DrawStrip(const SDL_Rect& strip) {
-  shownStatus_ = host_ != nullptr ? host_->StatusLine() : std::string();
+  std::string status = host_ != nullptr ? host_->StatusLine() : std::string();
+  // The texture keeps the lines it was last given: drawn again only when they change.
+  const bool same = stripTexture_ != nullptr && stripDrawn_ && status == shownStatus_;
+  shownStatus_ = std::move(status);
   if (strip.w <= 0 || strip.h <= 0) return;
+  if (same) {
+    SDL_RenderCopy(renderer_, stripTexture_, nullptr, &strip);
+    return;
+  }
   constexpr int kWidth = kStripColumns * 8, kHeight = 16 * kStripLines;
   if (stripTexture_ == nullptr) {
     stripTexture_ =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
-    if (stripTexture_ == nullptr) return;
+    if (stripTexture_ == nullptr) {
+      SDL_RenderFillRect(renderer_, &strip);  // black (the window is not cleared first)
+      return;
+    }
   }
   // Light grey text on dark grey, in the text screen's font; the host's lines one under the other.
   constexpr std::uint32_t kFore = 0xFFDDDDDD, kBack = 0xFF303030;
@@ -743,7 +797,7 @@ void WindowFrontEnd::DrawStrip(const SDL_Rect& strip) {
     }
     ++column;
   }
-  SDL_UpdateTexture(stripTexture_, nullptr, pixels.data(), kWidth * 4);
+  stripDrawn_ = SDL_UpdateTexture(stripTexture_, nullptr, pixels.data(), kWidth * 4) == 0;
   SDL_RenderCopy(renderer_, stripTexture_, nullptr, &strip);
 }
 

@@ -121,6 +121,7 @@ class WindowFrontEnd final : public FrontEnd {
   GestureHost* host_ = nullptr;
   bool strip_ = false;
   SDL_Texture* stripTexture_ = nullptr;
+  bool stripDrawn_ = false;  // the texture holds shownStatus_
   std::string shownStatus_;
   // The pointer: a left press (in screen pixels) and whether it has moved since; a move waiting
   // for the program to take the keys before it.
