@@ -155,6 +155,11 @@ int main(int argc, char** argv) {
     const DeepView v = ViewOf(Find(rows, name), w, h, l);
     const DeepEngine e(v, {});
     const DeepPixel a = e.Pixel(i, j), d = DirectPixel(v, i, j, prec);
+    const DeepEngine noTable(v, {.bla = false}), noCycle(v, {.periodicity = false}),
+        neither(v, {.bla = false, .periodicity = false});
+    std::printf("table off %lld, cycle test off %lld, both off %lld\n",
+                static_cast<long long>(noTable.Pixel(i, j).count), static_cast<long long>(noCycle.Pixel(i, j).count),
+                static_cast<long long>(neither.Pixel(i, j).count));
     std::printf("engine %lld (%.17g, %.17g), MPFR at %lld bits %lld (%.17g, %.17g)\n", static_cast<long long>(a.count),
                 a.zRe, a.zIm, prec, static_cast<long long>(d.count), d.zRe, d.zIm);
     return 0;

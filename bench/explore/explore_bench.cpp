@@ -167,6 +167,36 @@ int main() {
     std::printf("  %-38s %9.3f %10.3f %13.1f %10.1f %7lld\n", name, Median(zoom), Median(moved), Median(first),
                 Median(exact), static_cast<long long>(v.deepLimit));
   }
+  // A deep refinement superseded while its reference orbit is computed, and later while its pixels
+  // are: the time until the next request starts.
+  {
+    const deep::DeepView centred = deep::CentredView(deep::DeepKind::kMandelbrot, deepViews[1].second, minibrotIm,
+                                                     "5.2083333333333333333e-104", kWidth, kHeight, 1);
+    View v = start;
+    v.plane = {centred.left, centred.top, centred.step};
+    SetAutomaticLimit(v);
+    std::vector<double> stops;
+    for (int i = 0; i < 3; ++i) {
+      renderer.Request(start.state);
+      renderer.WaitForRest();
+      renderer.Request(v);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 + 200 * i));
+      View moved = v;
+      Pan(moved, 5, 0);
+      renderer.Request(moved);
+      for (;;) {
+        const Timings t = renderer.LastTimings();
+        if (t.startMs > 0) {
+          stops.push_back(t.startMs);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      renderer.WaitForRest();
+    }
+    std::printf("  deep refinement superseded 20, 220, 420 ms in: the next starts after %.2f, %.2f, %.2f ms\n",
+                stops[0], stops[1], stops[2]);
+  }
   std::printf(
       "  (notch: the view moved in MPFR; moved: until the moved picture is the frame shown; medians of 3;"
       " load average now %s)\n",

@@ -92,8 +92,9 @@ Fe FeOf(mpfr_srcptr v) {
 }
 
 // The bilinear approximation's tolerance: a skipped step is taken where its left-out square is
-// below this fraction of its linear part.
-constexpr double kBlaEpsilon = 0x1p-40;
+// below this fraction of its linear part: a double's rounding, so that a step is as exact as the
+// iterations it skips (orbits that pass long near a minibrot's edge magnify any looser one).
+constexpr double kBlaEpsilon = 0x1p-53;
 // Table entries kept per orbit at most; longer orbits keep only the levels of longer steps.
 constexpr std::int64_t kMostTableEntries = std::int64_t{1} << 21;
 // Differences below 2^kSmallExponent are kept with an exponent of their own.
@@ -679,9 +680,10 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
 
   // Cycle detection (Brent's): after every restart at 0 the pixel's whole state is its value, its
   // difference from the start of the orbit from 0. The state of restarts 1, 2, 4, 8, ... is kept;
-  // a later restart near it (to 2^-10 of its size) is tried by Newton's method for an attracting
-  // cycle (Mandelbrot orbits from 0 only: NearAttractingCycle), and one back there to 2^-40 of its
-  // size repeats forever in any view. Such a pixel never escapes: it is iterated only to the
+  // a later restart near it (to 2^-10 of its size; or near the last one, to 2^-3, every third
+  // restart at most) is tried by Newton's method for an attracting cycle (Mandelbrot orbits from
+  // 0 only: NearAttractingCycle), and one back there to 2^-40 of its size repeats forever in any
+  // view. Such a pixel never escapes: it is iterated only to the
   // place of its cycle the limit falls on (`stop`), so its last iterate is the one it has at the
   // limit as far as doubles tell.
   const bool periodicity = options_.periodicity && options_.rebase;
@@ -701,9 +703,9 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
     if (restarted && periodicity && stop == limit) {
       const Cfe w = p.Z();
       // Most pixels inside a minibrot come back after one return: tried at once.
-      if (newton && previousN >= 0 && restarts - lastTry >= 8) {
+      if (newton && previousN >= 0 && restarts - lastTry >= 3) {
         const Cfe d = w + Negated(previous);
-        if (Less(d.Norm(), w.Norm() * Fe::Of(0x1p-12))) {
+        if (Less(d.Norm(), w.Norm() * Fe::Of(0x1p-6))) {
           lastTry = restarts;
           if (NearAttractingCycle(p, w, n - previousN)) {
             stop = n + (limit - n) % (n - previousN);

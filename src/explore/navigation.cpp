@@ -293,6 +293,7 @@ void History::Rest(const View& v) {
   if (!views_.empty() && SamePicture(views_[index_], v)) return;
   if (!views_.empty()) views_.resize(index_ + 1);
   views_.push_back(v);
+  if (views_.size() > kLongest) views_.erase(views_.begin());
   index_ = views_.size() - 1;
 }
 

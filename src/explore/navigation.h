@@ -99,6 +99,10 @@ double Log10Magnification(const View& v);
 // The views the explorer came to rest on, with back and forward.
 class History {
  public:
+  // The most rest points kept (each holds a whole record, about 8 KB): past it the oldest goes, so
+  // that a session of hours takes no more memory than one of minutes.
+  static constexpr std::size_t kLongest = 500;
+
   // Records a rest point (nothing when it is the view shown now); forward entries are dropped.
   void Rest(const View& v);
   bool Back(View& v);

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "cli/messages.h"
+
 namespace velomi::movie {
 namespace {
 
@@ -119,7 +121,7 @@ std::string Format(std::string_view pattern, const std::vector<std::string>& arg
       continue;
     }
     const auto n = static_cast<std::size_t>(pattern[i + 1] - '0');
-    if (n < args.size()) text += args[n];
+    if (n < args.size()) text += cli::ShownText(args[n]);  // names and words from outside
     i = end;
   }
   return text;

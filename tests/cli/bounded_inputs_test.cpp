@@ -94,5 +94,16 @@ TEST(BoundedInputs, AFileOptionWithAnEmptyNameIsACommandLineMistake) {
   }
 }
 
+#if VELOMI_HAVE_MOVIE
+TEST(BoundedInputs, ControlBytesOfAFilmsArgumentsReachNoTerminal) {
+  test::TempFolder folder;
+  const test::BinaryResult r = test::RunBinaryAsGiven(
+      folder.path(), {"movie", "a.fid", "b.fid", "-o", "z.mp4", "--codec", "\x1b]0;owned\x07", "--lang", "en"});
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find("not \"?]0;owned?\""), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+}
+#endif
+
 }  // namespace
 }  // namespace velomi

@@ -156,6 +156,24 @@ TEST(DeepEngine, OptionsKeepTheCounts) {
   EXPECT_GT(full.StepsSkipped(), full.StepsTaken());  // the table does most of the work here
 }
 
+// Pixels on the edge of a minibrot at 10^-20 that pass near it for thousands of iterations: a
+// table step must be as exact as the iterations it skips there, or their counts drift (they were
+// off by 7 to 26 with a table of looser steps).
+TEST(DeepEngine, TableStepsKeepLongPassagesExact) {
+  const std::vector<DeepViewRow> rows = ReadRows();
+  const DeepViewRow* row = nullptr;
+  for (const DeepViewRow& r : rows)
+    if (r.name.rfind("minibrot-20-p30", 0) == 0) row = &r;
+  ASSERT_NE(row, nullptr);
+  DeepView view = CentredView(row->kind, row->re, row->im, "0.025000000000000001387778780781e-21", 400, 300, 10000);
+  const DeepEngine engine(view, {});
+  for (auto [i, j] : {std::pair{141, 239}, {252, 42}, {75, 177}}) {
+    const DeepPixel direct = DirectPixel(view, i, j);
+    EXPECT_GT(direct.count, 4000);
+    EXPECT_EQ(engine.Pixel(i, j).count, direct.count) << "pixel " << i << "," << j;
+  }
+}
+
 // Compute with subsampling gives the pixels Pixel gives, and a cancelled computation stops.
 TEST(DeepEngine, RectanglesSubsamplingAndCancel) {
   const DeepView view = ViewOf(ReadRows().front());
