@@ -257,7 +257,7 @@ int main() {
               exact / large.seconds);
   std::printf(
       "outside at 16384 x 12288        %10.2f %14.2f %12.2f   (the exact loop, x87; every pixel escapes at once:\n"
-      "%47s %.1f ns of a core a pixel in render)\n",
+      "%47s render's wall time x cores / pixels %.1f ns)\n",
       outside.seconds, outsideExact, outsideExact / outside.seconds, "",
       outside.seconds * cores * 1e9 / (static_cast<double>(kOutside.width) * kOutside.height));
   std::printf("goals: render / AVX-512 doubles >= 0.15 on the seahorse and deep views; render / exact loop >= 2\n\n");
