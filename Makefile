@@ -8,7 +8,8 @@
 #   make golden-update  records the outputs of the golden corpus anew (scripts/golden-update.sh)
 #   make test-arm64     the whole suite cross-built for ARM64, run under qemu (scripts/install-arm64-deps.sh)
 #   make test-portable  the whole suite on x86 with the software extended type (VELOMI_PORTABLE_EXT)
-#   make ext-check [OPS=N TEXTS=N]  the software extended type against the x87, operation by operation
+#   make ext-check [OPS=N TEXTS=N STEPS=N NEWTON=N HELIX=N]  the software extended type against the x87,
+#               operation by operation, and the lanes' fast steps (escape-time, Newton, Dubbelhelix)
 #   make install [PREFIX=/usr/local] [DESTDIR=]   installs the release build; make uninstall removes it
 #   make deb    a Debian package (build/release/velomi_*.deb), checked by scripts/check-deb.sh
 #   make web    the program as a web page in build/web/ (Debian's emscripten; scripts/install-web-deps.sh)
@@ -88,10 +89,13 @@ bench: deps
 
 OPS ?= 1000000000
 TEXTS ?= 10000000
+STEPS ?= 1000000000
+NEWTON ?= 1000000000
+HELIX ?= 1000000000
 ext-check: deps
 	$(call configure,build/bench,-DCMAKE_BUILD_TYPE=Release -DVELOMI_BENCH=ON -DVELOMI_TESTS=OFF)
 	$(call CMAKE_BUILD,build/bench) --target velomi_ext_check
-	build/bench/velomi_ext_check --ops $(OPS) --texts $(TEXTS)
+	build/bench/velomi_ext_check --ops $(OPS) --texts $(TEXTS) --steps $(STEPS) --newton $(NEWTON) --helix $(HELIX)
 
 RUNS ?= 200
 SEED ?= 1

@@ -10,7 +10,10 @@ view put into the page's folder first. The page is timed served cross-origin iso
 build, every core) and served without the headers (one thread); the desktop program's headless run
 of the same script on one thread is timed in the same run, for the ratios.
 
-Usage: bench-web.py [--web build/web] [--binary build/release/velomi] [--runs N]
+With --against DIR, the page built in DIR (another build's build/web/, say main's) is timed on one
+thread in the same run as well.
+
+Usage: bench-web.py [--web build/web] [--binary build/release/velomi] [--runs N] [--against DIR]
 """
 
 import argparse
@@ -86,7 +89,8 @@ def page_time(tools, address):
             result = json.loads(value)
             if "error" in result:
                 raise RuntimeError(result["error"])
-            return result["replayMs"], result["threads"]
+            final = json.loads(result["shots"]["final"]["state"])
+            return result["replayMs"], result["threads"], (final["width"], final["height"])
         time.sleep(0.05)
     raise RuntimeError(f"the page gave no result in {PAGE_TIMEOUT_S} s")
 
@@ -109,15 +113,17 @@ def main():
     parser.add_argument("--web", default=os.path.join(ROOT, "build", "web"))
     parser.add_argument("--binary", default=os.path.join(ROOT, "build", "release", "velomi"))
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--against", help="another build's page folder, timed on one thread beside this one")
     args = parser.parse_args()
 
     isolated, lone = serve(args.web, True), serve(args.web, False)
+    other = serve(args.against, False) if args.against else None
     scratch = tempfile.mkdtemp(prefix="velomi-web-bench-")
     tools = DevTools(os.path.join(scratch, "profile"))
     rows = []
     try:
         bases = {way: f"http://127.0.0.1:{server.server_address[1]}/index.html"
-                 for way, server in (("threads", isolated), ("one", lone))}
+                 for way, server in (("threads", isolated), ("one", lone), ("against", other)) if server}
         for base in bases.values():  # each port is an origin of its own, with its own storage
             put_deep_view(tools, base)
         folder = os.path.join(scratch, "desktop")
@@ -132,15 +138,18 @@ def main():
             for way, base in bases.items():
                 address = f"{base}#keys={urllib.parse.quote(keys, safe='')}&seed=1"
                 runs = [page_time(tools, address) for _ in range(args.runs)]
-                times[way] = [ms for ms, _ in runs]
+                if name == "deep" and any(size != (1024, 768) for _, _, size in runs):
+                    raise RuntimeError(f"the page did not draw the deep view ({runs[0][2]})")
+                times[way] = [ms for ms, _, _ in runs]
                 if way == "threads":
                     threads = runs[0][1]
             times["desktop"] = [desktop_time(args.binary, folder, keys) for _ in range(args.runs)]
             rows.append((name, threads, times))
     finally:
         tools.close()
-        isolated.shutdown()
-        lone.shutdown()
+        for server in (isolated, lone, other):
+            if server:
+                server.shutdown()
         shutil.rmtree(scratch, ignore_errors=True)
     load = os.getloadavg()
     print(f"web page against the desktop program, median of {args.runs} runs each, side by side "
@@ -151,6 +160,11 @@ def main():
         print(f"    page, one thread (not isolated):     {one:8.0f} ms  (runs: {', '.join(f'{v:.0f}' for v in times['one'])})")
         print(f"    page, {threads} threads (isolated):        {many:8.0f} ms  "
               f"(runs: {', '.join(f'{v:.0f}' for v in times['threads'])})")
+        if "against" in times:
+            against = statistics.median(times["against"])
+            print(f"    page of {args.against}, one thread: {against:8.0f} ms  "
+                  f"(runs: {', '.join(f'{v:.0f}' for v in times['against'])}); this one / that one: "
+                  f"{one / against:.2f}")
         print(f"    desktop headless, --threads 1:       {desk:8.0f} ms  (whole process)")
         print(f"    page one thread / desktop: {one / desk:.2f} (goal <= 2.5); "
               f"page one thread / page {threads} threads: {one / many:.2f}")

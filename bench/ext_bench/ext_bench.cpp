@@ -130,12 +130,9 @@ int main() {
   }
   quadratic_lanes::UseTarget(0);
   SetQuadraticLanes(QuadraticLanes::kAuto);
-  const double vectorsNs = Best(3, [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); }) /
-                           static_cast<double>(want) * 1e9;
-  const double softNs = Best(3, [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); }) /
-                        static_cast<double>(want) * 1e9;
 
-  // The Dubbelhelix step against the Mandelbrot step, per step.
+  // The Dubbelhelix step against the Mandelbrot step, per step, on the x87 lanes and on each vector
+  // unit (the x87 build's vector lanes and the software type's).
   EscapeView helix = deep;
   helix.fractalType = 5;
   helix.left = -1.0;
@@ -144,22 +141,55 @@ int main() {
   helix.maxIter = 1000;
   const std::vector<ScanPoint> helixPoints = Grid(640, 480, 4);
   std::vector<EscapePixel> h(helixPoints.size());
-  long long helixSteps = 0, helixSoftSteps = 0;
-  const double hx87 = Best(3, [&] { ComputeEscapeBatch(helix, helixPoints.data(), helixPoints.size(), h.data()); });
-  for (const auto& p : h) helixSteps += p.count;
-  const double hsoft =
-      Best(1, [&] { VelomiSoftEscapeBatch(&helix, helixPoints.data(), helixPoints.size(), h.data()); });
-  for (const auto& p : h) helixSoftSteps += p.count;
-  same = same && helixSteps == helixSoftSteps;
+  auto helixCount = [&] {
+    long long sum = 0;
+    for (const auto& p : h) sum += p.count;
+    return sum;
+  };
+  SetQuadraticLanes(QuadraticLanes::kSingle);
   const double x87Ns = x87 / static_cast<double>(want) * 1e9;
-  const double hx87Ns = hx87 / static_cast<double>(helixSteps) * 1e9,
-               hsoftNs = hsoft / static_cast<double>(helixSteps) * 1e9;
-  std::printf("\nns a step (%lld Dubbelhelix steps)   x87 lanes   as chosen (%s)   software lanes\n", helixSteps,
-              QuadraticOnVectors() ? "vectors" : "x87");
-  std::printf("%-34s %9.2f %21.2f %16.2f\n", "Mandelbrot, deep view", x87Ns, vectorsNs, softNs);
-  std::printf("%-34s %9.2f %21.2f %16.2f\n", "Dubbelhelix", hx87Ns, hx87Ns, hsoftNs);
-  std::printf("%-34s %9.2f %21.2f %16.2f\n", "Dubbelhelix / Mandelbrot", hx87Ns / x87Ns, hx87Ns / vectorsNs,
-              hsoftNs / softNs);
+  const double hx87 = Best(3, [&] { ComputeEscapeBatch(helix, helixPoints.data(), helixPoints.size(), h.data()); });
+  const long long helixSteps = helixCount();
+  const double hx87Ns = hx87 / static_cast<double>(helixSteps) * 1e9;
+  std::printf("\nns a step (%lld Dubbelhelix steps)  Mandelbrot (deep view)  Dubbelhelix  Dubbelhelix / Mandelbrot\n",
+              helixSteps);
+  std::printf("%-34s %12.2f %12.2f %12.2f\n", "x87 lanes", x87Ns, hx87Ns, hx87Ns / x87Ns);
+  SetQuadraticLanes(QuadraticLanes::kVectors);
+  for (const std::int64_t t : quadratic_lanes::Targets()) {
+    quadratic_lanes::UseTarget(t);
+    for (int soft = 0; soft <= 1; ++soft) {
+      auto run = [&](const EscapeView& v, const std::vector<ScanPoint>& p, std::vector<EscapePixel>& o) {
+        if (soft)
+          VelomiSoftEscapeBatch(&v, p.data(), p.size(), o.data());
+        else
+          ComputeEscapeBatch(v, p.data(), p.size(), o.data());
+      };
+      const double mNs = Best(3, [&] { run(deep, deepPoints, e); }) / static_cast<double>(want) * 1e9;
+      same = same && steps() == want;
+      const double hNs = Best(3, [&] { run(helix, helixPoints, h); }) / static_cast<double>(helixSteps) * 1e9;
+      same = same && helixCount() == helixSteps;
+      char name[64];
+      std::snprintf(name, sizeof name, "%s, %s", soft ? "software" : "x87 build", quadratic_lanes::TargetName(t));
+      std::printf("%-34s %12.2f %12.2f %12.2f\n", name, mNs, hNs, hNs / mNs);
+    }
+  }
+  quadratic_lanes::UseTarget(0);
+  SetQuadraticLanes(QuadraticLanes::kAuto);
+  {
+    const double mNs = Best(3, [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); }) /
+                       static_cast<double>(want) * 1e9;
+    const double hNs = Best(3, [&] { ComputeEscapeBatch(helix, helixPoints.data(), helixPoints.size(), h.data()); }) /
+                       static_cast<double>(helixSteps) * 1e9;
+    same = same && helixCount() == helixSteps;
+    std::printf("%-34s %12.2f %12.2f %12.2f\n", "x87 build as chosen", mNs, hNs, hNs / mNs);
+    const double smNs = Best(3, [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); }) /
+                        static_cast<double>(want) * 1e9;
+    const double shNs =
+        Best(3, [&] { VelomiSoftEscapeBatch(&helix, helixPoints.data(), helixPoints.size(), h.data()); }) /
+        static_cast<double>(helixSteps) * 1e9;
+    same = same && helixCount() == helixSteps;
+    std::printf("%-34s %12.2f %12.2f %12.2f\n", "software as chosen", smNs, shNs, shNs / smNs);
+  }
 
   const std::vector<ScanPoint> newtonPoints = Grid(640, 480, 2);
   std::vector<NewtonPixel> out(newtonPoints.size());

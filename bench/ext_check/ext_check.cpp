@@ -1,6 +1,6 @@
 // The software extended type against the x87 on random operands, to the last bit.
 //
-//   velomi_ext_check [--ops N] [--texts N] [--steps N] [--newton N] [--threads T] [--seed S]
+//   velomi_ext_check [--ops N] [--texts N] [--steps N] [--newton N] [--helix N] [--threads T] [--seed S]
 //
 // Every round draws operands of many kinds (normal across the whole exponent range, near 1, tiny,
 // denormal, huge, sparse significands that make exact ties, pairs that cancel or sit 63 to 66
@@ -11,7 +11,8 @@
 // through strtold, and the lanes' escape-time step in double arithmetic (soft_quadratic.h, and its
 // vector form quadratic_lanes.cpp on every vector unit the processor runs, step by step and along
 // orbits) goes against the same step by the software type's operations, and the Newton lanes' step on unpacked
-// values (soft_newton.h) against the same step by the software type's operations and by the x87.
+// values (soft_newton.h) and the Dubbelhelix lanes' step in double arithmetic (soft_helix.h)
+// against the same steps by the software type's operations and by the x87.
 // Prints the counts and the first mismatches; exits 1 on any mismatch.
 #include <atomic>
 #include <cinttypes>
@@ -28,6 +29,7 @@
 #include "core/soft_ext.h"
 #include "core/x87_bits.h"
 #include "engines/quadratic_lanes.h"
+#include "engines/soft_helix.h"
 #include "engines/soft_newton.h"
 #include "engines/soft_quadratic.h"
 
@@ -145,6 +147,8 @@ struct Tally {
   std::atomic<std::uint64_t> steps{0}, fastSteps{0}, wrongSteps{0};
   std::atomic<std::uint64_t> vectorSteps{0}, orbitSteps{0};
   std::atomic<std::uint64_t> newton{0}, fastNewton{0}, wrongNewton{0};
+  std::atomic<std::uint64_t> helix{0}, fastHelix{0}, wrongHelix{0}, helixRoundings{0};
+  std::atomic<std::uint64_t> helixVectorSteps{0}, helixOrbitSteps{0}, planePoints{0};
   std::mutex printing;
   int printed = 0;
 };
@@ -205,6 +209,15 @@ void Operations(Tally& t, std::uint64_t seed, std::uint64_t rounds) {
   for (int op = 0; op < kOps; ++op) t.count[op].fetch_add(local[op]);
 }
 
+// A double of magnitude 2^e with two to four bits set in its significand, at random places: their
+// squares and products end early, so that sums of them land exactly on, or a few bits beside, the
+// midpoints of the 64-bit grid.
+double FewBits(Rng& r, int e) {
+  std::uint64_t m = 1ULL << 52;
+  for (int k = 1 + r.Below(3); k > 0; --k) m |= 1ULL << r.Below(52);
+  return std::ldexp(static_cast<double>(m), e - 52) * (r.Below(2) ? -1 : 1);
+}
+
 // A double for the lanes' step: ordinary magnitudes, sparse significands (exact ties), values near
 // the others (cancellation), and now and then one outside the fast form's range.
 double StepOperand(Rng& r, double near) {
@@ -231,6 +244,101 @@ double StepOperand(Rng& r, double near) {
   return neg ? -v : v;
 }
 
+// R64(v^2) of v = 1 + c 2^-52 (0 <= c < 2^50), as its 64-bit significand: 2^63 + 2^12 c +
+// round(c^2 / 2^41), ties to even.
+std::uint64_t SquareSignificand(std::uint64_t c) {
+  const SoftU128 cc = static_cast<SoftU128>(c) * c;
+  std::uint64_t low = static_cast<std::uint64_t>(cc >> 41);
+  const SoftU128 rest = cc & ((static_cast<SoftU128>(1) << 41) - 1);
+  const SoftU128 half = static_cast<SoftU128>(1) << 40;
+  if (rest > half || (rest == half && (low & 1) != 0)) ++low;
+  return (1ULL << 63) + (c << 12) + low;
+}
+
+// A start z = (x, y) whose squares lie 2^A apart (A even, 42 to 62: around the bound on their gap)
+// and whose difference R64(x^2) - R64(y^2) is within a few of the small square's last bits of a
+// midpoint of the 64-bit grid, with the larger square's last bits placed so that the stored
+// difference depends on which way that tie goes. Only an exact sum of the two squares' rests gets
+// it right; random operands come this near once in about 2^40 draws. The constant is too small to
+// hide a wrong difference.
+void GapStart(Rng& r, double& zRe, double& zIm, double& cRe, double& cIm) {
+  const int gap = 42 + 2 * r.Below(11);
+  // The small square: v = 1 + c 2^-52 with the low `gap` bits of R64(v^2) near a half.
+  const std::uint64_t top = 1ULL << (gap - 13);
+  std::int64_t d = 0;
+  for (int k = 0; k < 4; ++k) {
+    const std::uint64_t m = SquareSignificand(top + static_cast<std::uint64_t>(d));
+    const std::uint64_t off = (m - (1ULL << (gap - 1))) & ((1ULL << gap) - 1);  // m - half, mod 2^gap
+    const std::int64_t signedOff =
+        off >= (1ULL << (gap - 1)) ? static_cast<std::int64_t>(off - (1ULL << gap)) : static_cast<std::int64_t>(off);
+    d -= signedOff >> 12;
+  }
+  d += static_cast<std::int64_t>(r.Below(5)) - 2;
+  const std::uint64_t c = top + static_cast<std::uint64_t>(d);
+  const std::uint64_t my = SquareSignificand(c);
+  const std::uint64_t j = my >> gap;  // the small square in the large one's 64-bit units, rounded down
+  // The large square: u = 1 + c' 2^-52 with the low 11 bits of R64(u^2) - j at the stored midpoint.
+  const std::uint64_t want = (j + 1024 + static_cast<std::uint64_t>(r.Below(2))) & 2047;
+  std::uint64_t cx = 0;
+  for (int tries = 0; tries < 64; ++tries) {
+    const double q = static_cast<double>((1ULL << 38) + (r.Next() >> 30));
+    cx = static_cast<std::uint64_t>(std::sqrt((q * 2048 + static_cast<double>(want)) * 0x1p41));
+    for (int k = -3; k <= 3; ++k) {
+      if (((SquareSignificand(cx + k) - j) & 2047) == want) {
+        cx += static_cast<std::uint64_t>(k);
+        tries = 64;
+        break;
+      }
+    }
+  }
+  const int e = -2 + r.Below(3);
+  const double big = std::ldexp(1.0 + static_cast<double>(cx) * 0x1p-52, e) * (r.Below(2) ? -1 : 1);
+  const double small = std::ldexp(1.0 + static_cast<double>(c) * 0x1p-52, e - gap / 2) * (r.Below(2) ? -1 : 1);
+  const bool swap = r.Below(2) != 0;
+  zRe = swap ? small : big;
+  zIm = swap ? big : small;
+  cRe = FewBits(r, -300 - r.Below(90));
+  cIm = FewBits(r, -2 - r.Below(60));
+}
+
+// A start for the lanes' step aimed at the rare edges: squares whose exponents lie 30 to 64 apart
+// (around the bound on their gap) with short significands, so that the small one's last bits
+// decide a 64-bit tie of the difference, and a constant too small to hide it; values just inside
+// and just outside the magnitudes the fast forms take; constants whose sum with the squares'
+// difference lands on or beside a midpoint of the 64-bit grid.
+void EdgeStart(Rng& r, double& zRe, double& zIm, double& cRe, double& cIm) {
+  auto tiny = [&r] { return FewBits(r, -300 - r.Below(90)); };
+  switch (r.Below(3)) {
+    case 0: {
+      const int e = -4 + r.Below(6);
+      const double big = FewBits(r, e), small = FewBits(r, e - 15 - r.Below(18));
+      zRe = r.Below(2) ? big : small;
+      zIm = zRe == big ? small : big;
+      cRe = tiny();
+      cIm = r.Below(2) ? tiny() : FewBits(r, e - r.Below(60));
+      return;
+    }
+    case 1: {
+      auto edge = [&r] { return FewBits(r, (r.Below(2) ? 1 : -1) * (398 + r.Below(5)) - r.Below(2)); };
+      zRe = edge();
+      zIm = r.Below(2) ? edge() : zRe * std::ldexp(1.0, r.Below(9) - 4);
+      cRe = r.Below(2) ? edge() : FewBits(r, -2 + r.Below(3));
+      cIm = r.Below(2) ? edge() : FewBits(r, -2 + r.Below(3));
+      return;
+    }
+    default: {
+      const int e = -3 + r.Below(4);
+      zRe = FewBits(r, e);
+      zIm = FewBits(r, e - r.Below(12));
+      const double d = zRe * zRe - zIm * zIm;
+      const int de = std::ilogb(d == 0 ? 1.0 : d);
+      cRe = FewBits(r, de - r.Below(70));
+      cIm = FewBits(r, std::ilogb(2 * zRe * zIm) - r.Below(70));
+      return;
+    }
+  }
+}
+
 // The step with fused multiply-add, compiled for processors that have it.
 __attribute__((target("fma"))) bool FmaStep(double& zRe, double& zIm, double cRe, double cIm, double& t1, double& t2) {
   return soft_quadratic::Step<true>(zRe, zIm, cRe, cIm, t1, t2);
@@ -250,7 +358,7 @@ void GenericStep(double& zRe, double& zIm, double cRe, double cIm) {
 
 void Mismatch(Tally& t, const char* what, std::int64_t target, const quadratic_lanes::Block& in, int lane, double gotRe,
               double gotIm, double wantRe, double wantIm) {
-  t.wrongSteps.fetch_add(1);
+  (std::strncmp(what, "helix", 5) == 0 ? t.wrongHelix : t.wrongSteps).fetch_add(1);
   std::lock_guard<std::mutex> lock(t.printing);
   if (t.printed++ < 20) {
     std::printf("MISMATCH %s (%s) lane %d: z=(%a, %a) c=(%a, %a): vectors %a %a, generic %a %a\n", what,
@@ -262,28 +370,31 @@ void Mismatch(Tally& t, const char* what, std::int64_t target, const quadratic_l
 // Steps gathered for the vector lanes: the inputs and the generic operations' results.
 struct Gathered {
   quadratic_lanes::Block in{};
-  double wantRe[kBlock] = {}, wantIm[kBlock] = {};
+  double wantRe[kBlock] = {}, wantIm[kBlock] = {}, wantPrevRe[kBlock] = {}, wantPrevIm[kBlock] = {};
   int n = 0;
 };
 
 // One step of a block on every vector unit against the generic operations: where a lane is not
-// pending its result is theirs, and a pending lane is left as it was.
+// pending its result is theirs, and a pending lane is left as it was. (The Dubbelhelix step leaves
+// its intermediate in prev, which the gathered steps hold in wantPrev.)
+template <bool kHelix = false>
 void CheckBlock(Tally& t, const Gathered& g) {
   for (const std::int64_t target : quadratic_lanes::Targets()) {
     quadratic_lanes::Block b = g.in;
-    const std::uint32_t r = quadratic_lanes::IterateOn(target, b, 1);
+    const std::uint32_t r =
+        kHelix ? quadratic_lanes::IterateHelixOn(target, b, 1) : quadratic_lanes::IterateOn(target, b, 1);
     std::uint64_t applied = 0;
     for (int l = 0; l < kBlock; ++l) {
       const bool pending = b.pending[l] != 0;
       const double wantRe = pending ? g.in.zRe[l] : g.wantRe[l], wantIm = pending ? g.in.zIm[l] : g.wantIm[l];
-      const double wantPrevRe = pending ? g.in.prevRe[l] : g.in.zRe[l];
-      const double wantPrevIm = pending ? g.in.prevIm[l] : g.in.zIm[l];
+      const double wantPrevRe = pending ? g.in.prevRe[l] : kHelix ? g.wantPrevRe[l] : g.in.zRe[l];
+      const double wantPrevIm = pending ? g.in.prevIm[l] : kHelix ? g.wantPrevIm[l] : g.in.zIm[l];
       applied += pending ? 0 : 1;
       if (r != 1 || Bits(b.zRe[l]) != Bits(wantRe) || Bits(b.zIm[l]) != Bits(wantIm) ||
           Bits(b.prevRe[l]) != Bits(wantPrevRe) || Bits(b.prevIm[l]) != Bits(wantPrevIm))
-        Mismatch(t, "vector step", target, g.in, l, b.zRe[l], b.zIm[l], wantRe, wantIm);
+        Mismatch(t, kHelix ? "helix vector step" : "vector step", target, g.in, l, b.zRe[l], b.zIm[l], wantRe, wantIm);
     }
-    t.vectorSteps.fetch_add(applied);
+    (kHelix ? t.helixVectorSteps : t.vectorSteps).fetch_add(applied);
   }
 }
 
@@ -346,6 +457,10 @@ void Steps(Tally& t, std::uint64_t seed, std::uint64_t count) {
     if (r.Below(16) != 0 && std::fabs(zRe) < 2 && std::fabs(zIm) < 2) {
       // continue an orbit (as the lanes do), now and then with a fresh constant
       if (r.Below(64) == 0) cRe = StepOperand(r, zRe), cIm = StepOperand(r, zIm);
+    } else if (r.Below(4) == 0) {
+      GapStart(r, zRe, zIm, cRe, cIm);
+    } else if (r.Below(2) == 0) {
+      EdgeStart(r, zRe, zIm, cRe, cIm);
     } else {
       zRe = StepOperand(r, 1.0);
       zIm = StepOperand(r, zRe);
@@ -403,6 +518,209 @@ void Steps(Tally& t, std::uint64_t seed, std::uint64_t count) {
   }
   t.steps.fetch_add(count);
   t.fastSteps.fetch_add(fast);
+}
+
+__attribute__((target("fma"))) bool FmaHelix(double& zRe, double& zIm, double cRe, double cIm, double& pr, double& pi) {
+  return soft_helix::Step<true>(zRe, zIm, cRe, cIm, pr, pi);
+}
+
+// The Dubbelhelix step of the lanes on either extended type: T is SoftExt or the x87 long double.
+template <typename T>
+void GenericHelix(double& zRe, double& zIm, double cRe, double cIm, double& prevRe, double& prevIm) {
+  const T x = zRe, y = zIm, one = 1.0;
+  prevRe = static_cast<double>((one - x) * x - y * y);
+  prevIm = static_cast<double>((one - x) * y + y * x);
+  const T a = prevRe, b = prevIm, cr = cRe, ci = cIm;
+  zRe = static_cast<double>(a * cr - b * ci);
+  zIm = static_cast<double>(b * cr + ci * a);
+}
+
+// An iterate for the Dubbelhelix step: the plane of its pictures, values near 1 (1 - x cancels),
+// near 2^-11 and 2^62 (where 1 - x stops being exact in 64 bits), parts far apart, sparse
+// significands (exact ties) and now and then anything at all.
+double HelixOperand(Rng& r, double other) {
+  const bool neg = r.Below(2) != 0;
+  std::uint64_t bits = 0;
+  switch (r.Below(12)) {
+    case 0: {  // near 1
+      double v = 1.0;
+      std::uint64_t b = 0;
+      std::memcpy(&b, &v, 8);
+      b -= r.Next() >> (12 + r.Below(52));
+      std::memcpy(&v, &b, 8);
+      return r.Below(4) == 0 ? 2 - v : v;
+    }
+    case 1: bits = static_cast<std::uint64_t>(1023 - 12 + r.Below(3)) << 52 | (r.Next() >> 12); break;
+    case 2: bits = static_cast<std::uint64_t>(1023 + 61 + r.Below(2)) << 52 | (r.Next() >> 12); break;
+    case 3: bits = (static_cast<std::uint64_t>(1 + r.Below(2046)) << 52) | (r.Next() >> 12); break;
+    case 4: return StepOperand(r, other);
+    case 5:
+      bits = (static_cast<std::uint64_t>(1023 - 8 + r.Below(10)) << 52) | (Sparse(r) >> 11 & ((1ULL << 52) - 1));
+      break;
+    case 6:
+    case 7: return FewBits(r, -12 + r.Below(14));
+    default: bits = (static_cast<std::uint64_t>(1023 - 12 + r.Below(14)) << 52) | (r.Next() >> 12); break;
+  }
+  double v = 0;
+  std::memcpy(&v, &bits, 8);
+  return neg ? -v : v;
+}
+
+// The step's 64-bit roundings of three-term sums, R((1 - x) x), against the software type's, on
+// their own: most of their last bits vanish in the stores that follow, so the whole step would
+// seldom show a fault in them.
+void HelixRoundings(Tally& t, Rng& r) {
+  const double x = r.Below(2) ? FewBits(r, -11 + r.Below(13)) : HelixOperand(r, 1.0);
+  const double y = r.Below(2) ? FewBits(r, -11 + r.Below(13)) : HelixOperand(r, x);
+  const double a = std::fabs(x);
+  if (!(a >= 0x1p-11 && a < 0x1p62)) return;
+  for (const double z : {x, y}) {
+    double p = 0, e = 0, h = 0, k = 0;
+    soft_quadratic::TwoProduct<false>(x, z, soft_quadratic::Split(x), soft_quadratic::Split(z), p, e);
+    if (!soft_helix::Three(z, p, e, h, k)) continue;
+    const SoftExt want = (SoftExt(1.0) - SoftExt(x)) * SoftExt(z), got = SoftExt(h) + SoftExt(k);
+    t.helixRoundings.fetch_add(1, std::memory_order_relaxed);
+    if (SameBits(want, got)) continue;
+    t.wrongHelix.fetch_add(1);
+    std::lock_guard<std::mutex> lock(t.printing);
+    if (t.printed++ < 20) std::printf("MISMATCH helix rounding (1 - x) z, x=%a z=%a: %a + %a\n", x, z, h, k);
+  }
+}
+
+// The set-up of a pixel's point in double arithmetic, Store(s * step + offset), against the
+// software type's operations and the x87: scan positions of any 16-bit value, steps and offsets
+// of all sizes, offsets near the product (cancellation) and short significands (ties).
+void PlanePoints(Tally& t, Rng& r) {
+  const int s = static_cast<int>(static_cast<std::int16_t>(r.Next()));
+  const double step = r.Below(3) ? FewBits(r, -40 + r.Below(40)) : StepOperand(r, 1.0);
+  const double product = static_cast<double>(s) * step;
+  const double offset = r.Below(3) == 0
+                            ? -product * (1 + std::ldexp(1.0, -r.Below(60)))
+                            : (r.Below(2) ? FewBits(r, std::ilogb(product == 0 ? 1.0 : product) - 64 + r.Below(128))
+                                          : StepOperand(r, product));
+  double got = 0;
+  if (!soft_helix::PlanePoint<false>(s, step, offset, got)) return;
+  const double soft = (SoftExt(s) * SoftExt(step) + SoftExt(offset)).ToDouble();
+  const double x87 = static_cast<double>(static_cast<long double>(s) * step + offset);
+  t.planePoints.fetch_add(1, std::memory_order_relaxed);
+  if (Bits(got) == Bits(soft) && Bits(soft) == Bits(x87)) return;
+  t.wrongHelix.fetch_add(1);
+  std::lock_guard<std::mutex> lock(t.printing);
+  if (t.printed++ < 20)
+    std::printf("MISMATCH set-up %d * %a + %a: fast %a, soft %a, x87 %a\n", s, step, offset, got, soft, x87);
+}
+
+// The Dubbelhelix lanes' step in double arithmetic (with and, where the processor has it, without
+// fused multiply-add) against the same step by the software type's operations and by the x87,
+// along orbits as the lanes follow them; where it does not apply it must leave the fields alone.
+void Helix(Tally& t, std::uint64_t seed, std::uint64_t count) {
+  Rng r{seed ^ 0x4E11CULL};
+  std::uint64_t fast = 0;
+  const bool hasFma = __builtin_cpu_supports("fma") != 0;
+  double zRe = 0.3, zIm = 0.4, cRe = 0.85, cIm = 0.6;
+  Gathered block;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    HelixRoundings(t, r);
+    PlanePoints(t, r);
+    if (r.Below(16) == 0 || !(zRe * zRe + zIm * zIm <= 4)) {
+      zRe = HelixOperand(r, 1.0);
+      zIm = HelixOperand(r, zRe);
+      if (r.Below(8) == 0) {
+        cRe = HelixOperand(r, zRe);
+        cIm = HelixOperand(r, zIm);
+      } else {
+        cRe = 0.85;
+        cIm = 0.6;
+      }
+    }
+    double gr = zRe, gi = zIm, gpr = 0, gpi = 0, xr = zRe, xi = zIm, xpr = 0, xpi = 0;
+    GenericHelix<SoftExt>(gr, gi, cRe, cIm, gpr, gpi);
+    GenericHelix<long double>(xr, xi, cRe, cIm, xpr, xpi);
+    bool same = Bits(gr) == Bits(xr) && Bits(gi) == Bits(xi) && Bits(gpr) == Bits(xpr) && Bits(gpi) == Bits(xpi);
+    for (int fma = 0; fma <= (hasFma ? 1 : 0); ++fma) {
+      double fr = zRe, fi = zIm, fpr = 0.25, fpi = -0.25;
+      const bool used =
+          fma ? FmaHelix(fr, fi, cRe, cIm, fpr, fpi) : soft_helix::Step<false>(fr, fi, cRe, cIm, fpr, fpi);
+      fast += used && fma == 0 ? 1 : 0;
+      if (used)
+        same = same && Bits(fr) == Bits(gr) && Bits(fi) == Bits(gi) && Bits(fpr) == Bits(gpr) && Bits(fpi) == Bits(gpi);
+      else
+        same = same && Bits(fr) == Bits(zRe) && Bits(fi) == Bits(zIm) && fpr == 0.25 && fpi == -0.25;
+      if (!same) {
+        t.wrongHelix.fetch_add(1);
+        std::lock_guard<std::mutex> lock(t.printing);
+        if (t.printed++ < 20) {
+          std::printf("MISMATCH helix%s z=(%a, %a) c=(%a, %a): fast %d %a %a %a %a, generic %a %a %a %a, x87 %a %a\n",
+                      fma ? " fma" : "", zRe, zIm, cRe, cIm, used ? 1 : 0, fpr, fpi, fr, fi, gpr, gpi, gr, gi, xr, xi);
+        }
+        break;
+      }
+    }
+    const int slot = block.n++;
+    block.in.zRe[slot] = zRe;
+    block.in.zIm[slot] = zIm;
+    block.in.cRe[slot] = cRe;
+    block.in.cIm[slot] = cIm;
+    block.in.prevRe[slot] = cRe;  // anything: kept where the step does not apply
+    block.in.prevIm[slot] = -cIm;
+    block.in.live[slot] = ~std::uint64_t{0};
+    block.wantRe[slot] = gr;
+    block.wantIm[slot] = gi;
+    block.wantPrevRe[slot] = gpr;
+    block.wantPrevIm[slot] = gpi;
+    if (block.n == kBlock) {
+      CheckBlock<true>(t, block);
+      block = Gathered{};
+    }
+    zRe = gr;
+    zIm = gi;
+  }
+  t.helix.fetch_add(count);
+  t.fastHelix.fetch_add(fast);
+}
+
+// Dubbelhelix orbits of a block on every vector unit, many steps at a time, against as many generic
+// steps: start points over its pictures' plane and small regions of it, the budgets random.
+void HelixOrbits(Tally& t, std::uint64_t seed, std::uint64_t count) {
+  Rng r{seed ^ 0x4E11C0ULL};
+  std::uint64_t done = 0;
+  while (done < count) {
+    quadratic_lanes::Block start{};
+    const double scale = std::ldexp(1.0, -static_cast<int>(r.Below(40)));
+    const double x0 = -1.0 + 2.0 * (static_cast<double>(r.Next() >> 11) * 0x1p-53);
+    const double y0 = -1.0 + 2.0 * (static_cast<double>(r.Next() >> 11) * 0x1p-53);
+    for (int l = 0; l < kBlock; ++l) {
+      start.zRe[l] = x0 + (static_cast<double>(r.Next() >> 11) * 0x1p-53 - 0.5) * scale;
+      start.zIm[l] = y0 + (static_cast<double>(r.Next() >> 11) * 0x1p-53 - 0.5) * scale;
+      start.cRe[l] = 0.85;
+      start.cIm[l] = 0.6;
+      start.live[l] = r.Below(16) == 0 ? 0 : ~std::uint64_t{0};
+    }
+    const auto budget = static_cast<std::uint32_t>(1 + r.Below(400));
+    std::uint64_t lanes = 0;
+    for (const std::int64_t target : quadratic_lanes::Targets()) {
+      quadratic_lanes::Block b = start;
+      const std::uint32_t steps = quadratic_lanes::IterateHelixOn(target, b, budget);
+      bool ok = steps >= 1 && steps <= budget;
+      for (int l = 0; l < kBlock && ok; ++l) {
+        if (start.live[l] == 0) continue;
+        double re = start.zRe[l], im = start.zIm[l], prevRe = 0, prevIm = 0;
+        const std::uint32_t n = b.pending[l] != 0 ? steps - 1 : steps;
+        for (std::uint32_t k = 0; k < n; ++k) {
+          GenericHelix<SoftExt>(re, im, 0.85, 0.6, prevRe, prevIm);
+          if (k + 1 < steps && !(re * re + im * im < 3.999999999999995)) ok = false;
+        }
+        lanes += n;
+        if (!ok || Bits(b.zRe[l]) != Bits(re) || Bits(b.zIm[l]) != Bits(im) ||
+            (n > 0 && (Bits(b.prevRe[l]) != Bits(prevRe) || Bits(b.prevIm[l]) != Bits(prevIm)))) {
+          Mismatch(t, "helix vector orbit", target, start, l, b.zRe[l], b.zIm[l], re, im);
+          ok = false;
+        }
+      }
+    }
+    done += lanes + 1;
+  }
+  t.helixOrbitSteps.fetch_add(done);
 }
 
 // NewtonStep (newton_pixel.h) on either extended type: T is SoftExt or the x87 long double.
@@ -609,7 +927,7 @@ void Texts(Tally& t, std::uint64_t seed, std::uint64_t count) {
 
 int main(int argc, char** argv) {
   using namespace velomi;
-  std::uint64_t ops = 100000000, texts = 1000000, steps = 10000000, newton = 10000000, seed = 1;
+  std::uint64_t ops = 100000000, texts = 1000000, steps = 10000000, newton = 10000000, helix = 10000000, seed = 1;
   unsigned threads = std::thread::hardware_concurrency();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
@@ -622,6 +940,8 @@ int main(int argc, char** argv) {
       steps = v;
     else if (a == "--newton")
       newton = v;
+    else if (a == "--helix")
+      helix = v;
     else if (a == "--threads")
       threads = static_cast<unsigned>(v);
     else if (a == "--seed")
@@ -640,12 +960,15 @@ int main(int argc, char** argv) {
     const std::uint64_t textShare = texts / threads + (k < texts % threads ? 1 : 0);
     const std::uint64_t stepShare = steps / threads + (k < steps % threads ? 1 : 0);
     const std::uint64_t newtonShare = newton / threads + (k < newton % threads ? 1 : 0);
-    pool.emplace_back([&t, seed, k, share, textShare, stepShare, newtonShare] {
+    const std::uint64_t helixShare = helix / threads + (k < helix % threads ? 1 : 0);
+    pool.emplace_back([&t, seed, k, share, textShare, stepShare, newtonShare, helixShare] {
       Operations(t, seed * 1000003 + k, share);
       Texts(t, seed * 1000003 + k, textShare);
       Steps(t, seed * 1000003 + k, stepShare);
       Orbits(t, seed * 1000003 + k, stepShare / 8);
       Newton(t, seed * 1000003 + k, newtonShare);
+      Helix(t, seed * 1000003 + k, helixShare);
+      HelixOrbits(t, seed * 1000003 + k, helixShare / 8);
     });
   }
   for (auto& th : pool) th.join();
@@ -668,5 +991,12 @@ int main(int argc, char** argv) {
               units.c_str(), t.wrongSteps.load());
   std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " on unpacked values), %" PRIu64 " mismatches\n", "newton step",
               t.newton.load(), t.fastNewton.load(), t.wrongNewton.load());
-  return wrong + t.wrongTexts.load() + t.wrongSteps.load() + t.wrongNewton.load() == 0 ? 0 : 1;
+  std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s fused multiply-add; %" PRIu64
+              " three-term roundings; %" PRIu64 " on vectors and %" PRIu64 " in orbits on %s; %" PRIu64
+              " point set-ups), %" PRIu64 " mismatches\n",
+              "helix step", t.helix.load(), t.fastHelix.load(),
+              __builtin_cpu_supports("fma") ? "with and without" : "without", t.helixRoundings.load(),
+              t.helixVectorSteps.load(), t.helixOrbitSteps.load(), units.c_str(), t.planePoints.load(),
+              t.wrongHelix.load());
+  return wrong + t.wrongTexts.load() + t.wrongSteps.load() + t.wrongNewton.load() + t.wrongHelix.load() == 0 ? 0 : 1;
 }

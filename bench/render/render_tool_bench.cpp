@@ -2,8 +2,9 @@
 // (the tool run as a child process: its wall time and peak memory, getrusage of the child) against
 // the plain double loop on 512-bit vectors (the machine's limit) and one pixel at a time, on every
 // core in this process, one after the other in one run; then the start view at 16384 x 12288
-// against the exact loop (x87 intermediates, one pixel at a time) and for the memory bound. Prints
-// one table.
+// against the exact loop (x87 intermediates, one pixel at a time) and for the memory bound, and a
+// view of that size where every pixel escapes at once (the cost of a pixel beside its iterations).
+// Prints one table.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +64,19 @@ const View kStart = {"start",
                      1.875,
                      0.0078125 * 640 / 16384,
                      69};
+
+// A view where every pixel escapes at its first step (the plane around 3 + 3i): what remains is
+// the set-up and colouring of each pixel, the rows' hand-out and the PNG.
+const View kOutside = {"outside",
+                       "Outside\r\n101\r\n3.00000000000000000\r\n3.000000000000000000\r\n0.000100000000000000\r\n"
+                       "1\r\n1\r\n640\r\n480\r\nVELOMI.PAL\r\n0.000000000000000000\r\n0.000000000000000000\r\n"
+                       "69\r\n",
+                       16384,
+                       12288,
+                       3.0,
+                       3.0,
+                       0.0001 * 640 / 16384,
+                       69};
 
 // Rows handed out to every core, each computed by row(py, out).
 template <typename Row>
@@ -219,8 +233,11 @@ int main() {
   }
   const ChildRun large = RenderSeconds(folder, kStart);
   const double exact = OnEveryCore(kStart, cores, [&](int py, std::uint8_t* out) { ExactRow(kStart, py, out); });
+  const ChildRun outside = RenderSeconds(folder, kOutside);
+  const double outsideExact =
+      OnEveryCore(kOutside, cores, [&](int py, std::uint8_t* out) { ExactRow(kOutside, py, out); });
   fs::remove_all(folder);
-  bool ok = large.ok;
+  bool ok = large.ok && outside.ok;
   for (const Row& r : rows) ok = ok && r.render.ok;
   if (!ok) {
     std::fprintf(stderr, "velomi render failed (%s)\n", VELOMI_BINARY);
@@ -238,6 +255,11 @@ int main() {
   }
   std::printf("start at 16384 x 12288          %10.2f %14.2f %12.2f   (the exact loop, x87)\n", large.seconds, exact,
               exact / large.seconds);
+  std::printf(
+      "outside at 16384 x 12288        %10.2f %14.2f %12.2f   (the exact loop, x87; every pixel escapes at once:\n"
+      "%47s %.1f ns of a core a pixel in render)\n",
+      outside.seconds, outsideExact, outsideExact / outside.seconds, "",
+      outside.seconds * cores * 1e9 / (static_cast<double>(kOutside.width) * kOutside.height));
   std::printf("goals: render / AVX-512 doubles >= 0.15 on the seahorse and deep views; render / exact loop >= 2\n\n");
   auto memory = [](const char* what, const View& v, const ChildRun& r) {
     const double bytes = static_cast<double>(v.width) * v.height;  // the indexed picture

@@ -1,9 +1,12 @@
 #include "engines/escape_batch.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <type_traits>
 
 #include "engines/quadratic_lanes.h"
+#include "engines/soft_helix.h"
 #include "engines/soft_quadratic.h"
 
 namespace velomi {
@@ -19,6 +22,19 @@ inline bool Escaped(double a, double b) {
   const bool in = m < 3.999999999999995;
   if (__builtin_expect(out | in, 1)) return out;
   return X(a) * X(a) + X(b) * X(b) > 4.0_x;
+}
+
+// escape_detail::Colour, without the extended sum of squares where the double one decides it (as in
+// Escaped) and the colour does not depend on its value: the counted, fixed and plain colours.
+inline std::optional<std::int32_t> Colour(const EscapeView& v, i16 n, double zRe, double zIm) {
+  const double m = zRe * zRe + zIm * zIm;
+  if (m > 4.000000000000005) {
+    if (v.outsideMethod == 1) return n;
+    if (v.outsideMethod == 2) return 50;
+  } else if (m < 3.999999999999995 && v.insideMethod == 1) {
+    return 1;
+  }
+  return escape_detail::Colour(v, n, zRe, zIm);
 }
 
 // z <- z^2 + c as the single pixel forms it:
@@ -68,6 +84,24 @@ VELOMI_SOFT_HOT inline void QuadraticStep(double& zRe, double& zIm, const double
 }
 #endif
 
+// z <- c z (1 - conj z) as the single pixel forms it, leaving the intermediate in prev: on the
+// software type in double arithmetic where soft_helix.h applies (nearly always).
+template <bool kFma>
+VELOMI_SOFT_HOT inline void HelixStep(double& zRe, double& zIm, double cRe, double cIm, double& prevRe,
+                                      double& prevIm) {
+#if !VELOMI_NATIVE_EXT
+  if (soft_helix::Step<kFma>(zRe, zIm, cRe, cIm, prevRe, prevIm)) [[likely]]
+    return;
+#endif
+  const double x = zRe, y = zIm;
+  const double pr = Store((1.0_x - X(x)) * X(x) - X(y) * X(y));
+  const double pi = Store((1.0_x - X(x)) * X(y) + X(y) * X(x));
+  prevRe = pr;
+  prevIm = pi;
+  zRe = Store(X(pr) * X(cRe) - X(pi) * X(cIm));
+  zIm = Store(X(pi) * X(cRe) + X(cIm) * X(pr));
+}
+
 enum class Shape : std::uint8_t { kQuadratic, kHelix };
 
 // The working fields of L lanes (laid out as quadratic_lanes::Block's).
@@ -84,7 +118,7 @@ struct Fields {
 // vector step leaves taking the single step.
 template <int L, Shape S, bool kFma = false, bool kBlock = false>
 class Lanes {
-  static_assert(!kBlock || (S == Shape::kQuadratic && L == quadratic_lanes::kLanes));
+  static_assert(!kBlock || L == quadratic_lanes::kLanes);
 
  public:
   Lanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out)
@@ -107,13 +141,21 @@ class Lanes {
           const auto left = static_cast<std::uint16_t>(maxIter - n_[l]);
           budget = std::min<std::uint32_t>(budget, left == 0 ? 65536u : left);
         }
-        const std::uint32_t rounds = quadratic_lanes::Iterate(f_, budget);
+        std::uint32_t rounds = 0;
+        if constexpr (S == Shape::kQuadratic)
+          rounds = quadratic_lanes::Iterate(f_, budget);
+        else
+          rounds = quadratic_lanes::IterateHelix(f_, budget);
         for (int l = 0; l < L; ++l) {
           if (f_.live[l] == 0) continue;
           if (f_.pending[l] != 0) {
-            f_.prevRe[l] = f_.zRe[l];
-            f_.prevIm[l] = f_.zIm[l];
-            QuadraticStep<kFma>(f_.zRe[l], f_.zIm[l], f_.cRe[l], f_.cIm[l], t1_[l], t2_[l]);
+            if constexpr (S == Shape::kQuadratic) {
+              f_.prevRe[l] = f_.zRe[l];
+              f_.prevIm[l] = f_.zIm[l];
+              QuadraticStep<kFma>(f_.zRe[l], f_.zIm[l], f_.cRe[l], f_.cIm[l], t1_[l], t2_[l]);
+            } else {
+              HelixStep<kFma>(f_.zRe[l], f_.zIm[l], f_.cRe[l], f_.cIm[l], f_.prevRe[l], f_.prevIm[l]);
+            }
           }
           const i16 n = Low16(n_[l] + static_cast<int>(rounds));
           n_[l] = n;
@@ -129,13 +171,9 @@ class Lanes {
             a = f_.zRe[l];
             b = f_.zIm[l];
           } else {
-            const double x = f_.zRe[l], y = f_.zIm[l];
-            const double pr = Store((1.0_x - X(x)) * X(x) - X(y) * X(y));
-            const double pi = Store((1.0_x - X(x)) * X(y) + X(y) * X(x));
-            f_.prevRe[l] = pr;
-            f_.prevIm[l] = pi;
-            a = Store(X(pr) * X(f_.cRe[l]) - X(pi) * X(f_.cIm[l]));
-            b = Store(X(pi) * X(f_.cRe[l]) + X(f_.cIm[l]) * X(pr));
+            HelixStep<kFma>(f_.zRe[l], f_.zIm[l], f_.cRe[l], f_.cIm[l], f_.prevRe[l], f_.prevIm[l]);
+            a = f_.zRe[l];
+            b = f_.zIm[l];
           }
           f_.zRe[l] = a;
           f_.zIm[l] = b;
@@ -181,32 +219,47 @@ class Lanes {
       return;
     }
     const ScanPoint p = points_[next_++];
-    // The point set-up of the single pixel.
-    const Ext sx = static_cast<Ext>(p.x);
-    const Ext sy = static_cast<Ext>(p.y);
-    const Ext negSy = static_cast<Ext>(-static_cast<int>(p.y));
-    const EscapeShape shape = KindOf(v_.fractalType).shape;
-    if (shape == EscapeShape::kMandelbrot) {
+    // The point set-up of the single pixel; a run of points shares its column or its row.
+    if (p.x != lastX_) {
+      lastX_ = p.x;
+      re_ = PlanePart(p.x, v_.left);
+    }
+    if (p.y != lastY_) {
+      lastY_ = p.y;
+      // The Dubbelhelix maps the rows the other way: scanY step - top.
+      im_ = shape_ == EscapeShape::kDoubleHelix ? PlanePart(p.y, -v_.top) : PlanePart(-static_cast<int>(p.y), v_.top);
+    }
+    if (shape_ == EscapeShape::kMandelbrot) {
       f_.zRe[l] = v_.paramRe;
       f_.zIm[l] = v_.paramIm;
-      f_.cRe[l] = Store(sx * X(v_.step) + X(v_.left));
-      f_.cIm[l] = Store(negSy * X(v_.step) + X(v_.top));
-    } else if (shape == EscapeShape::kJulia) {
-      f_.zRe[l] = Store(sx * X(v_.step) + X(v_.left));
-      f_.zIm[l] = Store(negSy * X(v_.step) + X(v_.top));
+      f_.cRe[l] = re_;
+      f_.cIm[l] = im_;
+    } else if (shape_ == EscapeShape::kJulia) {
+      f_.zRe[l] = re_;
+      f_.zIm[l] = im_;
       f_.cRe[l] = v_.juliaPicked ? v_.cRe : v_.paramRe;
       f_.cIm[l] = v_.juliaPicked ? v_.cIm : v_.paramIm;
     } else {
-      f_.zRe[l] = Store(sx * X(v_.step) + X(v_.left));
-      f_.zIm[l] = Store(sy * X(v_.step) - X(v_.top));
+      f_.zRe[l] = re_;
+      f_.zIm[l] = im_;
       f_.cRe[l] = Store(0.85_x);
       f_.cIm[l] = Store(0.6_x);
     }
   }
 
+  // Store(s * step + offset) with s an integer, offset = left, top or -top (Store(a - b) is
+  // Store(a + (-b))): on the software type in double arithmetic where soft_helix.h's sum applies.
+  VELOMI_SOFT_HOT double PlanePart(int s, double offset) const {
+#if !VELOMI_NATIVE_EXT
+    double out;
+    if (soft_helix::PlanePoint<kFma>(s, v_.step, offset, out)) return out;
+#endif
+    return Store(static_cast<Ext>(s) * X(v_.step) + X(offset));
+  }
+
   void Finish(int l) {
     EscapePixel& p = out_[index_[l]];
-    p.colour = escape_detail::Colour(v_, n_[l], f_.zRe[l], f_.zIm[l]);
+    p.colour = Colour(v_, n_[l], f_.zRe[l], f_.zIm[l]);
     p.count = n_[l];
     if (v_.fractalType == kMandelbrot) {
       p.zRe = v_.paramRe;
@@ -222,6 +275,9 @@ class Lanes {
   }
 
   const EscapeView v_;
+  const EscapeShape shape_ = KindOf(v_.fractalType).shape;
+  int lastX_ = INT_MIN, lastY_ = INT_MIN;  // the scan column and row of re_ and im_
+  double re_ = 0, im_ = 0;
   const ScanPoint* points_;
   const double* startRe_ = nullptr;
   const double* startIm_ = nullptr;
@@ -237,8 +293,8 @@ class Lanes {
 
 std::atomic<QuadraticLanes> chosenLanes{QuadraticLanes::kAuto};
 
-// Whether the quadratic kinds take the vector lanes.
-bool OnVectors() {
+// Whether the quadratic kinds (or, with helix set, the Dubbelhelix kind) take the vector lanes.
+bool OnVectors(bool helix = false) {
   if constexpr (!quadratic_lanes::kBuilt) return false;
   switch (chosenLanes.load(std::memory_order_relaxed)) {
     case QuadraticLanes::kSingle: return false;
@@ -246,11 +302,14 @@ bool OnVectors() {
     case QuadraticLanes::kAuto: break;
   }
 #if VELOMI_NATIVE_EXT
-  // Beside the x87 lanes they are faster only with 512-bit vectors (make bench shows both).
-  return quadratic_lanes::Wide();
+  // Beside the x87 lanes they are faster only with 512-bit vectors, and the Dubbelhelix's not even
+  // there (make bench shows both).
+  return !helix && quadratic_lanes::Wide();
 #elif defined(__x86_64__) || defined(__wasm_simd128__)
+  (void)helix;
   return true;  // faster than the single software step from SSE4 on, and on WebAssembly's vectors
 #else
+  (void)helix;
   // Not measured on an ARM64 processor (under the emulator the single step is the faster), so not
   // chosen by itself there.
   return false;
@@ -258,6 +317,7 @@ bool OnVectors() {
 }
 
 using BlockLanes = Lanes<quadratic_lanes::kLanes, Shape::kQuadratic, soft_quadratic::kFmaBuilt, true>;
+using HelixBlockLanes = Lanes<quadratic_lanes::kLanes, Shape::kHelix, soft_quadratic::kFmaBuilt, true>;
 
 template <int L>
 bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out,
@@ -273,7 +333,15 @@ bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, E
 #endif
     return Lanes<L, Shape::kQuadratic>(v, points, count, out).Run(cancel);
   }
-  if (shape == EscapeShape::kDoubleHelix) return Lanes<L, Shape::kHelix>(v, points, count, out).Run(cancel);
+  if (shape == EscapeShape::kDoubleHelix) {
+    if constexpr (quadratic_lanes::kHelixBuilt) {
+      if (OnVectors(true)) return HelixBlockLanes(v, points, count, out).Run(cancel);
+    }
+#if !VELOMI_NATIVE_EXT
+    if constexpr (soft_quadratic::kFmaBuilt) return Lanes<L, Shape::kHelix, true>(v, points, count, out).Run(cancel);
+#endif
+    return Lanes<L, Shape::kHelix>(v, points, count, out).Run(cancel);
+  }
   // Nothing is iterated for other types.
   for (std::size_t i = 0; i < count; ++i) out[i] = ComputeEscapePixel(v, points[i].x, points[i].y);
   return true;

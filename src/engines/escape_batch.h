@@ -30,10 +30,11 @@ bool ComputeEscapeBatch(const EscapeView& v, const ScanPoint* points, std::size_
 void ComputeJuliaBatchFrom(const EscapeView& v, const double* startRe, const double* startIm, std::size_t count,
                            EscapePixel* out);
 
-// Which lanes step the quadratic kinds (Mandelbrot, Julia): the vector lanes of quadratic_lanes.h,
-// or one lane's step at a time (the x87's where the extended type is the x87 one, else the
-// software step). Both give the same pixels; kAuto (the default) takes the one measured faster: the
-// vector lanes on x86-64, beside the x87 only where the vectors are 512 bits wide.
+// Which lanes step the escape-time kinds (Mandelbrot, Julia, Dubbelhelix): the vector lanes of
+// quadratic_lanes.h, or one lane's step at a time (the x87's where the extended type is the x87
+// one, else the software step). Both give the same pixels; kAuto (the default) takes the one
+// measured faster: the vector lanes on x86-64, beside the x87 only for the quadratic kinds and
+// only where the vectors are 512 bits wide.
 enum class QuadraticLanes : std::uint8_t { kAuto, kSingle, kVectors };
 void SetQuadraticLanes(QuadraticLanes lanes);
 // Whether the choice now in force takes the vector lanes.

@@ -110,20 +110,117 @@ HWY_INLINE void Step(D d, V& x, V& y, V cr, V ci, M cOk, M& ok) {
   y = Stored(d, a, b);
 }
 
+// The Dubbelhelix step of soft_helix.h, lane by lane in the same order (see there for why its results
+// are those of the 64-bit-significand operations).
+
+// 2^-800 <= |v| < 2^800.
+HWY_INLINE M InRange(D d, V v) {
+  const V a = hn::Abs(v);
+  return hn::And(hn::Ge(a, hn::Set(d, 0x1p-800)), hn::Lt(a, hn::Set(d, 0x1p800)));
+}
+
+// Two non-zero values less than 2^37 apart (then their exponent fields are at most 37 apart, as
+// the single step asks).
+HWY_INLINE M Near(D d, V a, V b) {
+  const V x = hn::Abs(a), y = hn::Abs(b);
+  return hn::Lt(hn::Max(x, y), hn::Mul(hn::Min(x, y), hn::Set(d, 0x1p37)));
+}
+
+// R(h + m + l) - h for |m| < ulp(h), |l| <= ulp(m)/2 (kTie: l may be non-zero; else it is zero).
+template <bool kTie>
+HWY_INLINE V Rest(D d, V h, V m, V l) {
+  const DU du;
+  const DI di;
+  const VU hb = hn::BitCast(du, h);
+  // Below a power of two the spacing is half as large: where the fraction is zero and m points
+  // toward zero (opposite signs, m not zero).
+  const M opposite = hn::RebindMask(d, hn::Lt(hn::BitCast(di, hn::Xor(hb, hn::BitCast(du, m))), hn::Zero(di)));
+  const M finer = hn::And(
+      hn::And(hn::RebindMask(d, hn::Eq(hn::And(hb, hn::Set(du, kFraction)), hn::Zero(du))), hn::Ne(m, hn::Zero(d))),
+      opposite);
+  const VU gbits = hn::Sub(hn::Sub(hn::And(hb, hn::Set(du, kExponent)), hn::Set(du, 63ULL << 52)),
+                           hn::IfThenElseZero(hn::RebindMask(du, finer), hn::Set(du, 1ULL << 52)));
+  const V g = hn::BitCast(d, gbits);
+  const V inverse = hn::BitCast(d, hn::Sub(hn::Set(du, 2046ULL << 52), gbits));
+  const V round = hn::Set(d, 6755399441055744.0);  // 1.5 * 2^52
+  const V q = hn::Mul(m, inverse);
+  V k = hn::Sub(hn::Add(q, round), round);
+  if constexpr (kTie) {
+    const V over = hn::Sub(q, k);
+    const V zero = hn::Zero(d);
+    const M up = hn::And(hn::Eq(over, hn::Set(d, 0.5)), hn::Gt(l, zero));
+    const M down = hn::And(hn::Eq(over, hn::Set(d, -0.5)), hn::Lt(l, zero));
+    k = hn::Add(k, hn::Sub(hn::IfThenElseZero(up, hn::Set(d, 1.0)), hn::IfThenElseZero(down, hn::Set(d, 1.0))));
+  }
+  return hn::Mul(k, g);
+}
+
+// R(a - (p + e)) as h + k for an error-free product p + e; ok where the single step's tests hold.
+HWY_INLINE void Three(D d, V a, V p, V e, V& h, V& k, M& ok) {
+  const DU du;
+  V s, t, t2, e2, m0, m, l;
+  TwoSum(a, hn::Neg(p), s, t);
+  TwoSum(t, hn::Neg(e), t2, e2);
+  TwoSum(s, t2, h, m0);
+  TwoSum(m0, e2, m, l);
+  const V ulp = hn::BitCast(d, hn::Sub(hn::And(hn::BitCast(du, h), hn::Set(du, kExponent)), hn::Set(du, 52ULL << 52)));
+  ok = hn::And(InRange(d, h), hn::Lt(hn::Abs(m), ulp));
+  k = Rest<true>(d, h, m, l);
+}
+
+// Store(R(R(h1 + k1) + R(h2 + k2))) for two 64-bit values, each held as a double and its rest.
+HWY_INLINE V StoredSum(D d, V h1, V k1, V h2, V k2) {
+  V s, g, dd, r;
+  TwoSum(h1, h2, s, g);
+  TwoSum(s, hn::Add(g, hn::Add(k1, k2)), dd, r);
+  return Stored(d, dd, r);  // an exact zero sum is +0
+}
+
+// One Dubbelhelix step of the lanes in x, y (the intermediate left in a, b); ok: where it applies.
+HWY_INLINE void HelixStep(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok) {
+  const V ax = hn::Abs(x);
+  ok = hn::And(hn::And(cOk, InRange(d, y)), hn::And(hn::Ge(ax, hn::Set(d, 0x1p-11)), hn::Lt(ax, hn::Set(d, 0x1p62))));
+  V pxx, exx, pxy, exy, pyy, eyy;
+  TwoProduct(d, x, x, pxx, exx);
+  TwoProduct(d, x, y, pxy, exy);
+  TwoProduct(d, y, y, pyy, eyy);
+  V h1, k1, h2, k2;
+  M ok1, ok2;
+  Three(d, x, pxx, exx, h1, k1, ok1);
+  Three(d, y, pxy, exy, h2, k2, ok2);
+  ok = hn::And(hn::And(ok, hn::And(ok1, ok2)),
+               hn::And(hn::And(InRange(d, pyy), InRange(d, pxy)), hn::And(Near(d, h1, pyy), Near(d, h2, pxy))));
+  const V zero = hn::Zero(d);
+  a = StoredSum(d, h1, k1, hn::Neg(pyy), hn::Neg(Rest<false>(d, pyy, eyy, zero)));
+  b = StoredSum(d, h2, k2, pxy, Rest<false>(d, pxy, exy, zero));
+  ok = hn::And(ok, hn::And(InRange(d, a), InRange(d, b)));
+  V p1, e1, p2, e2, p3, e3, p4, e4;
+  TwoProduct(d, a, cr, p1, e1);
+  TwoProduct(d, b, ci, p2, e2);
+  TwoProduct(d, b, cr, p3, e3);
+  TwoProduct(d, ci, a, p4, e4);
+  ok = hn::And(ok, hn::And(hn::And(hn::And(InRange(d, p1), InRange(d, p2)), hn::And(InRange(d, p3), InRange(d, p4))),
+                           hn::And(Near(d, p1, p2), Near(d, p3, p4))));
+  x = StoredSum(d, p1, Rest<false>(d, p1, e1, zero), hn::Neg(p2), hn::Neg(Rest<false>(d, p2, e2, zero)));
+  y = StoredSum(d, p3, Rest<false>(d, p3, e3, zero), p4, Rest<false>(d, p4, e4, zero));
+}
+
 // 2^-400 <= |v| < 2^400, the magnitudes the single step takes for the constant.
 HWY_INLINE M Ordinary(D d, V v) {
   const V a = hn::Abs(v);
   return hn::And(hn::Ge(a, hn::Set(d, 0x1p-400)), hn::Lt(a, hn::Set(d, 0x1p400)));
 }
 
-std::uint32_t IterateImpl(Block& blk, std::uint32_t budget) {
+template <bool kHelix>
+HWY_INLINE std::uint32_t Run(Block& blk, std::uint32_t budget) {
   const D d;
   const DU du;
   const std::size_t n = hn::Lanes(d);
   const V inside = hn::Set(d, 3.999999999999995);
   HWY_ALIGN std::uint64_t cOk[kLanes];
   for (std::size_t g = 0; g < static_cast<std::size_t>(kLanes); g += n) {
-    const M ok = hn::And(Ordinary(d, hn::LoadU(d, blk.cRe + g)), Ordinary(d, hn::LoadU(d, blk.cIm + g)));
+    const V cr = hn::LoadU(d, blk.cRe + g), ci = hn::LoadU(d, blk.cIm + g);
+    const M ok = kHelix ? hn::And(InRange(d, cr), InRange(d, ci)) : hn::And(Ordinary(d, cr), Ordinary(d, ci));
     hn::Store(hn::VecFromMask(du, hn::RebindMask(du, ok)), du, cOk + g);
   }
   std::uint32_t r = 0;
@@ -133,14 +230,17 @@ std::uint32_t IterateImpl(Block& blk, std::uint32_t budget) {
     for (std::size_t g = 0; g < static_cast<std::size_t>(kLanes); g += n) {
       const V x = hn::LoadU(d, blk.zRe + g), y = hn::LoadU(d, blk.zIm + g);
       const M live = hn::RebindMask(d, hn::MaskFromVec(hn::LoadU(du, blk.live + g)));
-      V nx = x, ny = y;
+      V nx = x, ny = y, pr = x, pi = y;
       M ok;
-      Step(d, nx, ny, hn::LoadU(d, blk.cRe + g), hn::LoadU(d, blk.cIm + g),
-           hn::RebindMask(d, hn::MaskFromVec(hn::Load(du, cOk + g))), ok);
+      const M c = hn::RebindMask(d, hn::MaskFromVec(hn::Load(du, cOk + g)));
+      if constexpr (kHelix)
+        HelixStep(d, nx, ny, hn::LoadU(d, blk.cRe + g), hn::LoadU(d, blk.cIm + g), pr, pi, c, ok);
+      else
+        Step(d, nx, ny, hn::LoadU(d, blk.cRe + g), hn::LoadU(d, blk.cIm + g), c, ok);
       hn::StoreU(hn::IfThenElse(ok, nx, x), d, blk.zRe + g);
       hn::StoreU(hn::IfThenElse(ok, ny, y), d, blk.zIm + g);
-      hn::StoreU(hn::IfThenElse(ok, x, hn::LoadU(d, blk.prevRe + g)), d, blk.prevRe + g);
-      hn::StoreU(hn::IfThenElse(ok, y, hn::LoadU(d, blk.prevIm + g)), d, blk.prevIm + g);
+      hn::StoreU(hn::IfThenElse(ok, pr, hn::LoadU(d, blk.prevRe + g)), d, blk.prevRe + g);
+      hn::StoreU(hn::IfThenElse(ok, pi, hn::LoadU(d, blk.prevIm + g)), d, blk.prevIm + g);
       const M pending = hn::AndNot(ok, live);
       hn::StoreU(hn::VecFromMask(du, hn::RebindMask(du, pending)), du, blk.pending + g);
       const V m = hn::Add(hn::Mul(nx, nx), hn::Mul(ny, ny));
@@ -152,6 +252,9 @@ std::uint32_t IterateImpl(Block& blk, std::uint32_t budget) {
   return r;
 }
 
+std::uint32_t IterateImpl(Block& blk, std::uint32_t budget) { return Run<false>(blk, budget); }
+std::uint32_t IterateHelixImpl(Block& blk, std::uint32_t budget) { return Run<true>(blk, budget); }
+
 std::int64_t TargetImpl() { return HWY_TARGET; }
 
 }  // namespace velomi::quadratic_lanes::HWY_NAMESPACE
@@ -161,19 +264,31 @@ HWY_AFTER_NAMESPACE();
 namespace velomi::quadratic_lanes {
 
 HWY_EXPORT(IterateImpl);
+HWY_EXPORT(IterateHelixImpl);
 HWY_EXPORT(TargetImpl);
 
 std::uint32_t Iterate(Block& b, std::uint32_t budget) { return HWY_DYNAMIC_DISPATCH(IterateImpl)(b, budget); }
+std::uint32_t IterateHelix(Block& b, std::uint32_t budget) { return HWY_DYNAMIC_DISPATCH(IterateHelixImpl)(b, budget); }
 
-std::uint32_t IterateOn(std::int64_t target, Block& b, std::uint32_t budget) {
-  // The two tables have one layout: with several targets the first entry chooses at run time and
-  // the others are the targets', each of which TargetImpl names.
-  constexpr std::size_t kSize = sizeof(HWY_DISPATCH_TABLE(IterateImpl)) / sizeof(HWY_DISPATCH_TABLE(IterateImpl)[0]);
+namespace {
+// The tables have one layout: with several targets the first entry chooses at run time and the
+// others are the targets', each of which TargetImpl names.
+template <typename Table>
+std::uint32_t On(const Table& table, std::int64_t target, Block& b, std::uint32_t budget) {
+  constexpr std::size_t kSize = sizeof(Table) / sizeof(table[0]);
   for (std::size_t i = kSize > 1 ? 1 : 0; i < kSize; ++i) {
     if (HWY_DISPATCH_TABLE(TargetImpl)[i] != nullptr && HWY_DISPATCH_TABLE(TargetImpl)[i]() == target)
-      return HWY_DISPATCH_TABLE(IterateImpl)[i](b, budget);
+      return table[i](b, budget);
   }
   return 0;
+}
+}  // namespace
+
+std::uint32_t IterateOn(std::int64_t target, Block& b, std::uint32_t budget) {
+  return On(HWY_DISPATCH_TABLE(IterateImpl), target, b, budget);
+}
+std::uint32_t IterateHelixOn(std::int64_t target, Block& b, std::uint32_t budget) {
+  return On(HWY_DISPATCH_TABLE(IterateHelixImpl), target, b, budget);
 }
 
 std::vector<std::int64_t> Targets() {
@@ -222,6 +337,8 @@ namespace velomi::quadratic_lanes {
 
 std::uint32_t Iterate(Block&, std::uint32_t) { return 0; }
 std::uint32_t IterateOn(std::int64_t, Block&, std::uint32_t) { return 0; }
+std::uint32_t IterateHelix(Block&, std::uint32_t) { return 0; }
+std::uint32_t IterateHelixOn(std::int64_t, Block&, std::uint32_t) { return 0; }
 std::vector<std::int64_t> Targets() { return {}; }
 const char* TargetName(std::int64_t) { return "none"; }
 std::int64_t CurrentTarget() { return 0; }

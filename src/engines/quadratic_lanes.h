@@ -1,7 +1,8 @@
-// The escape-time step z <- z^2 + c of soft_quadratic.h on the processor's vectors, for a block of
-// lanes at once, compiled for every vector unit (Highway) and chosen at run time: AVX-512, AVX2,
-// SSE4 on x86-64, NEON and SVE on ARM64. A lane's result is soft_quadratic::Step's wherever that
-// applies to the lane; the others are left to the caller.
+// The escape-time step z <- z^2 + c of soft_quadratic.h and the Dubbelhelix step of soft_helix.h on
+// the processor's vectors, for a block of lanes at once, compiled for every vector unit (Highway)
+// and chosen at run time: AVX-512, AVX2, SSE4 on x86-64, NEON and SVE on ARM64. A lane's result is
+// the single step's (soft_quadratic::Step, soft_helix::Step) wherever the vector step applies to
+// the lane; the others are left to the caller.
 //
 // Built where Highway is found (kBuilt), and for WebAssembly's 128-bit vectors without it
 // (quadratic_simd128.cpp); elsewhere the functions are absent and the lanes keep the single step.
@@ -16,6 +17,12 @@ namespace velomi::quadratic_lanes {
 constexpr bool kBuilt = true;
 #else
 constexpr bool kBuilt = false;
+#endif
+// Whether the Dubbelhelix step is built on vectors too (with Highway only).
+#if defined(VELOMI_HAVE_HWY)
+constexpr bool kHelixBuilt = true;
+#else
+constexpr bool kHelixBuilt = false;
 #endif
 
 // The lanes of one block.
@@ -37,6 +44,10 @@ struct Block {
 std::uint32_t Iterate(Block& b, std::uint32_t budget);
 // The same on a given unit (one of Targets()); 0 where the unit is not compiled in.
 std::uint32_t IterateOn(std::int64_t target, Block& b, std::uint32_t budget);
+// The same for the Dubbelhelix step of soft_helix.h, z <- c z (1 - conj z), which leaves the
+// intermediate (1 - x) x - y y, (1 - x) y + y x in prev.
+std::uint32_t IterateHelix(Block& b, std::uint32_t budget);
+std::uint32_t IterateHelixOn(std::int64_t target, Block& b, std::uint32_t budget);
 
 // The vector units the lanes are compiled for that this processor runs, best first (Highway's
 // target bits), and their names.
