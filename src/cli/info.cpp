@@ -162,7 +162,8 @@ int RunInfo(int argc, char** argv) {
            planeWidth > 0 ? Say(CliMessage::kInfoTimesStartView, {Extended(kDefaultPlaneWidth / planeWidth)})
                           : Say(CliMessage::kInfoNoMagnification));
       if (kind == Renderer::kEscapeTime) {
-        line(CliMessage::kInfoIterationLimit, std::to_string(s.maxIter));
+        line(CliMessage::kInfoIterationLimit,
+             std::to_string(view::LimitBeyondField(view.view) ? view.view.maxIter : s.maxIter));
         line(CliMessage::kInfoInside, MethodText(true, s.insideMethod));
         line(CliMessage::kInfoOutside, MethodText(false, s.outsideMethod));
         if (IsKind(type, kMandelbrot))
@@ -189,7 +190,7 @@ int RunInfo(int argc, char** argv) {
       bool deepEngine = false;
 #if VELOMI_HAVE_DEEP
       try {
-        deepEngine = DeepEngineDraws(view.view, s);
+        deepEngine = DeepEngineDraws(view.view, s, input);
       } catch (const deep::DeepViewError&) {  // a view the deep engine refuses: render says why
       }
 #endif

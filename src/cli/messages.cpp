@@ -250,6 +250,9 @@ constexpr Table kEnglish = {
         "{0}: the deep engine draws Mandelbrot and Julia views only",
         "this build has no deep engine (it was built without MPFR)",
         "--limit is for the deep engine: give --deep too, or a view deeper than doubles go",
+        "{0}: the iteration limit {1} is above {2}, the most the program's own engine takes (the deep engine takes it "
+        "for a view deeper than doubles go, or with --deep)",
+        "{0}: a .fid holds iteration limits up to {2}, not {1} (keep the view as .velomi)",
     },
     " and ",
 };
@@ -486,6 +489,9 @@ constexpr Table kSwedish = {
         "{0}: djupmotorn ritar bara Mandelbrot- och Juliavyer",
         "det här bygget har ingen djupmotor (det byggdes utan MPFR)",
         "--limit gäller djupmotorn: ange --deep också, eller en vy djupare än flyttal med dubbel precision når",
+        "{0}: iterationsgränsen {1} är över {2}, det mesta programmets egen motor tar (djupmotorn tar den för en vy "
+        "djupare än flyttal med dubbel precision når, eller med --deep)",
+        "{0}: en .fid rymmer iterationsgränser upp till {2}, inte {1} (behåll vyn som .velomi)",
     },
     " och ",
 };

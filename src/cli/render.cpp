@@ -40,7 +40,7 @@ constexpr OptionRow<RenderArgs> kRenderRows[] = {
      true,
      OptionScope::Any,
      nullptr,
-     [](RenderArgs& a, V o, V v) { a.limit = v == "auto" ? 0 : ParseNumber<std::int64_t>(o, v, 1, 100000000); },
+     [](RenderArgs& a, V o, V v) { a.limit = v == "auto" ? 0 : ParseNumber<std::int64_t>(o, v, 1, view::kMostLimit); },
      {"N|auto", "N|auto"}},
     kPointsRow<RenderArgs>,
     kSeedRow<RenderArgs>,
@@ -64,10 +64,11 @@ std::optional<DeepPlan> PlanDeepPicture(const view::View& source, const ProgramS
   if (!deep::DeepKindOf(asRead.fractalType)) {
     if (a.deep) throw Fail(CliMessage::kDeepKindOnly, {quoted});
     if (a.limit) throw Fail(CliMessage::kLimitNeedsDeep);
+    RefuseBeyondField(source, a.view);
     return std::nullopt;
   }
   try {
-    if (!a.deep && !DeepEngineDraws(source, asRead)) {
+    if (!a.deep && !DeepEngineDraws(source, asRead, a.view)) {
       if (a.limit) throw Fail(CliMessage::kLimitNeedsDeep);
       return std::nullopt;
     }
@@ -85,6 +86,7 @@ std::optional<DeepPlan> PlanDeepPicture(const view::View& source, const ProgramS
   (void)asRead;
   (void)s;
   if (a.deep || a.limit) throw Fail(CliMessage::kNoDeepEngine);
+  RefuseBeyondField(source, a.view);
   return std::nullopt;
 #endif
 }

@@ -78,6 +78,9 @@ int RunViewTool(int argc, char** argv) {
     } else {
       // The lines of a .fid or a PNG as they stand; a view from .velomi text as the program writes it.
       if (file.lines.empty()) {
+        if (view::LimitBeyondField(file.view))
+          throw Fail(CliMessage::kFidLimit,
+                     {"\"" + input + "\"", std::to_string(file.view.maxIter), std::to_string(view::kFieldLimit)});
         const std::vector<view::DigitLoss> losses = view::DefinitionLosses(file.view);
         if (!losses.empty() && !a.round)
           throw Fail(CliMessage::kViewLosesDigits, {"\"" + input + "\"", LossList(losses)});

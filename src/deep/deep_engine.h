@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "deep/floatexp.h"
+#include "view/view.h"
 
 namespace velomi::deep {
 
@@ -44,11 +45,11 @@ struct DeepViewError {
   std::string field;
 };
 
-inline constexpr std::size_t kMostDigits = 12000;           // characters of one number
-inline constexpr long kDeepestExponent = 10000;             // steps down to 10^-10000
-inline constexpr double kWidestStep = 1.0;                  // one pixel at most 1 wide
-inline constexpr double kFarthest = 1e6;                    // |left|, |top| and the constant at most this
-inline constexpr std::int64_t kMostIterations = 100000000;  // 10^8
+inline constexpr std::size_t kMostDigits = 12000;  // characters of one number
+inline constexpr long kDeepestExponent = 10000;    // steps down to 10^-10000
+inline constexpr double kWidestStep = 1.0;         // one pixel at most 1 wide
+inline constexpr double kFarthest = 1e6;           // |left|, |top| and the constant at most this
+inline constexpr std::int64_t kMostIterations = view::kMostLimit;
 inline constexpr int kLargestSide = 32766;
 
 // A view as the engine takes it: the fields as decimal texts of any length (checked by Prepare).

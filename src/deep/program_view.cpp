@@ -55,6 +55,7 @@ DeepView DeepViewOf(const view::View& source, const ProgramState& s) {
     pick(source.paramRe, s.paramRe, v.paramRe);
     pick(source.paramIm, s.paramIm, v.paramIm);
   }
+  if (view::LimitBeyondField(source)) v.maxIter = source.maxIter;
   return v;
 }
 
@@ -67,6 +68,7 @@ DeepView TextsOf(const view::View& source, const ProgramState& s) {
     v.paramRe = source.paramRe;
     v.paramIm = source.paramIm;
   }
+  if (view::LimitBeyondField(source)) v.maxIter = source.maxIter;
   return v;
 }
 

@@ -27,7 +27,7 @@ DeepView TextsOf(const view::View& source, const ProgramState& s);
 // The view a file gives (`source`) as the deep engine takes it, `s` being its record (StateOf): a
 // number the record's double holds (its text is the double's shortest) is that double's exact
 // value, so that the picture continues the program's; a number with more digits is its text.
-// Size, limit and kind from `s`.
+// Size and kind from `s`, the limit too unless the file's is beyond the record's field.
 DeepView DeepViewOf(const view::View& source, const ProgramState& s);
 
 }  // namespace velomi::deep

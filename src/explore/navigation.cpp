@@ -44,8 +44,7 @@ void AfterStepChange(View& v) {
   if (v.limit == LimitMode::kAutomatic) v.state.maxIter = IterationLimitForStep(v.state.step);
 }
 
-// The largest limit the record's 16-bit field holds.
-constexpr std::int64_t kFieldLimit = 32767;
+constexpr std::int64_t kFieldLimit = view::kFieldLimit;
 
 void SetDeepLimit(View& v, std::int64_t limit) {
   v.deepLimit = std::clamp<std::int64_t>(limit, 1, deep::kMostIterations);
@@ -110,6 +109,7 @@ view::View TextsOf(const View& v) {
     t.left = v.plane.left;
     t.top = v.plane.top;
     t.step = v.plane.step;
+    t.maxIter = static_cast<int>(v.deepLimit);
   }
   return t;
 }
@@ -120,16 +120,17 @@ deep::DeepView DeepViewOf(const View& v) {
   return d;
 }
 
-View ViewOfFile(const view::View& source, const ProgramState& state) {
+View ViewOfFile(const view::View& source, const ProgramState& state, const std::string& name) {
   View v;
   v.state = state;
   try {
-    if (!cli::DeepEngineDraws(source, state)) return v;
+    if (!cli::DeepEngineDraws(source, state, name)) return v;
   } catch (const deep::DeepViewError&) {
+    cli::RefuseBeyondField(source, name);
     return v;  // drawn from its doubles, as far as they go
   }
   v.plane = {source.left, source.top, source.step};
-  v.deepLimit = std::max<std::int64_t>(1, state.maxIter);
+  v.deepLimit = std::max<std::int64_t>(1, deep::DeepViewOf(source, state).maxIter);
   return v;
 }
 

@@ -43,7 +43,7 @@ view::View TextsOf(const View& v);
 deep::DeepView DeepViewOf(const View& v);
 // The view of a file (`source`, `state` its record as drawn): deep where velomi render would draw
 // the file with the deep engine by itself (cli::DeepEngineDraws), else the record.
-View ViewOfFile(const view::View& source, const ProgramState& state);
+View ViewOfFile(const view::View& source, const ProgramState& state, const std::string& name);
 // log10 of the plane width (width x step), for the HUD.
 double Log10Width(const View& v);
 

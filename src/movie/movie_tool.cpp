@@ -45,14 +45,15 @@ namespace {
 bool DrawDeepFrame(const view::View& frameView, const ProgramState& state, int threads,
                    const std::function<void(int, const std::uint8_t*)>& row) {
 #if VELOMI_HAVE_DEEP
+  const std::string name = frameView.title.empty() ? std::string("film") : frameView.title;
   try {
-    if (!cli::DeepEngineDraws(frameView, state)) return false;
+    if (!cli::DeepEngineDraws(frameView, state, name)) return false;
     const deep::DeepView dv = deep::DeepViewOf(frameView, state);
     deep::CheckView(dv);
     deep::DrawDeepPicture(dv, state.insideMethod, state.outsideMethod, threads, row, [](int) {});
     return true;
   } catch (const deep::DeepViewError& e) {
-    throw deep::DeepViewFailure(frameView.title.empty() ? std::string("film") : frameView.title, e);
+    throw deep::DeepViewFailure(name, e);
   }
 #else
   (void)frameView;

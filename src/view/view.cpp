@@ -158,6 +158,8 @@ bool operator==(const View& a, const View& b) {
          SameIfs(a.ifs, b.ifs);
 }
 
+bool LimitBeyondField(const View& v) { return v.maxIter > kFieldLimit; }
+
 View ViewOf(const ProgramState& s) {
   View v;
   const std::vector<std::string> lines = ViewLines(s);
@@ -184,6 +186,7 @@ ProgramState StateOf(const View& v) {
   SetStartValues(s);
   // The fields as a load of the view's .fid sets them, then its numbers whole.
   ApplyDefinitionLines(s, DefinitionLines(v));
+  if (LimitBeyondField(v)) s.maxIter = kFieldLimit;
   s.left = DecimalToDouble(v.left).value_or(0);
   s.top = DecimalToDouble(v.top).value_or(0);
   s.step = DecimalToDouble(v.step).value_or(0);

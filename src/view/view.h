@@ -42,8 +42,10 @@ struct View {
   std::string paramIm = "0";
   int width = 640;
   int height = 480;
-  int maxIter = 69;  // the iteration limit, a 16-bit field of the program
-  int inside = 1;    // the colouring methods, 8-bit fields
+  // The iteration limit: the program's 16-bit field (negative values kept as they are), or, for a
+  // view the deep engine draws, up to kMostLimit (see LimitBeyondField).
+  int maxIter = 69;
+  int inside = 1;  // the colouring methods, 8-bit fields
   int outside = 1;
   std::string palette = "VELOMI.PAL";  // the palette file's name, code page 437 bytes
   // The IFS coefficients of a customised IFS view; without them an IFS kind draws its preset.
@@ -51,6 +53,15 @@ struct View {
 };
 
 bool operator==(const View& a, const View& b);
+
+// The largest iteration limit the program's own field holds, and the largest a view holds (the
+// deep engine's).
+inline constexpr int kFieldLimit = 32767;
+inline constexpr int kMostLimit = 100000000;  // 10^8
+
+// Whether the view's limit is beyond the program's field: only the deep engine draws such a view,
+// and a .fid cannot hold it. Its record (StateOf) holds kFieldLimit, never the low bits.
+bool LimitBeyondField(const View& v);
 
 // The view the program starts with.
 View StartView();

@@ -269,7 +269,7 @@ struct Reader {
       } else if (k == "height") {
         v.height = static_cast<int>(Integer(node, k, 1, kLargestSide));
       } else if (k == "limit") {
-        v.maxIter = static_cast<int>(Integer(node, k, INT16_MIN, INT16_MAX));
+        v.maxIter = static_cast<int>(Integer(node, k, INT16_MIN, kMostLimit));
       } else if (k == "inside") {
         v.inside = static_cast<int>(Integer(node, k, 0, 255));
       } else if (k == "outside") {

@@ -367,6 +367,29 @@ TEST(ExploreTool, ADeepViewStartsDeepAndItsPicturesAreTheDeepRendersKeptWhole) {
             test::ReadPng((user.work() / e.rests[1].picture).string()).samples);
 }
 
+TEST(ExploreTool, ADeepViewsLimitBeyondTheProgramsFieldIsSavedAndRenderedWhole) {
+  UserFolder user;
+  std::string text = kDeepVelomi;
+  text.replace(text.find("limit = 2000"), 12, "limit = 50000");
+  user.Write("deep.velomi", text);
+  const Explored e = Explore(user, "wait\nkey save\nkey keyframe\n", {"deep.velomi", "--out", "."});
+  ASSERT_EQ(e.rests.size(), 1u) << e.run.err;
+  EXPECT_EQ(e.rests[0].engine, "deep");
+  EXPECT_EQ(e.rests[0].maxIter, 50000);
+  const view::ViewFile saved = view::ReadViewFile((user.work() / "explore-0001.velomi").string());
+  EXPECT_EQ(saved.view.maxIter, 50000);
+  const std::vector<view::Keyframe> keyframes = view::ReadKeyframeFile((user.work() / "keyframes.velomi").string());
+  ASSERT_EQ(keyframes.size(), 1u);
+  EXPECT_EQ(keyframes[0].view, saved.view);
+  const ToolRun render = RunTool(user.work(), {"render", "explore-0001.velomi", "-o", "s.png", "--quiet"});
+  ASSERT_EQ(render.code, 0) << render.err;
+  EXPECT_EQ(test::ReadPng((user.work() / "s.png").string()).samples,
+            test::ReadPng((user.work() / e.rests[0].picture).string()).samples);
+  const ToolRun info = RunTool(user.work(), {"info", "explore-0001.velomi"});
+  ASSERT_EQ(info.code, 0) << info.err;
+  EXPECT_NE(info.out.find("50000"), std::string::npos) << info.out;
+}
+
 TEST(ExploreTool, WheelingAcrossTheDoublesRangeSwitchesEngineBothWays) {
   UserFolder user;
   // 4e-15 a pixel at c = i: doubles tell pixels apart down to 4 units in the last place of 1 (8.9e-16).

@@ -249,6 +249,46 @@ TEST(ViewFiles, MalformedVelomiNamesTheFileLineAndProblem) {
   }
 }
 
+TEST(ViewFiles, VelomiLimitsReachTheDeepEnginesAndTheRecordNeverWraps) {
+  cli::SetToolLanguage(Language::kEnglish);
+  struct Case {
+    long long limit;
+    bool read;         // within the reader's range
+    bool beyondField;  // only the deep engine takes it
+    int recordLimit;   // what the program's record holds
+  };
+  const std::vector<Case> cases = {
+      {32767, true, false, 32767},
+      {32768, true, true, kFieldLimit},
+      {100000000, true, true, kFieldLimit},
+      {100000001, false, false, 0},
+      {-5, true, false, -5},
+      {-32768, true, false, -32768},
+  };
+  for (const Case& c : cases) {
+    View v;
+    const std::string text = VelomiText(v);
+    const std::string limited = text.substr(0, text.find("limit = ")) + "limit = " + std::to_string(c.limit) + "\n" +
+                                text.substr(text.find('\n', text.find("limit = ")) + 1);
+    if (!c.read) {
+      try {
+        ParseVelomi(limited, "l.velomi");
+        ADD_FAILURE() << "accepted " << c.limit;
+      } catch (const cli::ToolError& e) {
+        EXPECT_EQ(e.code, 2);
+        EXPECT_EQ(e.message.rfind("\"l.velomi\", line ", 0), 0u) << e.message;
+        EXPECT_NE(e.message.find("100000000"), std::string::npos) << e.message;
+      }
+      continue;
+    }
+    const View back = ParseVelomi(limited, "l.velomi");
+    EXPECT_EQ(back.maxIter, c.limit);
+    EXPECT_EQ(VelomiText(back), limited) << c.limit;  // written back byte for byte
+    EXPECT_EQ(LimitBeyondField(back), c.beyondField) << c.limit;
+    EXPECT_EQ(StateOf(back).maxIter, c.recordLimit) << c.limit;
+  }
+}
+
 TEST(ViewFiles, OneReaderTellsTheFilesApartByContent) {
   cli::SetToolLanguage(Language::kEnglish);
   test::TempFolder folder;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "cli/tool_support.h"
@@ -88,6 +89,38 @@ TEST(ViewTool, RefusesAFidThatWouldLoseDigitsUnlessToldToRound) {
   r = RunTool(user.work(), {"view", "shallow.velomi", "-o", "s.fid"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Lines(user.Read("s.fid"))[11], "0.270150000000000001");  // as the program writes the double
+}
+
+TEST(ViewTool, ALimitBeyondTheProgramsFieldIsRefusedWhereTheProgramWouldDrawIt) {
+  UserFolder user;
+  // Within the doubles' range, so the program's own engine would draw it.
+  user.Write("high.velomi",
+             "type = 101\nleft = \"-2.5\"\ntop = \"1.875\"\nstep = \"0.625\"\nwidth = 8\nheight = 6\n"
+             "limit = 50000\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const std::string field = "\"high.velomi\": the iteration limit 50000 is above 32767";
+  const std::vector<Case> cases = {
+      {{"render", "high.velomi", "-o", "x.png"}, "velomi render: " + field},
+      {{"info", "high.velomi"}, "velomi info: " + field},
+      {{"view", "high.velomi", "-o", "x.fid"},
+       "velomi view: \"high.velomi\": a .fid holds iteration limits up to 32767, not 50000"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = RunTool(user.work(), c.args);
+    EXPECT_EQ(r.code, 2) << c.args[0];
+    EXPECT_EQ(r.err.rfind(c.said, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "") << c.args[0];
+  }
+  EXPECT_FALSE(user.Has("x.png"));
+  EXPECT_FALSE(user.Has("x.fid"));
+  // The deep engine takes it when told to, with the file's limit.
+  const ToolRun deep = RunTool(user.work(), {"render", "high.velomi", "-o", "d.png", "--deep", "--quiet"});
+  EXPECT_EQ(deep.code, 0) << deep.err;
+  EXPECT_TRUE(user.Has("d.png"));
 }
 
 TEST(ViewTool, AMalformedVelomiIsOneLineExitTwoAndNothingWritten) {
