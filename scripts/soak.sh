@@ -14,9 +14,9 @@ minutes=${1:-30}
 binary=${BINARY:-build/release/velomi}
 RANDOM=${SEED:-1}
 [ -x "$binary" ] || { echo "soak: no binary at $binary (make build)" >&2; exit 2; }
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "soak: $tool is missing (scripts/install-deps.sh)" >&2; exit 2; }
-done
+tag=soak
+. scripts/xvfb-session.sh
+need_x_tools
 
 work=$(mktemp -d /tmp/velomi-soak.XXXXXX)
 for f in data/*; do
@@ -25,37 +25,11 @@ for f in data/*; do
 done
 [ -f "$work/velomi.mem" ] || printf '\0\0' >"$work/velomi.mem"
 
-display=
-for n in $(seq 91 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "soak: no free display number" >&2; exit 2; }
-
-xvfb_pid= velomi_pid=
-cleanup() {
-  [ -n "$velomi_pid" ] && kill "$velomi_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-
-unset SDL_VIDEODRIVER
+start_xvfb 91 140 "$work/xvfb.log"
 "$binary" --dir "$work" --scale 1 >"$work/velomi.out" 2>&1 &
 velomi_pid=$!
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --pid "$velomi_pid" --name velomi 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "soak: the window never appeared" >&2; cat "$work/velomi.out" >&2; exit 1; }
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-echo "soak: display $display, window $window, pid $velomi_pid, folder $work, $minutes min"
+find_window 'velomi' "$work/velomi.out"
+echo "soak: display $DISPLAY, window $window, pid $velomi_pid, folder $work, $minutes min"
 
 alive() { kill -0 "$velomi_pid" 2>/dev/null; }
 rss() { ps -o rss= -p "$velomi_pid" | tr -d ' '; }
