@@ -247,7 +247,7 @@ constexpr Table kEnglish = {
         "{0}: {1} is too large (a step of at most {2}, coordinates up to {3})",
         "{0}: the iteration limit must be from 1 to {1}",
         "{0}: the size must be from 1 to {1} pixels a side",
-        "{0}: the deep engine draws Mandelbrot and Julia views only",
+        "{0}: the deep engine draws Mandelbrot, Julia and Dubbelhelix views only",
         "this build has no deep engine (it was built without MPFR)",
         "--limit is for the deep engine: give --deep too, or a view deeper than doubles go",
         "{0}: the iteration limit {1} is above {2}, the most the program's own engine takes (the deep engine takes it "
@@ -486,7 +486,7 @@ constexpr Table kSwedish = {
         "{0}: {1} är för stort (steget högst {2}, koordinater upp till {3})",
         "{0}: iterationsgränsen måste vara från 1 till {1}",
         "{0}: storleken måste vara 1 till {1} bildpunkter per sida",
-        "{0}: djupmotorn ritar bara Mandelbrot- och Juliavyer",
+        "{0}: djupmotorn ritar bara Mandelbrot-, Julia- och Dubbelhelixvyer",
         "det här bygget har ingen djupmotor (det byggdes utan MPFR)",
         "--limit gäller djupmotorn: ange --deep också, eller en vy djupare än flyttal med dubbel precision når",
         "{0}: iterationsgränsen {1} är över {2}, det mesta programmets egen motor tar (djupmotorn tar den för en vy "

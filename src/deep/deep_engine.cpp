@@ -8,6 +8,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "deep/helix_engine.h"
 #include "engines/escape_pixel.h"
 #include "engines/render_threads.h"
 
@@ -115,7 +116,7 @@ long PrecisionFor(DeepKind kind, long stepExponent2, int width, int height) {
   long sideBits = 0;
   while ((1L << sideBits) < side) ++sideBits;
   const long depth = std::max<long>(0, -stepExponent2 + sideBits);
-  return (kind == DeepKind::kJulia ? 2 * depth : depth) + 64;
+  return (kind != DeepKind::kMandelbrot ? 2 * depth : depth) + 64;
 }
 
 // One merged step: l iterations from its first take z to a z + b dc while |z| < r.
@@ -456,6 +457,10 @@ std::int64_t AutomaticLimit(const DeepView& view) {
 DeepEngine::DeepEngine(const DeepView& view, const EngineOptions& options, const Cancel& cancel)
     : view_(view), options_(options), ref_(std::make_unique<Reference>()) {
   const ParsedView p = ParseView(view, &depth_);
+  if (view.kind == DeepKind::kHelix) {
+    helix_ = std::make_unique<HelixEngine>(view, HelixOptions{}, cancel);
+    return;
+  }
   Reference& r = *ref_;
   r.ri = view.width / 2;
   r.rj = view.height / 2;
@@ -486,9 +491,9 @@ DeepEngine::DeepEngine(const DeepView& view, const EngineOptions& options, const
 
 DeepEngine::~DeepEngine() = default;
 
-bool DeepEngine::Ready() const { return ref_->ready; }
+bool DeepEngine::Ready() const { return helix_ ? helix_->Ready() : ref_->ready; }
 
-std::int64_t DeepEngine::ReferenceLength() const { return ref_->primary.last; }
+std::int64_t DeepEngine::ReferenceLength() const { return helix_ ? helix_->ReferenceLength() : ref_->primary.last; }
 
 DeepPixel DeepEngine::Pixel(int i, int j, const Cancel& cancel) const { return Iterate(i, j, cancel); }
 
@@ -662,6 +667,7 @@ bool NearAttractingCycle(Walk& pixel, Cfe w, std::int64_t period) {
 }  // namespace
 
 DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
+  if (helix_) return helix_->Pixel(i, j, cancel);
   const Reference& R = *ref_;
   const bool mandelbrot = view_.kind == DeepKind::kMandelbrot;
   const Cfe offset = Cfe::Of(static_cast<double>(i - R.ri), -static_cast<double>(j - R.rj)) * R.step;
@@ -804,6 +810,7 @@ std::uint8_t ColourNumber(const DeepPixel& p, int insideMethod, int outsideMetho
 }
 
 DeepPixel DirectPixel(const DeepView& view, int i, int j, long precision) {
+  if (view.kind == DeepKind::kHelix) return DirectHelixPixel(view, i, j, precision);
   const ParsedView p = ParseView(view, nullptr);
   const long prec = precision > 0 ? precision : p.precision + 64;
   Mp re(prec), im(prec), zr(prec), zi(prec), cr(prec), ci(prec), a(prec), b(prec);
