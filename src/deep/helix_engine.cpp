@@ -73,7 +73,9 @@ bool Escaped(mpfr_srcptr wr, mpfr_srcptr wi, mpfr_ptr a, mpfr_ptr b) {
 // times |c|, and the roundings of the sums): the rounding error of a step is below 2^-53 K |z|.
 constexpr double kTerms = 16;
 // The differences and the derivative are kept with a shared exponent within 2^+-200.
-constexpr double kHigh = 0x1p200, kLow = 0x1p-200;
+constexpr double kHigh = 0x1p400, kLow = 0x1p-400;  // their squares
+// The squared footprint from which a pixel's orbit goes on in doubles by itself.
+constexpr double kOwnFootprint = 0x1p-72;
 
 }  // namespace
 
@@ -130,6 +132,22 @@ std::unique_ptr<HelixOrbit> IterateOrbit(const DeepView& view, long precision, i
 }
 
 enum class Outcome : std::uint8_t { kSettled, kGlitched, kReferenceEnded };
+
+// The pixel's orbit in doubles from w at iteration n on, to its escape or the limit.
+Outcome IterateOwn(double wr, double wi, std::int64_t n, std::int64_t limit, const Cancel& cancel, DeepPixel& out) {
+  const double cr = ConstantRe(), ci = ConstantIm();
+  for (;;) {
+    const double a = wr - (wr * wr + wi * wi);
+    const double nr = a * cr - wi * ci, ni = a * ci + wi * cr;
+    wr = nr;
+    wi = ni;
+    ++n;
+    if (n == limit || wr * wr + wi * wi > 4.0) break;
+    if ((n & 65535) == 0 && cancel.Stopped()) break;
+  }
+  out = {n, wr, wi};
+  return Outcome::kSettled;
+}
 
 // Pixel (i, j) as its difference from orbit o: its count and last iterate, or why o does not hold it.
 // `bound`: the squared errors against the squared footprint, in squared units of 2^-53 K, that
@@ -188,9 +206,12 @@ Outcome Perturb(const HelixOrbit& o, int i, int j, double stepM, std::int64_t st
       out = {n, wr, wi};
       return Outcome::kReferenceEnded;
     }
-    const double big = std::fmax(std::fmax(std::fabs(sx), std::fabs(sy)), std::sqrt(spread));
+    // A footprint of 2^-36 and more: doubles hold the pixel's own orbit to 2^-16 of it (as the
+    // program's own pictures 10^-10 wide hold theirs), and it goes on without the reference.
+    if (spread * f * f >= kOwnFootprint) return IterateOwn(wr, wi, n, limit, cancel, out);
+    const double big = std::fmax(size, spread);
     if (big > kHigh || big < kLow) {
-      const std::int64_t k = ExponentOf(big);
+      const std::int64_t k = ExponentOf(big) / 2;
       const double s = Pow2(-k);
       sx *= s;
       sy *= s;

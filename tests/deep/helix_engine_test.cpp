@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Table, HelixViews, testing::ValuesIn(ReadRows()),
 // Pixels the centre's reference cannot hold are computed again from the references of their
 // blocks, or directly in MPFR, with the same results: with the errors' bound cut to 2^-46 pixel
 // (the estimate of a pixel of these views stays near 2^-40) pixels far from the centre are
-// glitched on its reference; in a view whose centre escapes long before the pixels in a corner
-// beside the edge, those outlive it.
+// glitched on its reference. In a view whose centre escapes long before the pixels in a corner
+// beside the edge, those go on in doubles by themselves once their footprint is large enough.
 TEST(HelixEngine, RetriedPixelsKeepTheirCounts) {
   const HelixRow saddle = ReadRows()[3];
   ASSERT_EQ(saddle.name, "saddle-20");
@@ -155,7 +155,7 @@ TEST(HelixEngine, RetriedPixelsKeepTheirCounts) {
       for (int i = 50; i < kWidth; ++i) samples.emplace_back(i, j);
     const Agreement a = ExpectAgreement("outlived", view, engine, samples);
     EXPECT_GT(a.escaped, 0);
-    EXPECT_GT(engine.Counts().ended, 0);
+    EXPECT_LT(a.escaped, static_cast<std::int64_t>(samples.size()));
   }
 }
 
