@@ -154,7 +154,8 @@ int RunRender(int argc, char** argv) {
     const auto table = EightBitColours(colours);
     if (!png.Open(out.TempPath(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                   a.rgb ? PngWriter::Format::kRgb : PngWriter::Format::kIndexed, table.data(),
-                  view::PictureTexts(s, view.whole ? std::optional(view.view) : std::nullopt)))
+                  view::PictureTexts(s, view.whole ? std::optional(view.view) : std::nullopt),
+                  PngPieces{.threads = PictureThreads(a.picture)}))
       throw out.WriteFailed(errno);
     // Plane pictures count pixels; point pictures the points drawn, all told when the picture is done.
     const bool plane = kind == Renderer::kEscapeTime || kind == Renderer::kNewton;

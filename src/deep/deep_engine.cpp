@@ -9,6 +9,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "deep/deep_lanes.h"
 #include "engines/escape_pixel.h"
 #include "engines/render_threads.h"
 
@@ -213,6 +214,10 @@ struct Reference {
   std::string pointRe, pointIm;  // the reference's point, to as many digits as give it back exactly
   Fe reach;                      // the largest difference of a pixel from the point the tables hold for
   const Orbit& Critical() const { return shared ? primary : critical; }
+  // The orbits as the lanes follow them (lanes::Track): the primary orbit's entries, then the
+  // critical orbit's from criticalBase where it is another.
+  std::vector<double> laneRe, laneIm, laneJump;
+  std::int64_t criticalBase = 0;
 };
 
 namespace {
@@ -335,6 +340,28 @@ bool BuildTable(Orbit& o, bool withDc, Fe dcMax, const Cancel& cancel) {
   for (std::vector<BlaStep>& level : o.levels)
     for (BlaStep& s : level) s.Finish();
   return true;
+}
+
+// Appends an orbit's entries to the lanes' track: Z, and the largest squared radius of the table
+// steps Orbit::Find may take from there for a difference held in doubles (0 where it takes none),
+// so that a difference at least that large takes no table step there.
+void AppendTrack(const Orbit& o, Reference& r) {
+  for (std::int64_t m = 0; m <= o.last; ++m) {
+    const std::size_t k = static_cast<std::size_t>(m);
+    r.laneRe.push_back(o.re[k]);
+    r.laneIm.push_back(o.im[k]);
+    double jump = 0;
+    if (!o.levels.empty() && m >= 1 && m < o.last) {
+      const std::int64_t t = m - 1;
+      const int align = t == 0 ? 62 : std::countr_zero(static_cast<std::uint64_t>(t));
+      for (int level = std::min<int>(align - o.minLevel, static_cast<int>(o.levels.size()) - 1); level >= 0; --level) {
+        const std::vector<BlaStep>& steps = o.levels[static_cast<std::size_t>(level)];
+        const std::size_t index = static_cast<std::size_t>(t >> (o.minLevel + level));
+        if (index < steps.size()) jump = std::max(jump, steps[index].r2d);
+      }
+    }
+    r.laneJump.push_back(jump);
+  }
 }
 
 struct ParsedView {
@@ -505,6 +532,11 @@ DeepEngine::DeepEngine(const DeepView& view, const EngineOptions& options, const
     if (!BuildTable(r.primary, mandelbrot, dcMax, cancel)) return;
     if (!r.shared && !BuildTable(r.critical, mandelbrot, dcMax, cancel)) return;
   }
+  if (UsesLanes()) {
+    AppendTrack(r.primary, r);
+    r.criticalBase = r.shared ? 0 : r.primary.last + 1;
+    if (!r.shared) AppendTrack(r.critical, r);
+  }
   r.ready = true;
 }
 
@@ -598,6 +630,8 @@ bool DeepEngine::Ready() const { return ref_->ready; }
 std::int64_t DeepEngine::ReferenceLength() const { return ref_->primary.last; }
 
 DeepPixel DeepEngine::Pixel(int i, int j, const Cancel& cancel) const { return Iterate(i, j, cancel); }
+
+bool DeepEngine::UsesLanes() const { return lanes::kBuilt && options_.lanes; }
 
 namespace {
 
@@ -766,48 +800,63 @@ bool NearAttractingCycle(Walk& pixel, Cfe w, std::int64_t period) {
   return false;
 }
 
-}  // namespace
+// Where the pixels lie from the reference's point: pixel (i, j) at ((i - ri) step, -(j - rj) step)
+// + shift.
+struct Offsets {
+  int ri = 0, rj = 0;
+  Fe step;
+  Cfe shift;
+  Cfe At(int i, int j) const {
+    const Cfe offset = Cfe::Of(static_cast<double>(i - ri), -static_cast<double>(j - rj)) * step;
+    return shift.IsZero() ? offset : offset + shift;
+  }
+};
 
-DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
-  const Reference& R = *ref_;
-  const bool mandelbrot = view_.kind == DeepKind::kMandelbrot;
-  Cfe offset = Cfe::Of(static_cast<double>(i - ri_), -static_cast<double>(j - rj_)) * step_;
-  if (!shift_.IsZero()) offset = offset + shift_;
+// One pixel's whole computation: its walk and its cycle test, one step at a time (Advance), so that
+// the lanes can take its plain steps in between.
+//
+// Cycle detection (Brent's): after every restart at 0 the pixel's whole state is its value, its
+// difference from the start of the orbit from 0. The state of restarts 1, 2, 4, 8, ... is kept;
+// a later restart near it (to 2^-10 of its size; or near the last one, to 2^-3, every third
+// restart at most) is tried by Newton's method for an attracting cycle (Mandelbrot orbits from
+// 0 only: NearAttractingCycle), and one back there to 2^-40 of its size repeats forever in any
+// view. Such a pixel never escapes: it is iterated only to the place of its cycle the limit falls
+// on (`stop`), so its last iterate is the one it has at the limit as far as doubles tell.
+struct PixelRun {
   Walk p;
-  p.R = &R;
-  p.table = options_.bla;
-  p.rebase = options_.rebase;
-  p.dc = mandelbrot ? offset : Cfe{};
-  p.dcRe = p.dc.Re();
-  p.dcIm = p.dc.Im();
-  p.dcFits = p.dc.IsZero() || p.dc.e > -900;
-  p.o = &R.primary;
-  p.zF = mandelbrot ? Cfe{} : offset;
-  p.Settle();
-  const std::int64_t limit = view_.maxIter;
-
-  // Cycle detection (Brent's): after every restart at 0 the pixel's whole state is its value, its
-  // difference from the start of the orbit from 0. The state of restarts 1, 2, 4, 8, ... is kept;
-  // a later restart near it (to 2^-10 of its size; or near the last one, to 2^-3, every third
-  // restart at most) is tried by Newton's method for an attracting cycle (Mandelbrot orbits from
-  // 0 only: NearAttractingCycle), and one back there to 2^-40 of its size repeats forever in any
-  // view. Such a pixel never escapes: it is iterated only to the
-  // place of its cycle the limit falls on (`stop`), so its last iterate is the one it has at the
-  // limit as far as doubles tell.
-  const bool periodicity = options_.periodicity && options_.rebase;
-  const bool newton = periodicity && mandelbrot && R.shared;
+  std::int64_t limit = 0;
+  bool periodicity = false, newton = false;
   Cfe saved, previous;
-  std::int64_t savedN = -1, previousN = -1, restarts = 0, checkpoint = 1, stop = limit;
+  std::int64_t savedN = -1, previousN = -1, restarts = 0, checkpoint = 1, stop = 0;
   bool tried = false;         // Newton's method was tried on Brent's state since the last checkpoint
   std::int64_t lastTry = -8;  // the restart it was last tried on a cycle of one return
-
   std::int64_t n = 0, sinceCheck = 0;
-  for (;;) {
+
+  PixelRun(const Reference& R, const DeepView& view, const EngineOptions& options, Cfe offset) {
+    const bool mandelbrot = view.kind == DeepKind::kMandelbrot;
+    p.R = &R;
+    p.table = options.bla;
+    p.rebase = options.rebase;
+    p.dc = mandelbrot ? offset : Cfe{};
+    p.dcRe = p.dc.Re();
+    p.dcIm = p.dc.Im();
+    p.dcFits = p.dc.IsZero() || p.dc.e > -900;
+    p.o = &R.primary;
+    p.zF = mandelbrot ? Cfe{} : offset;
+    p.Settle();
+    limit = view.maxIter;
+    stop = limit;
+    periodicity = options.periodicity && options.rebase;
+    newton = periodicity && mandelbrot && R.shared;
+  }
+
+  // One step and the cycle test after it; false when the pixel is finished (or cancelled).
+  bool Advance(const Cancel& cancel) {
     bool escaped = false, restarted = false;
     const std::int64_t l = p.Step(stop - n, escaped, restarted);
     n += l;
     sinceCheck += l;
-    if (n >= stop || escaped) break;
+    if (n >= stop || escaped) return false;
     if (restarted && periodicity && stop == limit) {
       const Cfe w = p.Z();
       // Most pixels inside a minibrot come back after one return: tried at once.
@@ -817,7 +866,7 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
           lastTry = restarts;
           if (NearAttractingCycle(p, w, n - previousN)) {
             stop = n + (limit - n) % (n - previousN);
-            if (n >= stop) break;
+            if (n >= stop) return false;
           }
         }
       }
@@ -833,7 +882,7 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
         }
         if (periodic) {
           stop = n + (limit - n) % (n - savedN);
-          if (n >= stop) break;
+          if (n >= stop) return false;
         }
       }
       if (++restarts == checkpoint) {
@@ -845,13 +894,136 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
     }
     if (sinceCheck >= 65536) {
       sinceCheck = 0;
-      if (cancel.Stopped()) break;
+      if (cancel.Stopped()) return false;
+    }
+    return true;
+  }
+
+  // `steps` plain steps taken by the lanes.
+  void Took(std::int64_t steps) {
+    n += steps;
+    sinceCheck += steps;
+    p.taken += steps;
+  }
+
+  DeepPixel Result() const { return {stop < limit && n >= stop ? limit : n, p.fr, p.fi}; }
+};
+
+struct Counts {
+  std::atomic<std::int64_t>&taken, &skipped, &tableSteps;
+  void Add(const Walk& p) const {
+    taken.fetch_add(p.taken, std::memory_order_relaxed);
+    skipped.fetch_add(p.skipped, std::memory_order_relaxed);
+    tableSteps.fetch_add(p.tableSteps, std::memory_order_relaxed);
+  }
+};
+
+// Pixels computed a block of lanes at a time: `next(i, j, slot)` gives the next pixel (false when
+// there is none left), `done(slot, pixel)` takes a finished one. Each lane's pixel is taken by the
+// single-pixel path (PixelRun::Advance) wherever its next step is not a plain one, and by the
+// vectors (lanes::Iterate) for its runs of plain steps, which are the same steps. False when
+// cancelled.
+template <typename Next, typename Done>
+bool RunLanes(const Reference& R, const Offsets& offsets, const DeepView& view, const EngineOptions& options,
+              const Counts& counts, const Cancel& cancel, Next&& next, Done&& done) {
+  using lanes::kLanes;
+  lanes::Block b{};
+  alignas(PixelRun) unsigned char storage[kLanes][sizeof(PixelRun)];
+  PixelRun* run[kLanes] = {};
+  int slot[kLanes] = {};
+  const lanes::Track track{R.laneRe.data(), R.laneIm.data(), R.laneJump.data(), options.rebase};
+  auto base = [&R](const Orbit* o) { return o == &R.primary ? std::int64_t{0} : R.criticalBase; };
+  // Whether the pixel's next step may be a plain one: its difference is in doubles and no table
+  // step starts there for it.
+  // (Where a table step is likely to start after it, the single-pixel path takes it too: a lane
+  // that would leave after one step costs more than it saves.)
+  auto plain = [&](const PixelRun& r) {
+    if (r.p.small) return false;
+    const std::size_t k = static_cast<std::size_t>(base(r.p.o) + r.p.m);
+    const double norm = r.p.zr * r.p.zr + r.p.zi * r.p.zi;
+    if (norm < R.laneJump[k]) return false;
+    const double Z2 = R.laneRe[k] * R.laneRe[k] + R.laneIm[k] * R.laneIm[k];
+    return k + 1 >= R.laneJump.size() || 4.0 * Z2 * norm >= R.laneJump[k + 1];
+  };
+  bool more = true, stopped = false;
+  // Fills lane l: the single-pixel path takes its pixel (with one step first when `step`) until its
+  // next step may be plain; a pixel that finishes makes room for the next one.
+  auto fill = [&](int l, bool step) {
+    for (;;) {
+      if (run[l] == nullptr) {
+        int i = 0, j = 0;
+        if (!more || !(more = next(i, j, slot[l]))) return;
+        if (cancel.Stopped()) {
+          more = false;
+          stopped = true;
+          return;
+        }
+        run[l] = new (storage[l]) PixelRun(R, view, options, offsets.At(i, j));
+        step = false;
+      }
+      PixelRun& r = *run[l];
+      bool alive = !step || r.Advance(cancel);
+      while (alive && !plain(r)) alive = r.Advance(cancel);
+      if (alive) {
+        const std::int64_t at = base(r.p.o);
+        b.zr[l] = r.p.zr;
+        b.zi[l] = r.p.zi;
+        b.dcr[l] = r.p.dcRe;
+        b.dci[l] = r.p.dcIm;
+        b.index[l] = at + r.p.m;
+        b.end[l] = at + r.p.o->last;
+        b.left[l] = r.stop - r.n;
+        b.steps[l] = 0;
+        b.active[l] = ~std::uint64_t{0};
+        return;
+      }
+      counts.Add(r.p);
+      done(slot[l], r.Result());
+      r.~PixelRun();
+      run[l] = nullptr;
+    }
+  };
+  for (int l = 0; l < kLanes; ++l) fill(l, false);
+  for (;;) {
+    bool any = false;
+    for (int l = 0; l < kLanes; ++l) any = any || run[l] != nullptr;
+    if (!any) break;
+    lanes::Iterate(b, track, more ? kLanes / 2 : 0, 4096);
+    if (cancel.Stopped()) stopped = true;
+    for (int l = 0; l < kLanes; ++l) {
+      if (run[l] == nullptr || b.active[l] != 0) continue;
+      PixelRun& r = *run[l];
+      r.p.zr = b.zr[l];
+      r.p.zi = b.zi[l];
+      r.p.m = b.index[l] - base(r.p.o);
+      r.Took(b.steps[l]);
+      if (stopped) {
+        r.~PixelRun();
+        run[l] = nullptr;
+        continue;
+      }
+      fill(l, true);
+    }
+    if (stopped) {
+      for (int l = 0; l < kLanes; ++l)
+        if (run[l] != nullptr) {
+          run[l]->~PixelRun();
+          run[l] = nullptr;
+        }
+      break;
     }
   }
-  stepsTaken_.fetch_add(p.taken, std::memory_order_relaxed);
-  stepsSkipped_.fetch_add(p.skipped, std::memory_order_relaxed);
-  tableSteps_.fetch_add(p.tableSteps, std::memory_order_relaxed);
-  return {stop < limit && n >= stop ? limit : n, p.fr, p.fi};
+  return !stopped;
+}
+
+}  // namespace
+
+DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
+  PixelRun r(*ref_, view_, options_, Offsets{ri_, rj_, step_, shift_}.At(i, j));
+  while (r.Advance(cancel)) {
+  }
+  Counts{stepsTaken_, stepsSkipped_, tableSteps_}.Add(r.p);
+  return r.Result();
 }
 
 bool DeepEngine::Compute(int x0, int y0, int w, int h, int sub, DeepPixel* out, const Cancel& cancel) const {
@@ -861,6 +1033,26 @@ bool DeepEngine::Compute(int x0, int y0, int w, int h, int sub, DeepPixel* out, 
   std::atomic<int> next{0};
   std::atomic<bool> stopped{false};
   auto work = [&]() {
+    if (UsesLanes()) {
+      // The rows one after another through one block of lanes.
+      int r = -1, c = cols;
+      auto take = [&](int& i, int& j, int& slot) {
+        if (c == cols) {
+          r = next.fetch_add(1);
+          c = 0;
+        }
+        if (r >= rows) return false;
+        i = x0 + c * sub;
+        j = y0 + r * sub;
+        slot = r * cols + c++;
+        return true;
+      };
+      auto put = [&](int slot, const DeepPixel& p) { out[slot] = p; };
+      if (!RunLanes(*ref_, Offsets{ri_, rj_, step_, shift_}, view_, options_, {stepsTaken_, stepsSkipped_, tableSteps_},
+                    cancel, take, put))
+        stopped = true;
+      return;
+    }
     for (;;) {
       const int r = next.fetch_add(1);
       if (r >= rows) return;

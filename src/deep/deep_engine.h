@@ -69,6 +69,9 @@ struct EngineOptions {
   // Stop a pixel whose orbit has come back to where it was (it will never escape): its count is
   // the limit and its last iterate the one at the limit's place in its cycle.
   bool periodicity = true;
+  // Take the pixels' plain steps on the processor's vectors, a block of pixels at once (the same
+  // steps: the pictures are the same either way).
+  bool lanes = true;
   // For views near this one that share its reference orbits (DeepEngine(view, kept)): the table
   // holds for pixels up to `reach` times the picture's half diagonal from the reference, and the
   // orbits are computed with `extraBits` more bits than the view needs, for views zoomed in.
@@ -180,6 +183,7 @@ class DeepEngine {
 
  private:
   DeepPixel Iterate(int i, int j, const Cancel& cancel) const;
+  bool UsesLanes() const;
 
   DeepView view_;
   EngineOptions options_;

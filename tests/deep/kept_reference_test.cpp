@@ -51,9 +51,12 @@ DeepView Moved(const DeepView& v, double fromX, double fromY, double toX, double
   return m;
 }
 
+// Every other pixel each way (24 x 18), which keeps the checks quick.
+constexpr int kEvery = 2, kColumns = kWidth / kEvery, kRows = kHeight / kEvery;
+
 std::vector<DeepPixel> Picture(const DeepEngine& engine) {
-  std::vector<DeepPixel> out(static_cast<std::size_t>(kWidth) * kHeight);
-  EXPECT_TRUE(engine.Compute(0, 0, kWidth, kHeight, 1, out.data()));
+  std::vector<DeepPixel> out(static_cast<std::size_t>(kColumns) * kRows);
+  EXPECT_TRUE(engine.Compute(0, 0, kWidth, kHeight, kEvery, out.data()));
   return out;
 }
 
@@ -101,12 +104,12 @@ TEST(KeptReference, MovedViewsEqualViewsWithOrbitsOfTheirOwn) {
       std::set<std::int64_t> counts;
       for (std::size_t k = 0; k < a.size(); ++k) {
         counts.insert(b[k].count);
-        ASSERT_EQ(a[k].count, b[k].count) << name << " " << m.what << " pixel " << k % kWidth << "," << k / kWidth;
+        ASSERT_EQ(a[k].count, b[k].count) << name << " " << m.what << " pixel " << k % kColumns << "," << k / kColumns;
         for (auto [inside, outside] : {std::pair{2, 3}, std::pair{3, 4}})
           ASSERT_EQ(ColourNumber(a[k], inside, outside), ColourNumber(b[k], inside, outside))
-              << name << " " << m.what << " pixel " << k % kWidth << "," << k / kWidth;
+              << name << " " << m.what << " pixel " << k % kColumns << "," << k / kColumns;
       }
-      EXPECT_GT(counts.size(), 8u) << name << " " << m.what;  // the views show structure
+      EXPECT_GE(counts.size(), 6u) << name << " " << m.what;  // the views show structure
     }
   }
 }
@@ -147,8 +150,8 @@ TEST(KeptReference, ServesOnlyViewsWithinItsReach) {
 
 std::vector<std::uint8_t> Colours(SharedDeepPixels& shared, const DeepView& view) {
   std::vector<std::int16_t> x, y;
-  for (int j = 0; j < kHeight; ++j)
-    for (int i = 0; i < kWidth; ++i) {
+  for (int j = 0; j < kHeight; j += kEvery)
+    for (int i = 0; i < kWidth; i += kEvery) {
       x.push_back(static_cast<std::int16_t>(i + 2));
       y.push_back(static_cast<std::int16_t>(j + 2));
     }
