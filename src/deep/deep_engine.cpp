@@ -1034,6 +1034,7 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
 }
 
 bool DeepEngine::Compute(int x0, int y0, int w, int h, int sub, DeepPixel* out, const Cancel& cancel) const {
+  if (helix_) return helix_->Compute(x0, y0, w, h, sub, out, options_.threads, cancel);
   if (!Ready() || w <= 0 || h <= 0 || sub < 1) return Ready();
   const int cols = (w + sub - 1) / sub, rows = (h + sub - 1) / sub;
   const int threads = std::clamp(options_.threads > 0 ? options_.threads : AvailableCpus(), 1, std::max(1, rows));
