@@ -149,7 +149,7 @@ struct Tally {
   std::atomic<std::uint64_t> newton{0}, fastNewton{0}, wrongNewton{0};
   std::atomic<std::uint64_t> helix{0}, fastHelix{0}, wrongHelix{0}, helixRoundings{0};
   std::atomic<std::uint64_t> helixVectorSteps{0}, helixOrbitSteps{0}, planePoints{0};
-  std::atomic<std::uint64_t> helixGapStarts{0}, helixTieStarts{0};
+  std::atomic<std::uint64_t> helixGapStarts{0}, helixTieStarts{0}, helixSmallStarts{0};
   std::mutex printing;
   int printed = 0;
 };
@@ -639,23 +639,45 @@ const std::vector<HelixTie>& HelixTies() {
   return ties;
 }
 
-// A start at such a tie, with y such that the stored R(R((1 - x) x) - R(y y)) differs between the
-// two roundings (a few in a thousand of y draw that).
-bool HelixTieStart(Rng& r, double& zRe, double& zIm) {
-  const std::vector<HelixTie>& ties = HelixTies();
-  if (ties.empty()) return false;
-  const HelixTie& tie = ties[r.Below(static_cast<int>(ties.size()))];
-  const SoftExt right = SoftExt(tie.h) + SoftExt(tie.right), wrong = SoftExt(tie.h) + SoftExt(tie.wrong);
-  const int e = std::ilogb(tie.h);
+// y such that the stored R(right - R(y y)) and R(wrong - R(y y)) differ, for two 64-bit values
+// of R((1 - x) x) (a few in a thousand of y draw that); false where none is found.
+bool ShowingY(Rng& r, const SoftExt& right, const SoftExt& wrong, int e, double& zIm) {
   for (int tries = 0; tries < 8192; ++tries) {
     const double y = std::ldexp(1.0 + static_cast<double>(r.Next() >> 11) * 0x1p-53, (e - 20 - r.Below(12)) / 2);
     const SoftExt yy = SoftExt(y) * SoftExt(y);
     if ((right - yy).ToDouble() == (wrong - yy).ToDouble()) continue;
-    zRe = tie.x;
     zIm = r.Below(2) ? -y : y;
     return true;
   }
   return false;
+}
+
+// A start at such a tie, with y that shows which way it went.
+bool HelixTieStart(Rng& r, double& zRe, double& zIm) {
+  const std::vector<HelixTie>& ties = HelixTies();
+  if (ties.empty()) return false;
+  const HelixTie& tie = ties[r.Below(static_cast<int>(ties.size()))];
+  zRe = tie.x;
+  return ShowingY(r, SoftExt(tie.h) + SoftExt(tie.right), SoftExt(tie.h) + SoftExt(tie.wrong), std::ilogb(tie.h), zIm);
+}
+
+// A start with |x| < 2^-11, where 1 - x is not exact in 64 bits: x an odd multiple of 2^-65 (or
+// 2^-64 below zero), a tie of the 64-bit grid of 1 - x, and y that shows whether R(1 - x) went to
+// the even neighbour or the other.
+bool HelixSmallStart(Rng& r, double& zRe, double& zIm) {
+  const bool negative = r.Below(2) != 0;
+  const double unit = negative ? 0x1p-64 : 0x1p-65;
+  const auto k = static_cast<double>((r.Next() >> (12 + r.Below(40))) | 1);
+  const double x = (negative ? -k : k) * unit;
+  if (!(std::fabs(x) < 0x1p-11) || x == 0) return false;
+  const SoftExt one(1.0), sx(x);
+  const SoftExt right = (one - sx) * sx;
+  // 1 - x lies halfway between 1 - (x - unit) and 1 - (x + unit), both on its grid: the wrong
+  // rounding is the one R(1 - x) is not.
+  const SoftExt below = one - SoftExt(x - unit), above = one - SoftExt(x + unit);
+  const SoftExt wrong = ((one - sx) == below ? above : below) * sx;
+  zRe = x;
+  return ShowingY(r, right, wrong, std::ilogb(x), zIm);
 }
 
 // The step's 64-bit roundings of three-term sums, R((1 - x) x), against the software type's, on
@@ -720,6 +742,8 @@ void Helix(Tally& t, std::uint64_t seed, std::uint64_t count) {
     if (i % 64 == 0) {
       if (i % 1024 == 512 && HelixTieStart(r, zRe, zIm))
         t.helixTieStarts.fetch_add(1, std::memory_order_relaxed);
+      else if (i % 1024 == 256 && HelixSmallStart(r, zRe, zIm))
+        t.helixSmallStarts.fetch_add(1, std::memory_order_relaxed);
       else if (HelixGapStart(r, zRe, zIm))
         t.helixGapStarts.fetch_add(1, std::memory_order_relaxed);
       cRe = 0.85;
@@ -1095,11 +1119,11 @@ int main(int argc, char** argv) {
               t.newton.load(), t.fastNewton.load(), t.wrongNewton.load());
   std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s fused multiply-add; %" PRIu64
               " three-term roundings; %" PRIu64 " on vectors and %" PRIu64 " in orbits on %s; %" PRIu64
-              " point set-ups; %" PRIu64 " starts at the gap bound, %" PRIu64 " at ties the last rest breaks), %" PRIu64
-              " mismatches\n",
+              " point set-ups; %" PRIu64 " starts at the gap bound, %" PRIu64 " at ties the last rest breaks, %" PRIu64
+              " at ties of R(1 - x)), %" PRIu64 " mismatches\n",
               "helix step", t.helix.load(), t.fastHelix.load(),
               __builtin_cpu_supports("fma") ? "with and without" : "without", t.helixRoundings.load(),
               t.helixVectorSteps.load(), t.helixOrbitSteps.load(), units.c_str(), t.planePoints.load(),
-              t.helixGapStarts.load(), t.helixTieStarts.load(), t.wrongHelix.load());
+              t.helixGapStarts.load(), t.helixTieStarts.load(), t.helixSmallStarts.load(), t.wrongHelix.load());
   return wrong + t.wrongTexts.load() + t.wrongSteps.load() + t.wrongNewton.load() + t.wrongHelix.load() == 0 ? 0 : 1;
 }
