@@ -4,7 +4,9 @@
 // 10^-100 and 10^-1000; and the table of deep views checked against direct MPFR iteration at the
 // benchmark's limits.
 //
-//   velomi_deep_bench [--quick] [--views FILE] [--parts 12345]
+//   velomi_deep_bench [--quick] [--views FILE] [--parts 123456]
+//
+// Part 6 is the Dubbelhelix (helix_bench.cpp).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +24,7 @@
 
 #include "deep/deep_engine.h"
 #include "engines/render_threads.h"
+#include "helix_bench.h"
 
 using namespace velomi::deep;
 
@@ -136,7 +139,7 @@ int LargestPatch(const std::vector<char>& marked, int w, int h) {
 
 int main(int argc, char** argv) {
   bool quick = false;
-  std::string parts = "12345";
+  std::string parts = "123456";
   std::string viewsPath = std::string(VELOMI_SOURCE_DIR) + "/tests/deep/deep_views.txt";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -406,6 +409,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
+  if (runs('6')) RunHelixBench(quick);
   if (getloadavg(load, 3) >= 0) std::printf("\nload average %.2f %.2f %.2f at the end\n", load[0], load[1], load[2]);
   return 0;
 }

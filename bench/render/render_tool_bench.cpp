@@ -79,9 +79,18 @@ const View kOutside = {"outside",
                        0.0001 * 640 / 16384,
                        69};
 
-// Rows handed out to every core, each computed by row(py, out).
+// The CPU time (user + system) this process has used.
+double OwnCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Rows handed out to every core, each computed by row(py, out); the CPU time it took into *cpu.
 template <typename Row>
-double OnEveryCore(const View& v, unsigned threads, Row row) {
+double OnEveryCore(const View& v, unsigned threads, Row row, double* cpu = nullptr) {
+  const double cpuBefore = OwnCpuSeconds();
   std::vector<std::uint8_t> out(static_cast<std::size_t>(v.width) * v.height);
   std::atomic<int> nextRow{0};
   auto work = [&] {
@@ -93,6 +102,7 @@ double OnEveryCore(const View& v, unsigned threads, Row row) {
   work();
   for (std::thread& t : pool) t.join();
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  if (cpu) *cpu = OwnCpuSeconds() - cpuBefore;
   unsigned sum = 0;
   for (const std::uint8_t b : out) sum += b;
   std::printf("  (checksum %u)\n", sum);
@@ -240,11 +250,13 @@ int main(int argc, char** argv) {
   }
   const ChildRun large = RenderSeconds(folder, kStart);
   const ChildRun largeOther = other ? RenderSeconds(folder, kStart, other) : ChildRun{true};
-  const double exact = OnEveryCore(kStart, cores, [&](int py, std::uint8_t* out) { ExactRow(kStart, py, out); });
+  double exactCpu = 0, outsideExactCpu = 0;
+  const double exact = OnEveryCore(
+      kStart, cores, [&](int py, std::uint8_t* out) { ExactRow(kStart, py, out); }, &exactCpu);
   const ChildRun outside = RenderSeconds(folder, kOutside);
   const ChildRun outsideOther = other ? RenderSeconds(folder, kOutside, other) : ChildRun{true};
-  const double outsideExact =
-      OnEveryCore(kOutside, cores, [&](int py, std::uint8_t* out) { ExactRow(kOutside, py, out); });
+  const double outsideExact = OnEveryCore(
+      kOutside, cores, [&](int py, std::uint8_t* out) { ExactRow(kOutside, py, out); }, &outsideExactCpu);
   fs::remove_all(folder);
   bool ok = large.ok && outside.ok && largeOther.ok && outsideOther.ok;
   for (const Row& r : rows) ok = ok && r.render.ok;
@@ -263,14 +275,16 @@ int main(int argc, char** argv) {
     std::printf("%-30s %10s %8s %14.2f %12.2f   (one at a time)\n", wide ? "" : what.c_str(), "", "", r.textbook,
                 r.textbook / r.render.seconds);
   }
-  const auto largeRow = [&](const char* what, const ChildRun& r, double loop, const char* note) {
-    std::printf("%-30s %10.2f %8.2f %14.2f %12.2f   (%s)\n", what, r.seconds, r.cpuSeconds, loop, loop / r.seconds,
-                note);
+  // On a busy machine the wall times say little; the CPU times' ratio stands beside them.
+  const auto largeRow = [&](const char* what, const ChildRun& r, double loop, double loopCpu, const char* note) {
+    std::printf("%-30s %10.2f %8.2f %14.2f %12.2f   (%s; its CPU %.2f, CPU ratio %.2f)\n", what, r.seconds,
+                r.cpuSeconds, loop, loop / r.seconds, note, loopCpu, loopCpu / r.cpuSeconds);
   };
-  largeRow("start at 16384 x 12288", large, exact, "the exact loop, x87");
-  if (other) largeRow("  the other binary", largeOther, exact, other);
-  largeRow("outside at 16384 x 12288", outside, outsideExact, "the exact loop, x87; every pixel escapes at once");
-  if (other) largeRow("  the other binary", outsideOther, outsideExact, other);
+  largeRow("start at 16384 x 12288", large, exact, exactCpu, "the exact loop, x87");
+  if (other) largeRow("  the other binary", largeOther, exact, exactCpu, other);
+  largeRow("outside at 16384 x 12288", outside, outsideExact, outsideExactCpu,
+           "the exact loop; every pixel escapes at once");
+  if (other) largeRow("  the other binary", outsideOther, outsideExact, outsideExactCpu, other);
   std::printf("%-30s render's wall time x cores / pixels: %.1f ns\n", "",
               outside.seconds * cores * 1e9 / (static_cast<double>(kOutside.width) * kOutside.height));
   std::printf("goals: render / AVX-512 doubles >= 0.15 on the seahorse and deep views; render / exact loop >= 2\n\n");

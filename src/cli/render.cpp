@@ -137,7 +137,7 @@ int RunRender(int argc, char** argv) {
     const Renderer kind = KindOf(s.fractalType).renderer;
     const ProgramState asRead = s;
     if (a.size) ResizeView(s, a.view, a.size->first, a.size->second, a.picture);
-    // The deep engine draws a Mandelbrot or Julia view with --deep, and by itself one whose numbers
+    // The deep engine draws a Mandelbrot, Julia or Dubbelhelix view with --deep, and by itself one whose numbers
     // have more digits than doubles hold and need them (BeyondDoubles).
     const std::optional<DeepPlan> deep = PlanDeepPicture(view.view, asRead, s, a);
     std::string paletteName, note;
