@@ -4,7 +4,9 @@
 // 10^-100 and 10^-1000; and the table of deep views checked against direct MPFR iteration at the
 // benchmark's limits.
 //
-//   velomi_deep_bench [--quick] [--views FILE] [--parts 1234]
+//   velomi_deep_bench [--quick] [--views FILE] [--parts 123456]
+//
+// Part 6 is the Dubbelhelix (helix_bench.cpp).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +24,7 @@
 
 #include "deep/deep_engine.h"
 #include "engines/render_threads.h"
+#include "helix_bench.h"
 
 using namespace velomi::deep;
 
@@ -136,7 +139,7 @@ int LargestPatch(const std::vector<char>& marked, int w, int h) {
 
 int main(int argc, char** argv) {
   bool quick = false;
-  std::string parts = "1234";
+  std::string parts = "123456";
   std::string viewsPath = std::string(VELOMI_SOURCE_DIR) + "/tests/deep/deep_views.txt";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -204,10 +207,14 @@ int main(int argc, char** argv) {
       const char* what;
       EngineOptions options;
     };
-    for (const Off& off : {Off{"cycle detection off", {.periodicity = false}}, Off{"table off", {.bla = false}}}) {
+    for (const Off& off : {Off{"lanes off", {.lanes = false}}, Off{"cycle detection off", {.periodicity = false}},
+                           Off{"table off", {.bla = false}}}) {
+      if (std::getenv("DEEP_BENCH_LANES_ONLY") && off.options.lanes) continue;
       std::unique_ptr<DeepEngine> e;
       const double tp = Seconds([&] { e = std::make_unique<DeepEngine>(view100, off.options); });
+      const double offCpu0 = ProcessSeconds();
       const double tc = Seconds([&] { e->Compute(0, 0, W, H, 1, other.data()); });
+      const double offCpu = ProcessSeconds() - offCpu0;
       int differ = 0, zDiffer = 0, onlyOn = 0;
       for (std::size_t k = 0; k < full.size(); ++k) {
         differ += full[k].count != other[k].count;
@@ -234,10 +241,12 @@ int main(int argc, char** argv) {
         offRight += std::llabs(d.count - other[k].count) <= 1;
       });
       std::printf(
-          "  engine, %-22s %9.3f s  (all on is %.1f x faster; %d counts differ, %d of them at the limit only with\n"
-          "  %35s all on; %d last iterates by > 1e-9; of %zu differing pixels in MPFR, within 1: all on %d, %s %d)\n",
-          off.what, tp + tc, (tp + tc) / (prepare + tOn), differ, onlyOn, "", zDiffer, differing.size(), onRight.load(),
-          off.what, offRight.load());
+          "  engine, %-22s %9.3f s  (%.2f s of CPU; all on is %.2f x faster, %.2f x by CPU time; %d counts differ, %d "
+          "of\n"
+          "  %35s them at the limit only with all on; %d last iterates by > 1e-9; of %zu differing pixels in MPFR,\n"
+          "  %35s within 1: all on %d, %s %d)\n",
+          off.what, tp + tc, offCpu, (tp + tc) / (prepare + tOn), offCpu / cpuOn, differ, onlyOn, "", zDiffer,
+          differing.size(), "", onRight.load(), off.what, offRight.load());
     }
 
     // Direct MPFR iteration on a sample (spread over the cores, each pixel's own CPU time), scaled
@@ -367,6 +376,40 @@ int main(int argc, char** argv) {
         wrongNeighbours.load(), t);
     std::fflush(stdout);
   }
+  // 5. The lanes on and off side by side, on all cores and on one thread (every fourth pixel each
+  // way of the picture), each run twice in turn; the pictures must be the same.
+  if (runs('5'))
+    std::printf("\nlanes on against off, %d x %d (one thread: every fourth pixel each way), best of two runs each:\n",
+                W, H);
+  for (const char* name : {"minibrot-100", "tip-100", "tip-1000", "minibrot-1000"}) {
+    if (!runs('5')) break;
+    const Row& r = Find(rows, name);
+    const std::int64_t l = r.depth >= 1000 && r.name.rfind("minibrot", 0) == 0 ? 1000000 : r.benchLimit;
+    const DeepView v = ViewOf(r, W, H, l);
+    for (const int threads : {0, 1}) {
+      const int sub = threads == 1 ? 4 : 1;
+      const DeepEngine on(v, {.threads = threads}), off(v, {.threads = threads, .lanes = false});
+      double wall[2] = {1e30, 1e30}, cpu[2] = {1e30, 1e30};
+      for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < 2; ++k) {
+          std::vector<DeepPixel>& out = k == 0 ? full : other;
+          const double c0 = ProcessSeconds();
+          wall[k] = std::min(wall[k], Seconds([&] { (k == 0 ? on : off).Compute(0, 0, W, H, sub, out.data()); }));
+          cpu[k] = std::min(cpu[k], ProcessSeconds() - c0);
+        }
+      const std::size_t count = static_cast<std::size_t>((W + sub - 1) / sub) * ((H + sub - 1) / sub);
+      std::size_t differ = 0;
+      for (std::size_t k = 0; k < count; ++k)
+        differ += full[k].count != other[k].count || full[k].zRe != other[k].zRe || full[k].zIm != other[k].zIm;
+      std::printf(
+          "  %-22s limit %8lld, %-10s lanes on %7.3f s (%7.2f s CPU), off %7.3f s (%7.2f s CPU): on is %.2f x "
+          "faster, %.2f x by CPU time; %zu pixels differ\n",
+          r.name.c_str(), static_cast<long long>(l), threads == 1 ? "one thread" : "all cores", wall[0], cpu[0],
+          wall[1], cpu[1], wall[1] / wall[0], cpu[1] / cpu[0], differ);
+      std::fflush(stdout);
+    }
+  }
+  if (runs('6')) RunHelixBench(quick);
   if (getloadavg(load, 3) >= 0) std::printf("\nload average %.2f %.2f %.2f at the end\n", load[0], load[1], load[2]);
   return 0;
 }

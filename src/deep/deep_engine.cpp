@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 #include <type_traits>
 
+#include "deep/deep_lanes.h"
+#include "deep/helix_engine.h"
 #include "engines/escape_pixel.h"
 #include "engines/render_threads.h"
 
@@ -91,6 +94,16 @@ Fe FeOf(mpfr_srcptr v) {
   return Fe::Of(m, e);
 }
 
+// The value as decimal text that gives it back exactly at its precision.
+std::string ExactText(mpfr_srcptr v) {
+  const int digits = static_cast<int>(mpfr_get_str_ndigits(10, mpfr_get_prec(v)));
+  char* out = nullptr;
+  mpfr_asprintf(&out, "%.*Re", digits - 1, v);
+  std::string text = out;
+  mpfr_free_str(out);
+  return text;
+}
+
 // The bilinear approximation's tolerance: a skipped step is taken where its left-out square is
 // below this fraction of its linear part: a double's rounding, so that a step is as exact as the
 // iterations it skips (orbits that pass long near a minibrot's edge magnify any looser one).
@@ -115,7 +128,7 @@ long PrecisionFor(DeepKind kind, long stepExponent2, int width, int height) {
   long sideBits = 0;
   while ((1L << sideBits) < side) ++sideBits;
   const long depth = std::max<long>(0, -stepExponent2 + sideBits);
-  return (kind == DeepKind::kJulia ? 2 * depth : depth) + 64;
+  return (kind != DeepKind::kMandelbrot ? 2 * depth : depth) + 64;
 }
 
 // One merged step: l iterations from its first take z to a z + b dc while |z| < r.
@@ -195,7 +208,17 @@ struct Reference {
   int ri = 0, rj = 0;   // the pixel of the reference
   Fe step;
   bool ready = false;
+  // What the orbits were made for, for the views that share them (DeepEngine::FitOf).
+  DeepView made;
+  EngineOptions options;
+  long precision = 0;            // bits of the orbits
+  std::string pointRe, pointIm;  // the reference's point, to as many digits as give it back exactly
+  Fe reach;                      // the largest difference of a pixel from the point the tables hold for
   const Orbit& Critical() const { return shared ? primary : critical; }
+  // The orbits as the lanes follow them (lanes::Track): the primary orbit's entries, then the
+  // critical orbit's from criticalBase where it is another.
+  std::vector<double> laneRe, laneIm, laneJump;
+  std::int64_t criticalBase = 0;
 };
 
 namespace {
@@ -318,6 +341,28 @@ bool BuildTable(Orbit& o, bool withDc, Fe dcMax, const Cancel& cancel) {
   for (std::vector<BlaStep>& level : o.levels)
     for (BlaStep& s : level) s.Finish();
   return true;
+}
+
+// Appends an orbit's entries to the lanes' track: Z, and the largest squared radius of the table
+// steps Orbit::Find may take from there for a difference held in doubles (0 where it takes none),
+// so that a difference at least that large takes no table step there.
+void AppendTrack(const Orbit& o, Reference& r) {
+  for (std::int64_t m = 0; m <= o.last; ++m) {
+    const std::size_t k = static_cast<std::size_t>(m);
+    r.laneRe.push_back(o.re[k]);
+    r.laneIm.push_back(o.im[k]);
+    double jump = 0;
+    if (!o.levels.empty() && m >= 1 && m < o.last) {
+      const std::int64_t t = m - 1;
+      const int align = t == 0 ? 62 : std::countr_zero(static_cast<std::uint64_t>(t));
+      for (int level = std::min<int>(align - o.minLevel, static_cast<int>(o.levels.size()) - 1); level >= 0; --level) {
+        const std::vector<BlaStep>& steps = o.levels[static_cast<std::size_t>(level)];
+        const std::size_t index = static_cast<std::size_t>(t >> (o.minLevel + level));
+        if (index < steps.size()) jump = std::max(jump, steps[index].r2d);
+      }
+    }
+    r.laneJump.push_back(jump);
+  }
 }
 
 struct ParsedView {
@@ -454,16 +499,27 @@ std::int64_t AutomaticLimit(const DeepView& view) {
 }
 
 DeepEngine::DeepEngine(const DeepView& view, const EngineOptions& options, const Cancel& cancel)
-    : view_(view), options_(options), ref_(std::make_unique<Reference>()) {
+    : view_(view), options_(options), ref_(std::make_shared<Reference>()) {
   const ParsedView p = ParseView(view, &depth_);
+  if (view.kind == DeepKind::kHelix) {
+    helix_ = std::make_unique<HelixEngine>(view, HelixOptions{}, cancel);
+    return;
+  }
   Reference& r = *ref_;
-  r.ri = view.width / 2;
-  r.rj = view.height / 2;
-  r.step = FeOf(**p.step);
-  const long prec = p.precision;
+  r.ri = ri_ = view.width / 2;
+  r.rj = rj_ = view.height / 2;
+  r.step = step_ = FeOf(**p.step);
+  const long prec = p.precision + std::max(0L, options.extraBits);
   Mp re(prec), im(prec), zero(prec);
   mpfr_set_zero(*zero, 1);
   PointOf(p, r.ri, r.rj, prec, *re, *im);
+  r.made = view;
+  r.options = options;
+  r.precision = depth_.precision = prec;
+  r.pointRe = ExactText(*re);
+  r.pointIm = ExactText(*im);
+  const double half = std::hypot(static_cast<double>(view.width), static_cast<double>(view.height)) / 2 + 2;
+  r.reach = Fe::Of(half * std::max(1.0, options.reach)) * r.step;
   const bool mandelbrot = view.kind == DeepKind::kMandelbrot;
   // Mandelbrot: the orbit of the centre from the parameter; Julia: the centre's orbit under the
   // constant. The critical orbit starts at 0.
@@ -475,22 +531,113 @@ DeepEngine::DeepEngine(const DeepView& view, const EngineOptions& options, const
   r.shared = mpfr_zero_p(z0re) && mpfr_zero_p(z0im);
   if (!r.shared && !IterateOrbit(*zero, *zero, cre, cim, prec, view.maxIter, r.critical, cancel)) return;
   if (options.bla) {
-    // The largest difference of c from the reference's: half the picture's diagonal.
-    const double half = std::hypot(static_cast<double>(view.width), static_cast<double>(view.height)) / 2 + 2;
-    const Fe dcMax = mandelbrot ? Fe::Of(half) * r.step : Fe{};
+    // The largest difference of c from the reference's: half the picture's diagonal (times the
+    // reach, for views that share the reference).
+    const Fe dcMax = mandelbrot ? r.reach : Fe{};
     if (!BuildTable(r.primary, mandelbrot, dcMax, cancel)) return;
     if (!r.shared && !BuildTable(r.critical, mandelbrot, dcMax, cancel)) return;
+  }
+  if (UsesLanes()) {
+    AppendTrack(r.primary, r);
+    r.criticalBase = r.shared ? 0 : r.primary.last + 1;
+    if (!r.shared) AppendTrack(r.critical, r);
   }
   r.ready = true;
 }
 
+namespace {
+
+// The plane point of pixel (0, 0) and the reference's point of `r`, and their precision.
+struct Placement {
+  long precision;
+  std::unique_ptr<Mp> pointRe, pointIm;
+};
+
+Placement PlacementOf(const Reference& r, const ParsedView& p) {
+  Placement q{std::max(r.precision, p.precision) + 8, nullptr, nullptr};
+  Mp re(r.precision), im(r.precision);
+  Parse(r.pointRe, "reference", *re);
+  Parse(r.pointIm, "reference", *im);
+  q.pointRe = std::make_unique<Mp>(q.precision);
+  q.pointIm = std::make_unique<Mp>(q.precision);
+  mpfr_set(**q.pointRe, *re, MPFR_RNDN);
+  mpfr_set(**q.pointIm, *im, MPFR_RNDN);
+  return q;
+}
+
+// a / b as a double (infinite beyond the doubles' range).
+double Ratio(Fe a, Fe b) {
+  if (a.IsZero()) return 0;
+  const Fe q = a / b;
+  return q.e > 1023 ? HUGE_VAL : q.ToDouble();
+}
+
+}  // namespace
+
+ReferenceFit DeepEngine::FitOf(const DeepView& view) const {
+  const ParsedView p = ParseView(view, nullptr);
+  const Reference& r = *ref_;
+  ReferenceFit fit;
+  if (helix_ || !r.ready) return fit;  // no orbits to share
+  fit.spareBits = r.precision - p.precision;
+  const Fe step = FeOf(**p.step);
+  const double half = std::hypot(static_cast<double>(view.width), static_cast<double>(view.height)) / 2 + 2;
+  fit.size = Ratio(Fe::Of(half) * step, r.reach);
+  // The farthest corner pixel from the reference's point.
+  const Placement q = PlacementOf(r, p);
+  Mp a(q.precision), b(q.precision), far(q.precision);
+  PointOf(p, 0, 0, q.precision, *a, *b);
+  auto farther = [&](mpfr_srcptr x, mpfr_srcptr c) {
+    mpfr_sub(*far, x, c, MPFR_RNDN);
+    mpfr_abs(*far, *far, MPFR_RNDN);
+    return FeOf(*far);
+  };
+  Fe fx = farther(*a, **q.pointRe), fy = farther(*b, **q.pointIm);
+  PointOf(p, view.width - 1, view.height - 1, q.precision, *a, *b);
+  fx = Max(fx, farther(*a, **q.pointRe));
+  fy = Max(fy, farther(*b, **q.pointIm));
+  fit.farthest = Ratio(Cfe::Of(fx, fy).Magnitude(), r.reach);
+  const DeepView& m = r.made;
+  // An orbit that ended before its limit (it escaped, or came back to 0 at its period) is the same
+  // for any limit; one that ran to its limit serves lower limits only.
+  const auto ended = [&m](const Orbit& o) { return o.last < m.maxIter; };
+  const bool limit = view.maxIter <= m.maxIter || (ended(r.primary) && (r.shared || ended(r.critical)));
+  fit.serves = r.ready && view.kind == m.kind && view.paramRe == m.paramRe && view.paramIm == m.paramIm && limit &&
+               fit.spareBits >= 0 && fit.farthest <= 1;
+  return fit;
+}
+
+DeepEngine::DeepEngine(const DeepView& view, const DeepEngine& kept)
+    : view_(view), options_(kept.ref_->options), ref_(kept.ref_) {
+  if (!FitOf(view).serves) throw std::invalid_argument("the reference orbits do not serve this view");
+  const ParsedView p = ParseView(view, &depth_);
+  const Reference& r = *ref_;
+  depth_.precision = r.precision;
+  const Placement q = PlacementOf(r, p);
+  Mp x(q.precision), y(q.precision);
+  // The pixel nearest the reference's point, and the point's offset from it.
+  mpfr_sub(*x, **q.pointRe, **p.left, MPFR_RNDN);
+  mpfr_div(*x, *x, **p.step, MPFR_RNDN);
+  mpfr_sub(*y, **p.top, **q.pointIm, MPFR_RNDN);
+  mpfr_div(*y, *y, **p.step, MPFR_RNDN);
+  ri_ = static_cast<int>(std::lround(mpfr_get_d(*x, MPFR_RNDN))) - 2;
+  rj_ = static_cast<int>(std::lround(mpfr_get_d(*y, MPFR_RNDN))) - 2;
+  PointOf(p, ri_, rj_, q.precision, *x, *y);
+  mpfr_sub(*x, *x, **q.pointRe, MPFR_RNDN);
+  mpfr_sub(*y, *y, **q.pointIm, MPFR_RNDN);
+  shift_ = Cfe::Of(FeOf(*x), FeOf(*y));
+  step_ = FeOf(**p.step);
+}
+
 DeepEngine::~DeepEngine() = default;
 
-bool DeepEngine::Ready() const { return ref_->ready; }
+bool DeepEngine::Ready() const { return helix_ ? helix_->Ready() : ref_->ready; }
 
-std::int64_t DeepEngine::ReferenceLength() const { return ref_->primary.last; }
+std::int64_t DeepEngine::ReferenceLength() const { return helix_ ? helix_->ReferenceLength() : ref_->primary.last; }
 
 DeepPixel DeepEngine::Pixel(int i, int j, const Cancel& cancel) const { return Iterate(i, j, cancel); }
+
+bool DeepEngine::UsesLanes() const { return lanes::kBuilt && options_.lanes && !helix_; }
 
 namespace {
 
@@ -659,47 +806,63 @@ bool NearAttractingCycle(Walk& pixel, Cfe w, std::int64_t period) {
   return false;
 }
 
-}  // namespace
+// Where the pixels lie from the reference's point: pixel (i, j) at ((i - ri) step, -(j - rj) step)
+// + shift.
+struct Offsets {
+  int ri = 0, rj = 0;
+  Fe step;
+  Cfe shift;
+  Cfe At(int i, int j) const {
+    const Cfe offset = Cfe::Of(static_cast<double>(i - ri), -static_cast<double>(j - rj)) * step;
+    return shift.IsZero() ? offset : offset + shift;
+  }
+};
 
-DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
-  const Reference& R = *ref_;
-  const bool mandelbrot = view_.kind == DeepKind::kMandelbrot;
-  const Cfe offset = Cfe::Of(static_cast<double>(i - R.ri), -static_cast<double>(j - R.rj)) * R.step;
+// One pixel's whole computation: its walk and its cycle test, one step at a time (Advance), so that
+// the lanes can take its plain steps in between.
+//
+// Cycle detection (Brent's): after every restart at 0 the pixel's whole state is its value, its
+// difference from the start of the orbit from 0. The state of restarts 1, 2, 4, 8, ... is kept;
+// a later restart near it (to 2^-10 of its size; or near the last one, to 2^-3, every third
+// restart at most) is tried by Newton's method for an attracting cycle (Mandelbrot orbits from
+// 0 only: NearAttractingCycle), and one back there to 2^-40 of its size repeats forever in any
+// view. Such a pixel never escapes: it is iterated only to the place of its cycle the limit falls
+// on (`stop`), so its last iterate is the one it has at the limit as far as doubles tell.
+struct PixelRun {
   Walk p;
-  p.R = &R;
-  p.table = options_.bla;
-  p.rebase = options_.rebase;
-  p.dc = mandelbrot ? offset : Cfe{};
-  p.dcRe = p.dc.Re();
-  p.dcIm = p.dc.Im();
-  p.dcFits = p.dc.IsZero() || p.dc.e > -900;
-  p.o = &R.primary;
-  p.zF = mandelbrot ? Cfe{} : offset;
-  p.Settle();
-  const std::int64_t limit = view_.maxIter;
-
-  // Cycle detection (Brent's): after every restart at 0 the pixel's whole state is its value, its
-  // difference from the start of the orbit from 0. The state of restarts 1, 2, 4, 8, ... is kept;
-  // a later restart near it (to 2^-10 of its size; or near the last one, to 2^-3, every third
-  // restart at most) is tried by Newton's method for an attracting cycle (Mandelbrot orbits from
-  // 0 only: NearAttractingCycle), and one back there to 2^-40 of its size repeats forever in any
-  // view. Such a pixel never escapes: it is iterated only to the
-  // place of its cycle the limit falls on (`stop`), so its last iterate is the one it has at the
-  // limit as far as doubles tell.
-  const bool periodicity = options_.periodicity && options_.rebase;
-  const bool newton = periodicity && mandelbrot && R.shared;
+  std::int64_t limit = 0;
+  bool periodicity = false, newton = false;
   Cfe saved, previous;
-  std::int64_t savedN = -1, previousN = -1, restarts = 0, checkpoint = 1, stop = limit;
+  std::int64_t savedN = -1, previousN = -1, restarts = 0, checkpoint = 1, stop = 0;
   bool tried = false;         // Newton's method was tried on Brent's state since the last checkpoint
   std::int64_t lastTry = -8;  // the restart it was last tried on a cycle of one return
-
   std::int64_t n = 0, sinceCheck = 0;
-  for (;;) {
+
+  PixelRun(const Reference& R, const DeepView& view, const EngineOptions& options, Cfe offset) {
+    const bool mandelbrot = view.kind == DeepKind::kMandelbrot;
+    p.R = &R;
+    p.table = options.bla;
+    p.rebase = options.rebase;
+    p.dc = mandelbrot ? offset : Cfe{};
+    p.dcRe = p.dc.Re();
+    p.dcIm = p.dc.Im();
+    p.dcFits = p.dc.IsZero() || p.dc.e > -900;
+    p.o = &R.primary;
+    p.zF = mandelbrot ? Cfe{} : offset;
+    p.Settle();
+    limit = view.maxIter;
+    stop = limit;
+    periodicity = options.periodicity && options.rebase;
+    newton = periodicity && mandelbrot && R.shared;
+  }
+
+  // One step and the cycle test after it; false when the pixel is finished (or cancelled).
+  bool Advance(const Cancel& cancel) {
     bool escaped = false, restarted = false;
     const std::int64_t l = p.Step(stop - n, escaped, restarted);
     n += l;
     sinceCheck += l;
-    if (n >= stop || escaped) break;
+    if (n >= stop || escaped) return false;
     if (restarted && periodicity && stop == limit) {
       const Cfe w = p.Z();
       // Most pixels inside a minibrot come back after one return: tried at once.
@@ -709,7 +872,7 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
           lastTry = restarts;
           if (NearAttractingCycle(p, w, n - previousN)) {
             stop = n + (limit - n) % (n - previousN);
-            if (n >= stop) break;
+            if (n >= stop) return false;
           }
         }
       }
@@ -725,7 +888,7 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
         }
         if (periodic) {
           stop = n + (limit - n) % (n - savedN);
-          if (n >= stop) break;
+          if (n >= stop) return false;
         }
       }
       if (++restarts == checkpoint) {
@@ -737,22 +900,167 @@ DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
     }
     if (sinceCheck >= 65536) {
       sinceCheck = 0;
-      if (cancel.Stopped()) break;
+      if (cancel.Stopped()) return false;
+    }
+    return true;
+  }
+
+  // `steps` plain steps taken by the lanes.
+  void Took(std::int64_t steps) {
+    n += steps;
+    sinceCheck += steps;
+    p.taken += steps;
+  }
+
+  DeepPixel Result() const { return {stop < limit && n >= stop ? limit : n, p.fr, p.fi}; }
+};
+
+struct Counts {
+  std::atomic<std::int64_t>&taken, &skipped, &tableSteps;
+  void Add(const Walk& p) const {
+    taken.fetch_add(p.taken, std::memory_order_relaxed);
+    skipped.fetch_add(p.skipped, std::memory_order_relaxed);
+    tableSteps.fetch_add(p.tableSteps, std::memory_order_relaxed);
+  }
+};
+
+// Pixels computed a block of lanes at a time: `next(i, j, slot)` gives the next pixel (false when
+// there is none left), `done(slot, pixel)` takes a finished one. Each lane's pixel is taken by the
+// single-pixel path (PixelRun::Advance) wherever its next step is not a plain one, and by the
+// vectors (lanes::Iterate) for its runs of plain steps, which are the same steps. False when
+// cancelled.
+template <typename Next, typename Done>
+bool RunLanes(const Reference& R, const Offsets& offsets, const DeepView& view, const EngineOptions& options,
+              const Counts& counts, const Cancel& cancel, Next&& next, Done&& done) {
+  using lanes::kLanes;
+  lanes::Block b{};
+  alignas(PixelRun) unsigned char storage[kLanes][sizeof(PixelRun)];
+  PixelRun* run[kLanes] = {};
+  int slot[kLanes] = {};
+  const lanes::Track track{R.laneRe.data(), R.laneIm.data(), R.laneJump.data(), options.rebase};
+  auto base = [&R](const Orbit* o) { return o == &R.primary ? std::int64_t{0} : R.criticalBase; };
+  // Whether the pixel's next step may be a plain one: its difference is in doubles and no table
+  // step starts there for it.
+  // (Where a table step is likely to start after it, the single-pixel path takes it too: a lane
+  // that would leave after one step costs more than it saves.)
+  auto plain = [&](const PixelRun& r) {
+    if (r.p.small) return false;
+    const std::size_t k = static_cast<std::size_t>(base(r.p.o) + r.p.m);
+    const double norm = r.p.zr * r.p.zr + r.p.zi * r.p.zi;
+    if (norm < R.laneJump[k]) return false;
+    const double Z2 = R.laneRe[k] * R.laneRe[k] + R.laneIm[k] * R.laneIm[k];
+    return k + 1 >= R.laneJump.size() || 4.0 * Z2 * norm >= R.laneJump[k + 1];
+  };
+  bool more = true, stopped = false;
+  // Fills lane l: the single-pixel path takes its pixel (with one step first when `step`) until its
+  // next step may be plain; a pixel that finishes makes room for the next one.
+  auto fill = [&](int l, bool step) {
+    for (;;) {
+      if (run[l] == nullptr) {
+        int i = 0, j = 0;
+        if (!more || !(more = next(i, j, slot[l]))) return;
+        if (cancel.Stopped()) {
+          more = false;
+          stopped = true;
+          return;
+        }
+        run[l] = new (storage[l]) PixelRun(R, view, options, offsets.At(i, j));
+        step = false;
+      }
+      PixelRun& r = *run[l];
+      bool alive = !step || r.Advance(cancel);
+      while (alive && !plain(r)) alive = r.Advance(cancel);
+      if (alive) {
+        const std::int64_t at = base(r.p.o);
+        b.zr[l] = r.p.zr;
+        b.zi[l] = r.p.zi;
+        b.dcr[l] = r.p.dcRe;
+        b.dci[l] = r.p.dcIm;
+        b.index[l] = at + r.p.m;
+        b.end[l] = at + r.p.o->last;
+        b.left[l] = r.stop - r.n;
+        b.steps[l] = 0;
+        b.active[l] = ~std::uint64_t{0};
+        return;
+      }
+      counts.Add(r.p);
+      done(slot[l], r.Result());
+      r.~PixelRun();
+      run[l] = nullptr;
+    }
+  };
+  for (int l = 0; l < kLanes; ++l) fill(l, false);
+  for (;;) {
+    bool any = false;
+    for (int l = 0; l < kLanes; ++l) any = any || run[l] != nullptr;
+    if (!any) break;
+    lanes::Iterate(b, track, more ? kLanes / 2 : 0, 4096);
+    if (cancel.Stopped()) stopped = true;
+    for (int l = 0; l < kLanes; ++l) {
+      if (run[l] == nullptr || b.active[l] != 0) continue;
+      PixelRun& r = *run[l];
+      r.p.zr = b.zr[l];
+      r.p.zi = b.zi[l];
+      r.p.m = b.index[l] - base(r.p.o);
+      r.Took(b.steps[l]);
+      if (stopped) {
+        r.~PixelRun();
+        run[l] = nullptr;
+        continue;
+      }
+      fill(l, true);
+    }
+    if (stopped) {
+      for (int l = 0; l < kLanes; ++l)
+        if (run[l] != nullptr) {
+          run[l]->~PixelRun();
+          run[l] = nullptr;
+        }
+      break;
     }
   }
-  stepsTaken_.fetch_add(p.taken, std::memory_order_relaxed);
-  stepsSkipped_.fetch_add(p.skipped, std::memory_order_relaxed);
-  tableSteps_.fetch_add(p.tableSteps, std::memory_order_relaxed);
-  return {stop < limit && n >= stop ? limit : n, p.fr, p.fi};
+  return !stopped;
+}
+
+}  // namespace
+
+DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
+  if (helix_) return helix_->Pixel(i, j, cancel);
+  PixelRun r(*ref_, view_, options_, Offsets{ri_, rj_, step_, shift_}.At(i, j));
+  while (r.Advance(cancel)) {
+  }
+  Counts{stepsTaken_, stepsSkipped_, tableSteps_}.Add(r.p);
+  return r.Result();
 }
 
 bool DeepEngine::Compute(int x0, int y0, int w, int h, int sub, DeepPixel* out, const Cancel& cancel) const {
+  if (helix_) return helix_->Compute(x0, y0, w, h, sub, out, options_.threads, cancel);
   if (!Ready() || w <= 0 || h <= 0 || sub < 1) return Ready();
   const int cols = (w + sub - 1) / sub, rows = (h + sub - 1) / sub;
   const int threads = std::clamp(options_.threads > 0 ? options_.threads : AvailableCpus(), 1, std::max(1, rows));
   std::atomic<int> next{0};
   std::atomic<bool> stopped{false};
   auto work = [&]() {
+    if (UsesLanes()) {
+      // The rows one after another through one block of lanes.
+      int r = -1, c = cols;
+      auto take = [&](int& i, int& j, int& slot) {
+        if (c == cols) {
+          r = next.fetch_add(1);
+          c = 0;
+        }
+        if (r >= rows) return false;
+        i = x0 + c * sub;
+        j = y0 + r * sub;
+        slot = r * cols + c++;
+        return true;
+      };
+      auto put = [&](int slot, const DeepPixel& p) { out[slot] = p; };
+      if (!RunLanes(*ref_, Offsets{ri_, rj_, step_, shift_}, view_, options_, {stepsTaken_, stepsSkipped_, tableSteps_},
+                    cancel, take, put))
+        stopped = true;
+      return;
+    }
     for (;;) {
       const int r = next.fetch_add(1);
       if (r >= rows) return;
@@ -804,6 +1112,7 @@ std::uint8_t ColourNumber(const DeepPixel& p, int insideMethod, int outsideMetho
 }
 
 DeepPixel DirectPixel(const DeepView& view, int i, int j, long precision) {
+  if (view.kind == DeepKind::kHelix) return DirectHelixPixel(view, i, j, precision);
   const ParsedView p = ParseView(view, nullptr);
   const long prec = precision > 0 ? precision : p.precision + 64;
   Mp re(prec), im(prec), zr(prec), zi(prec), cr(prec), ci(prec), a(prec), b(prec);

@@ -11,6 +11,7 @@
 #include "core/program_state.h"
 #include "deep/program_view.h"
 #include "engines/escape_pixel.h"
+#include "engines/quadratic_lanes.h"
 
 namespace velomi::deep {
 namespace {
@@ -171,6 +172,47 @@ TEST(DeepEngine, TableStepsKeepLongPassagesExact) {
     const DeepPixel direct = DirectPixel(view, i, j);
     EXPECT_GT(direct.count, 4000);
     EXPECT_EQ(engine.Pixel(i, j).count, direct.count) << "pixel " << i << "," << j;
+  }
+}
+
+// The lanes take the same steps as the single-pixel path: the same picture, count for count and
+// last iterate for last iterate (bit for bit), on every vector unit the lanes are compiled for.
+// The views: escapes at 10^-100 and at 10^-1000 (differences with an exponent of their own), a
+// minibrot whose pixels restart once a period and find their cycles, a Julia set (two orbits),
+// and a Mandelbrot view with a start value off 0 (the second orbit again, without Newton's test).
+TEST(DeepEngine, LanesGiveTheSinglePixelPicture) {
+  std::vector<DeepView> views;
+  for (const DeepViewRow& r : ReadRows())
+    for (const char* name : {"tip-100", "tip-1000", "minibrot-100-p135", "julia-critical-50"})
+      if (r.name == name) views.push_back(ViewOf(r));
+  ASSERT_EQ(views.size(), 4u);
+  DeepView offZero = views[0];
+  offZero.paramRe = "1e-102";
+  offZero.paramIm = "-2e-102";
+  views.push_back(offZero);
+  std::vector<std::int64_t> targets = quadratic_lanes::Targets();
+  if (targets.empty()) targets.push_back(0);
+  // The middle 40 x 30 pixels.
+  constexpr int w = 40, h = 30, x0 = (kWidth - w) / 2, y0 = (kHeight - h) / 2;
+  std::vector<DeepPixel> single(static_cast<std::size_t>(w * h)), lanes(single.size());
+  for (const DeepView& view : views) {
+    const DeepEngine one(view, {.threads = 2, .lanes = false});
+    ASSERT_TRUE(one.Compute(x0, y0, w, h, 1, single.data()));
+    std::int64_t escaped = 0;
+    for (const DeepPixel& p : single) escaped += p.count < view.maxIter;
+    EXPECT_GT(escaped, 0);
+    for (const std::int64_t target : targets) {
+      quadratic_lanes::UseTarget(target);
+      const DeepEngine engine(view, {.threads = 2});
+      ASSERT_TRUE(engine.Compute(x0, y0, w, h, 1, lanes.data()));
+      int differ = 0;
+      for (std::size_t k = 0; k < single.size(); ++k)
+        differ += lanes[k].count != single[k].count || lanes[k].zRe != single[k].zRe || lanes[k].zIm != single[k].zIm;
+      EXPECT_EQ(differ, 0) << view.left << " on " << (target ? quadratic_lanes::TargetName(target) : "no vectors");
+      EXPECT_EQ(engine.StepsTaken(), one.StepsTaken());
+      EXPECT_EQ(engine.TableSteps(), one.TableSteps());
+    }
+    quadratic_lanes::UseTarget(0);
   }
 }
 
