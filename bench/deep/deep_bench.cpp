@@ -4,7 +4,9 @@
 // 10^-100 and 10^-1000; and the table of deep views checked against direct MPFR iteration at the
 // benchmark's limits.
 //
-//   velomi_deep_bench [--quick] [--views FILE] [--parts 123456]
+//   velomi_deep_bench [--quick] [--views FILE] [--parts 1234567]
+//
+// Part 6 is the Dubbelhelix (helix_bench.cpp).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,6 +24,7 @@
 
 #include "deep/deep_engine.h"
 #include "engines/render_threads.h"
+#include "helix_bench.h"
 
 using namespace velomi::deep;
 
@@ -136,7 +139,7 @@ int LargestPatch(const std::vector<char>& marked, int w, int h) {
 
 int main(int argc, char** argv) {
   bool quick = false;
-  std::string parts = "123456";
+  std::string parts = "1234567";
   std::string viewsPath = std::string(VELOMI_SOURCE_DIR) + "/tests/deep/deep_views.txt";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -406,10 +409,11 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  // 6. Pixels whose error grows: the minibrot at 10^-100 with the error check on and off, and with
+  if (runs('6')) RunHelixBench(quick);
+  // 7. Pixels whose error grows: the minibrot at 10^-100 with the error check on and off, and with
   // the table off (another way to the same counts) and the check on; the pixels where the checked
   // pictures still differ, iterated directly in MPFR.
-  if (runs('6')) {
+  if (runs('7')) {
     const Row& r = Find(rows, "minibrot-100");
     const DeepView v = ViewOf(r, W, H, limit);
     std::vector<DeepPixel> checked(full.size());

@@ -45,6 +45,28 @@ double Best(int runs, F f) {
   return best;
 }
 
+// Two timings side by side: each of `runs` rounds times a, then b, so that a change of load or
+// clock during the run falls on both. ofBest is best(a) / best(b); median, low and high are those
+// of the rounds' ratios a / b.
+struct Ratio {
+  double ofBest, median, low, high;
+};
+template <typename A, typename B>
+Ratio SideBySide(int runs, A a, B b) {
+  a();  // warm-up: caches, branch predictors, the clock leaving its idle state
+  b();
+  std::vector<double> ratios;
+  double bestA = 1e30, bestB = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    const double ta = Best(1, a), tb = Best(1, b);
+    bestA = std::min(bestA, ta);
+    bestB = std::min(bestB, tb);
+    ratios.push_back(ta / tb);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  return {bestA / bestB, ratios[ratios.size() / 2], ratios.front(), ratios.back()};
+}
+
 // The naive port: the pixel's formulas with `__float128` intermediates, every field a double.
 __float128 Q(double v) { return v; }
 double D(__float128 v) { return static_cast<double>(v); }
@@ -189,6 +211,32 @@ int main() {
         static_cast<double>(helixSteps) * 1e9;
     same = same && helixCount() == helixSteps;
     std::printf("%-34s %12.2f %12.2f %12.2f\n", "software as chosen", smNs, shNs, shNs / smNs);
+  }
+
+  // The escape-time lanes' two goals, each side by side in one loop of rounds.
+  {
+    quadratic_lanes::UseTarget(0);
+    const char* unit = quadratic_lanes::TargetName(quadratic_lanes::CurrentTarget());
+    constexpr int kRounds = 11;
+    SetQuadraticLanes(QuadraticLanes::kSingle);
+    const Ratio lanes = SideBySide(
+        kRounds, [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); },
+        [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); });
+    same = same && steps() == want;
+    SetQuadraticLanes(QuadraticLanes::kAuto);
+    const double perStep = static_cast<double>(want) / static_cast<double>(helixSteps);
+    const Ratio cost = SideBySide(
+        kRounds, [&] { VelomiSoftEscapeBatch(&helix, helixPoints.data(), helixPoints.size(), h.data()); },
+        [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); });
+    same = same && helixCount() == helixSteps && steps() == want;
+    std::printf(
+        "\nescape-time goals, %d rounds side by side (ratio of the best times; median [lowest, highest] of the "
+        "rounds):\n",
+        kRounds);
+    std::printf("  deep view, software lanes (%s) / x87 lanes:        %5.2f; %5.2f [%.2f, %.2f]   goal >= 2\n", unit,
+                lanes.ofBest, lanes.median, lanes.low, lanes.high);
+    std::printf("  software (%s), Dubbelhelix / Mandelbrot per step:  %5.2f; %5.2f [%.2f, %.2f]   goal <= 1.5\n", unit,
+                cost.ofBest * perStep, cost.median * perStep, cost.low * perStep, cost.high * perStep);
   }
 
   const std::vector<ScanPoint> newtonPoints = Grid(640, 480, 2);

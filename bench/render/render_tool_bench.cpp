@@ -4,7 +4,8 @@
 // core in this process, one after the other in one run; then the start view at 16384 x 12288
 // against the exact loop (x87 intermediates, one pixel at a time) and for the memory bound, and a
 // view of that size where every pixel escapes at once (the cost of a pixel beside its iterations).
-// Prints one table.
+// Prints one table, with the CPU time (user + system) of each render beside its wall time. An
+// argument names another velomi binary whose start and outside renders are timed beside this one's.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,9 +79,18 @@ const View kOutside = {"outside",
                        0.0001 * 640 / 16384,
                        69};
 
-// Rows handed out to every core, each computed by row(py, out).
+// The CPU time (user + system) this process has used.
+double OwnCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Rows handed out to every core, each computed by row(py, out); the CPU time it took into *cpu.
 template <typename Row>
-double OnEveryCore(const View& v, unsigned threads, Row row) {
+double OnEveryCore(const View& v, unsigned threads, Row row, double* cpu = nullptr) {
+  const double cpuBefore = OwnCpuSeconds();
   std::vector<std::uint8_t> out(static_cast<std::size_t>(v.width) * v.height);
   std::atomic<int> nextRow{0};
   auto work = [&] {
@@ -92,6 +102,7 @@ double OnEveryCore(const View& v, unsigned threads, Row row) {
   work();
   for (std::thread& t : pool) t.join();
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  if (cpu) *cpu = OwnCpuSeconds() - cpuBefore;
   unsigned sum = 0;
   for (const std::uint8_t b : out) sum += b;
   std::printf("  (checksum %u)\n", sum);
@@ -177,10 +188,11 @@ void ExactRow(const View& v, int py, std::uint8_t* out) {
 struct ChildRun {
   bool ok = false;
   double seconds = 0;
+  double cpuSeconds = 0;  // user + system
   long maxRssKiB = 0;
 };
 
-ChildRun RenderSeconds(const fs::path& folder, const View& v) {
+ChildRun RenderSeconds(const fs::path& folder, const View& v, const char* binary = VELOMI_BINARY) {
   const fs::path fid = folder / (std::string(v.name) + ".fid");
   std::ofstream(fid, std::ios::binary) << v.lines;
   const std::string size = std::to_string(v.width) + "x" + std::to_string(v.height);
@@ -189,8 +201,8 @@ ChildRun RenderSeconds(const fs::path& folder, const View& v) {
   const auto t0 = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    execl(VELOMI_BINARY, VELOMI_BINARY, "render", fid.c_str(), "-o", out.c_str(), "--force", "--size", size.c_str(),
-          "--quiet", static_cast<char*>(nullptr));
+    execl(binary, binary, "render", fid.c_str(), "-o", out.c_str(), "--force", "--size", size.c_str(), "--quiet",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -199,6 +211,8 @@ ChildRun RenderSeconds(const fs::path& folder, const View& v) {
   r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   r.maxRssKiB = usage.ru_maxrss;
+  r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   fs::remove(out);
   return r;
 }
@@ -212,8 +226,11 @@ std::string LoadAverage() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  // Another velomi binary (e.g. an earlier build) whose start and outside pictures are timed beside
+  // this one's, in the same run.
+  const char* other = argc > 1 ? argv[1] : nullptr;
   const fs::path folder = fs::temp_directory_path() / ("velomi-render-bench-" + std::to_string(getpid()));
   fs::create_directories(folder);
   std::printf("\nvelomi render, %u cores, load average before: %s\n", cores, LoadAverage().c_str());
@@ -232,34 +249,44 @@ int main() {
     rows.push_back(r);
   }
   const ChildRun large = RenderSeconds(folder, kStart);
-  const double exact = OnEveryCore(kStart, cores, [&](int py, std::uint8_t* out) { ExactRow(kStart, py, out); });
+  const ChildRun largeOther = other ? RenderSeconds(folder, kStart, other) : ChildRun{true};
+  double exactCpu = 0, outsideExactCpu = 0;
+  const double exact = OnEveryCore(
+      kStart, cores, [&](int py, std::uint8_t* out) { ExactRow(kStart, py, out); }, &exactCpu);
   const ChildRun outside = RenderSeconds(folder, kOutside);
-  const double outsideExact =
-      OnEveryCore(kOutside, cores, [&](int py, std::uint8_t* out) { ExactRow(kOutside, py, out); });
+  const ChildRun outsideOther = other ? RenderSeconds(folder, kOutside, other) : ChildRun{true};
+  const double outsideExact = OnEveryCore(
+      kOutside, cores, [&](int py, std::uint8_t* out) { ExactRow(kOutside, py, out); }, &outsideExactCpu);
   fs::remove_all(folder);
-  bool ok = large.ok && outside.ok;
+  bool ok = large.ok && outside.ok && largeOther.ok && outsideOther.ok;
   for (const Row& r : rows) ok = ok && r.render.ok;
   if (!ok) {
-    std::fprintf(stderr, "velomi render failed (%s)\n", VELOMI_BINARY);
+    std::fprintf(stderr, "velomi render failed (%s%s%s)\n", VELOMI_BINARY, other ? " or " : "", other ? other : "");
     return 1;
   }
   std::printf("load average after: %s\n\n", LoadAverage().c_str());
-  std::printf("%-30s %10s %14s %12s\n", "every core, seconds", "render", "plain doubles", "render / it");
+  std::printf("%-30s %10s %8s %14s %12s\n", "every core, seconds", "render", "its CPU", "plain doubles", "render / it");
   for (const Row& r : rows) {
     const std::string what =
         std::string(r.view->name) + " at " + std::to_string(r.view->width) + " x " + std::to_string(r.view->height);
     if (wide)
-      std::printf("%-30s %10.2f %14.2f %12.2f   (AVX-512, 8 a vector)\n", what.c_str(), r.render.seconds, r.limit,
-                  r.limit / r.render.seconds);
-    std::printf("%-30s %10s %14.2f %12.2f   (one at a time)\n", "", "", r.textbook, r.textbook / r.render.seconds);
+      std::printf("%-30s %10.2f %8.2f %14.2f %12.2f   (AVX-512, 8 a vector)\n", what.c_str(), r.render.seconds,
+                  r.render.cpuSeconds, r.limit, r.limit / r.render.seconds);
+    std::printf("%-30s %10s %8s %14.2f %12.2f   (one at a time)\n", wide ? "" : what.c_str(), "", "", r.textbook,
+                r.textbook / r.render.seconds);
   }
-  std::printf("start at 16384 x 12288          %10.2f %14.2f %12.2f   (the exact loop, x87)\n", large.seconds, exact,
-              exact / large.seconds);
-  std::printf(
-      "outside at 16384 x 12288        %10.2f %14.2f %12.2f   (the exact loop, x87; every pixel escapes at once:\n"
-      "%47s render's wall time x cores / pixels %.1f ns)\n",
-      outside.seconds, outsideExact, outsideExact / outside.seconds, "",
-      outside.seconds * cores * 1e9 / (static_cast<double>(kOutside.width) * kOutside.height));
+  // On a busy machine the wall times say little; the CPU times' ratio stands beside them.
+  const auto largeRow = [&](const char* what, const ChildRun& r, double loop, double loopCpu, const char* note) {
+    std::printf("%-30s %10.2f %8.2f %14.2f %12.2f   (%s; its CPU %.2f, CPU ratio %.2f)\n", what, r.seconds,
+                r.cpuSeconds, loop, loop / r.seconds, note, loopCpu, loopCpu / r.cpuSeconds);
+  };
+  largeRow("start at 16384 x 12288", large, exact, exactCpu, "the exact loop, x87");
+  if (other) largeRow("  the other binary", largeOther, exact, exactCpu, other);
+  largeRow("outside at 16384 x 12288", outside, outsideExact, outsideExactCpu,
+           "the exact loop; every pixel escapes at once");
+  if (other) largeRow("  the other binary", outsideOther, outsideExact, outsideExactCpu, other);
+  std::printf("%-30s render's wall time x cores / pixels: %.1f ns\n", "",
+              outside.seconds * cores * 1e9 / (static_cast<double>(kOutside.width) * kOutside.height));
   std::printf("goals: render / AVX-512 doubles >= 0.15 on the seahorse and deep views; render / exact loop >= 2\n\n");
   auto memory = [](const char* what, const View& v, const ChildRun& r) {
     const double bytes = static_cast<double>(v.width) * v.height;  // the indexed picture

@@ -1,4 +1,4 @@
-// Which engine draws a view: the deep engine takes a Mandelbrot or Julia view by itself when the
+// Which engine draws a view: the deep engine takes a Mandelbrot, Julia or Dubbelhelix view by itself when the
 // view's numbers have more digits than the program's record of them holds, and needs them
 // (deep::BeyondDoubles); every other view is the program's own engine's, which takes iteration
 // limits its 16-bit field holds only. velomi render, velomi info, the explorer and the film's

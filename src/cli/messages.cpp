@@ -97,8 +97,9 @@ constexpr Table kEnglish = {
         "numbers of --seed (default 1) on the screen of their graphics mode; with --size an IFS view\n"
         "is drawn on a WxH screen, placed as the program places it on a screen of that size. The\n"
         "program plots attractors at fixed screen positions, so they take no --size. --deep draws a\n"
-        "Mandelbrot or Julia view with the deep engine (each pixel as its difference from a reference\n"
-        "orbit in MPFR): at any depth, equal to the program's picture but for pixels on escape edges.\n"
+        "Mandelbrot, Julia or Dubbelhelix view with the deep engine (each pixel as its difference from\n"
+        "a reference orbit in MPFR): at any depth, equal to the program's picture but for pixels on\n"
+        "escape edges.\n"
         "A view whose numbers have more digits than doubles hold, and need them, is drawn by the deep\n"
         "engine without --deep. --limit sets the deep engine's iteration limit (1 to 100000000), or\n"
         "auto: 1000 + 100 D for a plane 10^-D wide, at least the view's own.\n",
@@ -247,7 +248,7 @@ constexpr Table kEnglish = {
         "{0}: {1} is too large (a step of at most {2}, coordinates up to {3})",
         "{0}: the iteration limit must be from 1 to {1}",
         "{0}: the size must be from 1 to {1} pixels a side",
-        "{0}: the deep engine draws Mandelbrot and Julia views only",
+        "{0}: the deep engine draws Mandelbrot, Julia and Dubbelhelix views only",
         "this build has no deep engine (it was built without MPFR)",
         "--limit is for the deep engine: give --deep too, or a view deeper than doubles go",
         "{0}: the iteration limit {1} is above {2}, the most the program's own engine takes (the deep engine takes it "
@@ -334,9 +335,9 @@ constexpr Table kSwedish = {
         "slumptalen från --seed (förval 1) på skärmen i sitt grafikläge; med --size ritas en IFS-vy\n"
         "på en skärm på BxH, placerad som programmet placerar den på en skärm av den storleken.\n"
         "Programmet ritar attraktorer på fasta platser på skärmen, så de tar ingen --size. --deep ritar\n"
-        "en Mandelbrot- eller Juliavy med djupmotorn (varje bildpunkt som sin skillnad från en\n"
-        "referensbana i MPFR): på vilket djup som helst, lika med programmets bild utom bildpunkter\n"
-        "på flyktgränser. En vy vars tal har fler siffror än flyttal med dubbel precision rymmer, och\n"
+        "en Mandelbrot-, Julia- eller Dubbelhelixvy med djupmotorn (varje bildpunkt som sin skillnad\n"
+        "från en referensbana i MPFR): på vilket djup som helst, lika med programmets bild utom\n"
+        "bildpunkter på flyktgränser. En vy vars tal har fler siffror än flyttal med dubbel precision rymmer, och\n"
         "behöver dem, ritas med djupmotorn utan --deep. --limit anger djupmotorns max antal\n"
         "iterationer (1 till 100000000), eller auto: 1000 + 100 D för ett plan 10^-D brett, minst\n"
         "vyns eget.\n",
@@ -486,7 +487,7 @@ constexpr Table kSwedish = {
         "{0}: {1} är för stort (steget högst {2}, koordinater upp till {3})",
         "{0}: iterationsgränsen måste vara från 1 till {1}",
         "{0}: storleken måste vara 1 till {1} bildpunkter per sida",
-        "{0}: djupmotorn ritar bara Mandelbrot- och Juliavyer",
+        "{0}: djupmotorn ritar bara Mandelbrot-, Julia- och Dubbelhelixvyer",
         "det här bygget har ingen djupmotor (det byggdes utan MPFR)",
         "--limit gäller djupmotorn: ange --deep också, eller en vy djupare än flyttal med dubbel precision når",
         "{0}: iterationsgränsen {1} är över {2}, det mesta programmets egen motor tar (djupmotorn tar den för en vy "

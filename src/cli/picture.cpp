@@ -89,9 +89,11 @@ void PictureSize(const ProgramState& s, const PictureOptions& o, int& width, int
   GraphicsSurface::ModeSize(ModeOf(s, io), width, height);
 }
 
+int PictureThreads(const PictureOptions& o) { return o.threads > 0 ? o.threads : AvailableCpus(); }
+
 void DrawPicture(const ProgramState& s, const PictureOptions& o,
                  const std::function<void(int, const std::uint8_t*)>& row, const std::function<void(int)>& progress) {
-  const int threads = o.threads > 0 ? o.threads : AvailableCpus();
+  const int threads = PictureThreads(o);
   const Renderer kind = KindOf(s.fractalType).renderer;
   if (kind == Renderer::kEscapeTime || kind == Renderer::kNewton) {
     const int width = s.width, height = s.height;

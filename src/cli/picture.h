@@ -23,6 +23,9 @@ struct PictureOptions {
   std::optional<std::pair<int, int>> screen;
 };
 
+// The threads a picture is computed on: o.threads, or one per CPU the process may use.
+int PictureThreads(const PictureOptions& o);
+
 // Points an attractor or IFS picture gets without --points on the screen of 640 x 480: about three
 // seconds of the program's chaos game (make bench measures some 3.4 million points a second). A
 // larger screen gets as many more as it has more pixels, at most 10^9 (DefaultPoints).

@@ -137,7 +137,7 @@ int RunRender(int argc, char** argv) {
     const Renderer kind = KindOf(s.fractalType).renderer;
     const ProgramState asRead = s;
     if (a.size) ResizeView(s, a.view, a.size->first, a.size->second, a.picture);
-    // The deep engine draws a Mandelbrot or Julia view with --deep, and by itself one whose numbers
+    // The deep engine draws a Mandelbrot, Julia or Dubbelhelix view with --deep, and by itself one whose numbers
     // have more digits than doubles hold and need them (BeyondDoubles).
     const std::optional<DeepPlan> deep = PlanDeepPicture(view.view, asRead, s, a);
     std::string paletteName, note;
@@ -154,7 +154,8 @@ int RunRender(int argc, char** argv) {
     const auto table = EightBitColours(colours);
     if (!png.Open(out.TempPath(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                   a.rgb ? PngWriter::Format::kRgb : PngWriter::Format::kIndexed, table.data(),
-                  view::PictureTexts(s, view.whole ? std::optional(view.view) : std::nullopt)))
+                  view::PictureTexts(s, view.whole ? std::optional(view.view) : std::nullopt),
+                  PngPieces{.threads = PictureThreads(a.picture)}))
       throw out.WriteFailed(errno);
     // Plane pictures count pixels; point pictures the points drawn, all told when the picture is done.
     const bool plane = kind == Renderer::kEscapeTime || kind == Renderer::kNewton;

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "deep/deep_lanes.h"
+#include "deep/helix_engine.h"
 #include "engines/escape_pixel.h"
 #include "engines/render_threads.h"
 
@@ -124,7 +125,7 @@ long PrecisionFor(DeepKind kind, long stepExponent2, int width, int height) {
   long sideBits = 0;
   while ((1L << sideBits) < side) ++sideBits;
   const long depth = std::max<long>(0, -stepExponent2 + sideBits);
-  return (kind == DeepKind::kJulia ? 2 * depth : depth) + 64;
+  return (kind != DeepKind::kMandelbrot ? 2 * depth : depth) + 64;
 }
 
 // One merged step: l iterations from its first take z to a z + b dc while |z| < r.
@@ -504,6 +505,10 @@ std::int64_t AutomaticLimit(const DeepView& view) {
 DeepEngine::DeepEngine(const DeepView& view, const EngineOptions& options, const Cancel& cancel)
     : view_(view), options_(options), ref_(std::make_unique<Reference>()) {
   const ParsedView p = ParseView(view, &depth_);
+  if (view.kind == DeepKind::kHelix) {
+    helix_ = std::make_unique<HelixEngine>(view, HelixOptions{}, cancel);
+    return;
+  }
   Reference& r = *ref_;
   r.ri = view.width / 2;
   r.rj = view.height / 2;
@@ -545,13 +550,13 @@ DeepEngine::DeepEngine(const DeepView& view, const EngineOptions& options, const
 
 DeepEngine::~DeepEngine() = default;
 
-bool DeepEngine::Ready() const { return ref_->ready; }
+bool DeepEngine::Ready() const { return helix_ ? helix_->Ready() : ref_->ready; }
 
-std::int64_t DeepEngine::ReferenceLength() const { return ref_->primary.last; }
+std::int64_t DeepEngine::ReferenceLength() const { return helix_ ? helix_->ReferenceLength() : ref_->primary.last; }
 
 DeepPixel DeepEngine::Pixel(int i, int j, const Cancel& cancel) const { return Iterate(i, j, cancel); }
 
-bool DeepEngine::UsesLanes() const { return lanes::kBuilt && options_.lanes && !options_.errorCheck; }
+bool DeepEngine::UsesLanes() const { return lanes::kBuilt && options_.lanes && !options_.errorCheck && !helix_; }
 
 namespace {
 
@@ -1044,6 +1049,7 @@ bool RunLanes(const Reference& R, const DeepView& view, const EngineOptions& opt
 }  // namespace
 
 DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
+  if (helix_) return helix_->Pixel(i, j, cancel);
   PixelRun r(*ref_, view_, options_, i, j, options_.errorCheck);
   while (r.Advance(cancel)) {
   }
@@ -1144,6 +1150,7 @@ std::uint8_t ColourNumber(const DeepPixel& p, int insideMethod, int outsideMetho
 }
 
 DeepPixel DirectPixel(const DeepView& view, int i, int j, long precision) {
+  if (view.kind == DeepKind::kHelix) return DirectHelixPixel(view, i, j, precision);
   const ParsedView p = ParseView(view, nullptr);
   const long prec = precision > 0 ? precision : p.precision + 64;
   Mp re(prec), im(prec), zr(prec), zi(prec), cr(prec), ci(prec), a(prec), b(prec);

@@ -1,4 +1,5 @@
-// The deep engine: escape-time pictures of Mandelbrot and Julia views at any depth.
+// The deep engine: escape-time pictures of Mandelbrot and Julia views at any depth (and of
+// Dubbelhelix views, by the engine of helix_engine.h).
 //
 // One reference orbit per view is iterated in MPFR at a precision that follows the depth; every
 // pixel is iterated as its small difference from the reference in hardware doubles, and where the
@@ -26,7 +27,7 @@
 
 namespace velomi::deep {
 
-enum class DeepKind : std::uint8_t { kMandelbrot, kJulia };
+enum class DeepKind : std::uint8_t { kMandelbrot, kJulia, kHelix };
 
 // What makes a view one the engine refuses.
 enum class DeepProblem : std::uint8_t {
@@ -133,6 +134,7 @@ std::int64_t AutomaticLimit(const DeepView& view);
 
 // The reference orbits and the tables of one view (built by DeepEngine).
 struct Reference;
+class HelixEngine;
 
 class DeepEngine {
  public:
@@ -177,6 +179,7 @@ class DeepEngine {
   EngineOptions options_;
   ViewDepth depth_;
   std::unique_ptr<Reference> ref_;
+  std::unique_ptr<HelixEngine> helix_;  // a Dubbelhelix view's engine (helix_engine.h)
   mutable std::atomic<std::int64_t> stepsTaken_{0}, stepsSkipped_{0}, tableSteps_{0}, suspects_{0}, twoDouble_{0},
       redrawn_{0};
 };

@@ -10,6 +10,7 @@ std::optional<DeepKind> DeepKindOf(i16 fractalType) {
   switch (KindOf(fractalType).shape) {
     case EscapeShape::kMandelbrot: return DeepKind::kMandelbrot;
     case EscapeShape::kJulia: return DeepKind::kJulia;
+    case EscapeShape::kDoubleHelix: return DeepKind::kHelix;
     default: return std::nullopt;
   }
 }

@@ -10,8 +10,7 @@
 
 namespace velomi::deep {
 
-// The deep kind of an escape-time type: Mandelbrot and Julia; none for the others (the
-// Dubbelhelix included).
+// The deep kind of an escape-time type (Mandelbrot, Julia, Dubbelhelix); none for the other kinds.
 std::optional<DeepKind> DeepKindOf(i16 fractalType);
 
 // The exact value of a double as a decimal text.

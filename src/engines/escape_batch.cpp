@@ -242,8 +242,8 @@ class Lanes {
     } else {
       f_.zRe[l] = re_;
       f_.zIm[l] = im_;
-      f_.cRe[l] = Store(0.85_x);
-      f_.cIm[l] = Store(0.6_x);
+      f_.cRe[l] = escape_detail::HelixConstantRe();
+      f_.cIm[l] = escape_detail::HelixConstantIm();
     }
   }
 

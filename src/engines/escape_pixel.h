@@ -133,6 +133,10 @@ inline Iterate IterateQuadratic(double zRe, double zIm, double cRe, double cIm, 
   return {Store(zr), Store(zi), Store(x), Store(y), n};
 }
 
+// The Dubbelhelix's constant c.
+inline double HelixConstantRe() { return Store(0.85_x); }
+inline double HelixConstantIm() { return Store(0.6_x); }
+
 // z <- c z (1 - conj z), by way of the intermediate (1 - x) x - y y, (1 - x) y + y x, which is
 // left as the previous iterate.
 inline Iterate IterateHelix(double zRe, double zIm, double cRe, double cIm, i16 maxIter) {
@@ -189,8 +193,8 @@ inline EscapePixel ComputeEscapePixel(const EscapeView& v, i16 scanX, i16 scanY)
   } else {
     zRe = Store(sx * X(v.step) + X(v.left));
     zIm = Store(sy * X(v.step) - X(v.top));
-    cRe = Store(0.85_x);
-    cIm = Store(0.6_x);
+    cRe = escape_detail::HelixConstantRe();
+    cIm = escape_detail::HelixConstantIm();
   }
 
   // Iteration. The count is a 16-bit field: with a limit of 0 or below it wraps round until it

@@ -56,7 +56,8 @@ void PlaneRows::ComputeRun(int row, int column, int n, std::uint8_t* dst) const 
     ComputeNewtonBatch(step_, left_, top_, points, static_cast<std::size_t>(n), newton);
     for (int i = 0; i < n; ++i) dst[i] = ColourNumber(newton[i]);
   } else {
-    EscapePixel escape[kRun];
+    // The batch sets every pixel's colour, so the thread's buffer is kept, not cleared for each run.
+    thread_local EscapePixel escape[kRun];
     ComputeEscapeBatch(escape_, points, static_cast<std::size_t>(n), escape);
     for (int i = 0; i < n; ++i) dst[i] = ColourNumber(escape[i]);
   }

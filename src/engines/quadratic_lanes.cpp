@@ -48,76 +48,97 @@ HWY_INLINE void TwoSum(V a, V b, V& hi, V& lo) {
   lo = hn::Add(hn::Sub(a, hn::Sub(hi, bb)), hn::Sub(b, bb));
 }
 
-// R64(p + e) - p, for p >= 0 the double nearest p + e.
-HWY_INLINE V Correction(D d, V p, V e) {
-  const DU du;
-  const VU b = hn::BitCast(du, p);
-  const M finer = hn::And(hn::RebindMask(d, hn::Eq(hn::And(b, hn::Set(du, kFraction)), hn::Zero(du))),
-                          hn::Lt(e, hn::Zero(d)));  // below a power of two
-  const VU ubits = hn::Sub(hn::Sub(hn::And(b, hn::Set(du, kExponent)), hn::Set(du, 63ULL << 52)),
-                           hn::IfThenElseZero(hn::RebindMask(du, finer), hn::Set(du, 1ULL << 52)));
-  const V u = hn::BitCast(d, ubits);
-  const V inverse = hn::BitCast(d, hn::Sub(hn::Set(du, 2046ULL << 52), ubits));
-  const V round = hn::Set(d, 6755399441055744.0);  // 1.5 * 2^52
-  const V k = hn::Sub(hn::Add(hn::Mul(e, inverse), round), round);
-  return hn::Mul(k, u);
+// The rounder of the 64-bit grid at v (a normal double, or 0 where what it rounds is 0): the
+// double C = 1.5 * 2^52 u for u = ulp(v) / 2^11, the spacing of 64-bit values in v's binade. For
+// |t| <= 2^51 u, t + C lies in [2^52 u, 2^53 u), where the doubles are the multiples of u, so
+// (t + C) - C is t rounded to a multiple of u with ties to even (C / u = 1.5 * 2^52 is even: the
+// parity of t + C in units of u is that of the rounded t) and exact. C's bits: v's exponent field
+// less 11 and the top fraction bit. (For v = 0 and t = 0, C is some finite double and
+// (0 + C) - C = +0.)
+HWY_INLINE VU RounderBits(DU du, VU vbits) {
+  return hn::Add(hn::And(vbits, hn::Set(du, kExponent)), hn::Set(du, (1ULL << 51) - (11ULL << 52)));
 }
 
-// Store(R64(hi + lo)), for hi the double nearest hi + lo: lo rounded to the 64-bit grid at hi,
-// u = ulp(hi) / 2^11 (k = lo / u to the nearest integer, ties to even: the parity of the 64-bit
-// significand is k's), then added to hi in double arithmetic, which rounds hi + k u to 53 bits
-// with ties to even. |k u| <= ulp(hi) / 2, so the sum is hi unless k u is a half, and then it is
-// the even one of hi and its neighbour toward lo: the stored 64-bit value. Below a power of two
-// the 64-bit grid is finer, but there hi is even and |lo| <= ulp(hi) / 4, so k u never passes the
-// midpoint below and the sum is hi either way. A zero hi (lo a zero as well) gives +0: k u is
-// then -0 or +0, and hi + (-0) = hi.
+// R64(p + e) - p, for p = fl(v * v) and e the rest (|e| <= ulp(p) / 2 = 2^10 u): e rounded with
+// the rounder at p. The 64-bit grid below a power of two is finer, but no square of a double
+// rounds to a power of two without being one: for v's odd significand m of b bits, m^2 lies in
+// [2^(2b-2), 2^(2b)), at least 2^b + 1 above the lower end and 2^(b+1) - 1 below the upper, far
+// more than half their spacing; near the odd power 2^K between them (K = 2b - 1) only the four m
+// next to 2^(K/2) could come within that, and none of them does for K from 53 to 105 (fewer bits
+// square exactly).
+HWY_INLINE V Correction(D d, V p, V e) {
+  const DU du;
+  const V c = hn::BitCast(d, RounderBits(du, hn::BitCast(du, p)));
+  return hn::Sub(hn::Add(e, c), c);
+}
+
+// Store(R64(hi + lo)), for hi the double nearest hi + lo: lo rounded to the 64-bit grid at hi
+// (the rounder at hi; |lo| <= ulp(hi) / 2 = 2^10 u), k u, then added to hi in double arithmetic,
+// which rounds hi + k u to 53 bits with ties to even. |k u| <= ulp(hi) / 2, so the sum is hi
+// unless k u is a half, and then it is the even one of hi and its neighbour toward lo: the stored
+// 64-bit value (the parity of the 64-bit significand is k's). Below a power of two the 64-bit grid
+// is finer, but there hi is even and |lo| <= ulp(hi) / 4, so k u never passes the midpoint below
+// and the sum is hi either way. A zero hi (lo a zero as well) gives +0.
 HWY_INLINE V Stored(D d, V hi, V lo) {
   const DU du;
-  const VU ubits = hn::Sub(hn::And(hn::BitCast(du, hi), hn::Set(du, kExponent)), hn::Set(du, 63ULL << 52));
-  const V u = hn::BitCast(d, ubits);
-  const V inverse = hn::BitCast(d, hn::Sub(hn::Set(du, 2046ULL << 52), ubits));
-  const V round = hn::Set(d, 6755399441055744.0);  // 1.5 * 2^52: adding it rounds to an integer
-  const V k = hn::Sub(hn::Add(hn::Mul(lo, inverse), round), round);
-  return hn::Add(hi, hn::Mul(k, u));
+  const V c = hn::BitCast(d, RounderBits(du, hn::BitCast(du, hi)));
+  return hn::Add(hi, hn::Sub(hn::Add(lo, c), c));
+}
+
+// Store(R64(a + b)) for a double a and an ordinary double b (from 2^-400 up to 2^400). Where in
+// every lane the exponent fields of a and b lie at most 10 apart (then a is not zero nor subnormal
+// either), a + b is a multiple of the last place of the one with the smaller field, f, and below
+// 2^(F + 2) for F the leading place of the larger: an integer of at most F + 2 - (f - 52) <= 64
+// bits in those places. So R64 leaves it as it is, and the stored sum is the double sum a + b (+0
+// where it is an exact zero). Otherwise: the error-free sum and Stored. Lanes outside ok take either.
+HWY_INLINE V StoredAdd(D d, V a, V b, M ok) {
+  const DU du;
+  const VU fa = hn::And(hn::BitCast(du, a), hn::Set(du, kExponent));
+  const VU fb = hn::And(hn::BitCast(du, b), hn::Set(du, kExponent));
+  // fa - fb from -10 to 10 fields (b is ordinary in the lanes that are ok, so a is not zero then).
+  const auto close = hn::Lt(hn::Add(hn::Sub(fa, fb), hn::Set(du, 10ULL << 52)), hn::Set(du, 21ULL << 52));
+  if (hn::AllTrue(d, hn::Or(hn::RebindMask(d, close), hn::Not(ok)))) return hn::Add(a, b);  // lanes not ok: any
+  V s, r;
+  TwoSum(a, b, s, r);
+  return Stored(d, s, r);
 }
 
 // One step of the lanes in x, y (cr, ci the constants, all four ordinary where cOk is set); ok:
 // where it applies.
 //
-// The single step's conditions, a little narrower and cheaper to test: x*x and y*y from 2^-800
-// up to 2^800 (|x| and |y| within about 2^-400 and 2^400) and less than 2^37 apart (their
-// exponent fields at most 38 apart).
+// The single step's conditions, a little narrower and cheaper to test: x*x from 2^-763 up to
+// 2^763 and y*y less than 2^37 apart from it (so both from 2^-800 up to 2^800, and their
+// exponent fields at most 37 apart). Being never negative, the squares' bits order as they do, and
+// multiplying by 2^37 adds 37 to the exponent field: so p1 / p2 lies strictly within 2^-37 and
+// 2^37 exactly where the bits differ by less than 37 << 52.
 HWY_INLINE void Step(D d, V& x, V& y, V cr, V ci, M cOk, M& ok) {
+  const DU du;
   V p1, e1, p2, e2, p3, e3;
   TwoProduct(d, x, x, p1, e1);
   TwoProduct(d, y, y, p2, e2);
-  const V low = hn::Min(p1, p2), high = hn::Max(p1, p2);
-  ok = hn::And(hn::And(cOk, hn::Ge(low, hn::Set(d, 0x1p-800))),
-               hn::And(hn::Lt(high, hn::Set(d, 0x1p800)), hn::Lt(high, hn::Mul(low, hn::Set(d, 0x1p37)))));
+  const VU b1 = hn::BitCast(du, p1), b2 = hn::BitCast(du, p2);
+  constexpr std::uint64_t kApart = 37ULL << 52, kLow = (1023ULL - 763) << 52, kHigh = (1023ULL + 763) << 52;
+  const auto near = hn::Lt(hn::Add(hn::Sub(b1, b2), hn::Set(du, kApart - 1)), hn::Set(du, 2 * kApart - 1));
+  const auto range = hn::Lt(hn::Sub(b1, hn::Set(du, kLow)), hn::Set(du, kHigh - kLow));
+  ok = hn::And(cOk, hn::RebindMask(d, hn::And(near, range)));
   TwoProduct(d, y, x, p3, e3);
   const V half = Stored(d, p3, e3);
   const V tIm = hn::Add(half, half);
   V s, g;
   TwoSum(p1, hn::Neg(p2), s, g);
-  const V w = hn::Add(g, hn::Sub(Correction(d, p1, e1), Correction(d, p2, e2)));
+  const V w = hn::Add(g, hn::Sub(Correction(d, p1, e1), Correction(d, p2, e2)));  // both exact
   V dd, r;
   TwoSum(s, w, dd, r);
   const V tRe = Stored(d, dd, r);  // an exact zero difference is +0
-  V a, b;
-  TwoSum(tRe, cr, a, b);
-  x = Stored(d, a, b);
-  TwoSum(tIm, ci, a, b);
-  y = Stored(d, a, b);
+  x = StoredAdd(d, tRe, cr, ok);
+  y = StoredAdd(d, tIm, ci, ok);
 }
 
 // The Dubbelhelix step of soft_helix.h, lane by lane in the same order (see there for why its results
 // are those of the 64-bit-significand operations).
 
-// 2^-800 <= |v| < 2^800.
-HWY_INLINE M InRange(D d, V v) {
-  const V a = hn::Abs(v);
-  return hn::And(hn::Ge(a, hn::Set(d, 0x1p-800)), hn::Lt(a, hn::Set(d, 0x1p800)));
-}
+// Two magnitudes less than 2^17 apart.
+HWY_INLINE M Near17(D d, V x, V y) { return hn::Lt(hn::Max(x, y), hn::Mul(hn::Min(x, y), hn::Set(d, 0x1p17))); }
 
 // Two non-zero values less than 2^37 apart (then their exponent fields are at most 37 apart, as
 // the single step asks).
@@ -126,46 +147,23 @@ HWY_INLINE M Near(D d, V a, V b) {
   return hn::Lt(hn::Max(x, y), hn::Mul(hn::Min(x, y), hn::Set(d, 0x1p37)));
 }
 
-// R(h + m + l) - h for |m| < ulp(h), |l| <= ulp(m)/2 (kTie: l may be non-zero; else it is zero).
-template <bool kTie>
-HWY_INLINE V Rest(D d, V h, V m, V l) {
+// The rounder at h (a normal double) on the side of m: below a power of two (h's fraction zero)
+// and with m of the other sign, the rounder of the binade below, whose 64-bit grid is half as fine.
+// (Where m is zero either rounds it to zero.)
+HWY_INLINE V SideRounder(D d, V h, V m) {
   const DU du;
   const DI di;
   const VU hb = hn::BitCast(du, h);
-  // Below a power of two the spacing is half as large: where the fraction is zero and m points
-  // toward zero (opposite signs, m not zero).
   const M opposite = hn::RebindMask(d, hn::Lt(hn::BitCast(di, hn::Xor(hb, hn::BitCast(du, m))), hn::Zero(di)));
-  const M finer = hn::And(
-      hn::And(hn::RebindMask(d, hn::Eq(hn::And(hb, hn::Set(du, kFraction)), hn::Zero(du))), hn::Ne(m, hn::Zero(d))),
-      opposite);
-  const VU gbits = hn::Sub(hn::Sub(hn::And(hb, hn::Set(du, kExponent)), hn::Set(du, 63ULL << 52)),
-                           hn::IfThenElseZero(hn::RebindMask(du, finer), hn::Set(du, 1ULL << 52)));
-  const V g = hn::BitCast(d, gbits);
-  const V inverse = hn::BitCast(d, hn::Sub(hn::Set(du, 2046ULL << 52), gbits));
-  const V round = hn::Set(d, 6755399441055744.0);  // 1.5 * 2^52
-  const V q = hn::Mul(m, inverse);
-  V k = hn::Sub(hn::Add(q, round), round);
-  if constexpr (kTie) {
-    const V over = hn::Sub(q, k);
-    const V zero = hn::Zero(d);
-    const M up = hn::And(hn::Eq(over, hn::Set(d, 0.5)), hn::Gt(l, zero));
-    const M down = hn::And(hn::Eq(over, hn::Set(d, -0.5)), hn::Lt(l, zero));
-    k = hn::Add(k, hn::Sub(hn::IfThenElseZero(up, hn::Set(d, 1.0)), hn::IfThenElseZero(down, hn::Set(d, 1.0))));
-  }
-  return hn::Mul(k, g);
+  const M finer = hn::And(hn::RebindMask(d, hn::Eq(hn::And(hb, hn::Set(du, kFraction)), hn::Zero(du))), opposite);
+  return hn::BitCast(
+      d, hn::Sub(RounderBits(du, hb), hn::IfThenElseZero(hn::RebindMask(du, finer), hn::Set(du, 1ULL << 52))));
 }
 
-// R(a - (p + e)) as h + k for an error-free product p + e; ok where the single step's tests hold.
-HWY_INLINE void Three(D d, V a, V p, V e, V& h, V& k, M& ok) {
-  const DU du;
-  V s, t, t2, e2, m0, m, l;
-  TwoSum(a, hn::Neg(p), s, t);
-  TwoSum(t, hn::Neg(e), t2, e2);
-  TwoSum(s, t2, h, m0);
-  TwoSum(m0, e2, m, l);
-  const V ulp = hn::BitCast(d, hn::Sub(hn::And(hn::BitCast(du, h), hn::Set(du, kExponent)), hn::Set(du, 52ULL << 52)));
-  ok = hn::And(InRange(d, h), hn::Lt(hn::Abs(m), ulp));
-  k = Rest<true>(d, h, m, l);
+// R(p + e) - p for an error-free product p + e of doubles (|e| <= ulp(p)/2).
+HWY_INLINE V ProductRest(D d, V p, V e) {
+  const V c = SideRounder(d, p, e);
+  return hn::Sub(hn::Add(e, c), c);
 }
 
 // Store(R(R(h1 + k1) + R(h2 + k2))) for two 64-bit values, each held as a double and its rest.
@@ -177,32 +175,50 @@ HWY_INLINE V StoredSum(D d, V h1, V k1, V h2, V k2) {
 }
 
 // One Dubbelhelix step of the lanes in x, y (the intermediate left in a, b); ok: where it applies.
+// The single step's conditions, some narrower and cheaper to test:
+// - |y| from 2^-390 up to 2^390 (then y y lies in the range) and 2^-11 <= |x| < 16, so the three-
+//   term sum h1 lies below 2^9 and, where it is not zero, above 2^-11 2^-53: in the range too;
+// - a from 2^-390 up to 2^390 and within 2^17 of y, with cOk holding the constant's parts from
+//   2^-400 up to 2^400 and within 2^17 of each other: then every product lies in the range, and
+//   a cr / (y ci) and y cr / (ci a) lie within 2^35 (their roundings cost less than a factor 2),
+//   which the sums ask.
 HWY_INLINE void HelixStep(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok) {
-  const V ax = hn::Abs(x);
-  ok = hn::And(hn::And(cOk, InRange(d, y)), hn::And(hn::Ge(ax, hn::Set(d, 0x1p-11)), hn::Lt(ax, hn::Set(d, 0x1p62))));
-  V pxx, exx, pxy, exy, pyy, eyy;
+  const DU du;
+  const V ax = hn::Abs(x), ay = hn::Abs(y);
+  const V low = hn::Set(d, 0x1p-390), high = hn::Set(d, 0x1p390);
+  ok = hn::And(hn::And(cOk, hn::And(hn::Ge(ay, low), hn::Lt(ay, high))),
+               hn::And(hn::Ge(ax, hn::Set(d, 0x1p-11)), hn::Lt(ax, hn::Set(d, 16.0))));
+  V pxx, exx, pyy, eyy;
   TwoProduct(d, x, x, pxx, exx);
-  TwoProduct(d, x, y, pxy, exy);
   TwoProduct(d, y, y, pyy, eyy);
-  V h1, k1, h2, k2;
-  M ok1, ok2;
-  Three(d, x, pxx, exx, h1, k1, ok1);
-  Three(d, y, pxy, exy, h2, k2, ok2);
-  ok = hn::And(hn::And(ok, hn::And(ok1, ok2)),
-               hn::And(hn::And(InRange(d, pyy), InRange(d, pxy)), hn::And(Near(d, h1, pyy), Near(d, h2, pxy))));
-  const V zero = hn::Zero(d);
-  a = StoredSum(d, h1, k1, hn::Neg(pyy), hn::Neg(Rest<false>(d, pyy, eyy, zero)));
-  b = StoredSum(d, h2, k2, pxy, Rest<false>(d, pxy, exy, zero));
-  ok = hn::And(ok, hn::And(InRange(d, a), InRange(d, b)));
-  V p1, e1, p2, e2, p3, e3, p4, e4;
+  // R(x - (pxx + exx)) as h1 + k1: four error-free sums make it h1 + m + l (soft_helix.h), then
+  // m rounded with the rounder at h1 on m's side. Where m lies exactly on a midpoint of that grid
+  // and l is not zero, l would decide: those lanes are left to the single step.
+  V s, t, t2, e2, m0, h1, m, l;
+  TwoSum(x, hn::Neg(pxx), s, t);
+  TwoSum(t, hn::Neg(exx), t2, e2);
+  TwoSum(s, t2, h1, m0);
+  TwoSum(m0, e2, m, l);
+  const VU rounder = hn::BitCast(du, SideRounder(d, h1, m));
+  const V c = hn::BitCast(d, rounder);
+  const V k1 = hn::Sub(hn::Add(m, c), c);
+  // Half the grid's spacing: the rounder's exponent less 53, its fraction cleared.
+  const V half = hn::BitCast(d, hn::Sub(rounder, hn::Set(du, (53ULL << 52) + (1ULL << 51))));
+  const M tie = hn::And(hn::Eq(hn::Abs(hn::Sub(m, k1)), half), hn::Ne(l, hn::Zero(d)));
+  const V ulp = hn::BitCast(d, hn::Sub(hn::And(hn::BitCast(du, h1), hn::Set(du, kExponent)), hn::Set(du, 52ULL << 52)));
+  ok = hn::AndNot(tie, hn::And(ok, hn::And(hn::Ne(h1, hn::Zero(d)), hn::Lt(hn::Abs(m), ulp))));
+  ok = hn::And(ok, Near(d, h1, pyy));
+  a = StoredSum(d, h1, k1, hn::Neg(pyy), hn::Neg(Correction(d, pyy, eyy)));
+  b = y;  // soft_helix.h says why
+  const V aa = hn::Abs(a);
+  ok = hn::And(ok, hn::And(hn::And(hn::Ge(aa, low), hn::Lt(aa, high)), Near17(d, aa, ay)));
+  V p1, e1, p2, e2b, p3, e3, p4, e4;
   TwoProduct(d, a, cr, p1, e1);
-  TwoProduct(d, b, ci, p2, e2);
-  TwoProduct(d, b, cr, p3, e3);
+  TwoProduct(d, y, ci, p2, e2b);
+  TwoProduct(d, y, cr, p3, e3);
   TwoProduct(d, ci, a, p4, e4);
-  ok = hn::And(ok, hn::And(hn::And(hn::And(InRange(d, p1), InRange(d, p2)), hn::And(InRange(d, p3), InRange(d, p4))),
-                           hn::And(Near(d, p1, p2), Near(d, p3, p4))));
-  x = StoredSum(d, p1, Rest<false>(d, p1, e1, zero), hn::Neg(p2), hn::Neg(Rest<false>(d, p2, e2, zero)));
-  y = StoredSum(d, p3, Rest<false>(d, p3, e3, zero), p4, Rest<false>(d, p4, e4, zero));
+  x = StoredSum(d, p1, ProductRest(d, p1, e1), hn::Neg(p2), hn::Neg(ProductRest(d, p2, e2b)));
+  y = StoredSum(d, p3, ProductRest(d, p3, e3), p4, ProductRest(d, p4, e4));
 }
 
 // 2^-400 <= |v| < 2^400, the magnitudes the single step takes for the constant.
@@ -220,7 +236,8 @@ HWY_INLINE std::uint32_t Run(Block& blk, std::uint32_t budget) {
   HWY_ALIGN std::uint64_t cOk[kLanes];
   for (std::size_t g = 0; g < static_cast<std::size_t>(kLanes); g += n) {
     const V cr = hn::LoadU(d, blk.cRe + g), ci = hn::LoadU(d, blk.cIm + g);
-    const M ok = kHelix ? hn::And(InRange(d, cr), InRange(d, ci)) : hn::And(Ordinary(d, cr), Ordinary(d, ci));
+    const M ok = kHelix ? hn::And(hn::And(Ordinary(d, cr), Ordinary(d, ci)), Near17(d, hn::Abs(cr), hn::Abs(ci)))
+                        : hn::And(Ordinary(d, cr), Ordinary(d, ci));
     hn::Store(hn::VecFromMask(du, hn::RebindMask(du, ok)), du, cOk + g);
   }
   std::uint32_t r = 0;

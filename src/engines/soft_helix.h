@@ -2,7 +2,7 @@
 // results as the 64-bit-significand operations, much faster than them.
 //
 // The step is
-//   a = Store((1 - x) * x - y * y),      b = Store((1 - x) * y + y * x),
+//   a = Store((1 - x) * x - y * y),      b = Store((1 - x) * y + y * x) = y (see below),
 //   zRe = Store(a * cRe - b * cIm),      zIm = Store(b * cRe + cIm * a),
 // every operation rounded to 64 bits (R below) and every Store to 53. Beside the tools of
 // soft_quadratic.h (error-free products and sums; R(p + e) = p + Correction; Store(R(hi + lo)) =
@@ -11,8 +11,8 @@
 // - 1 - x is exact in 64 bits when 2^-11 <= |x| < 2^62. Below 1 its last bit is x's (at least
 //   2^-63) and it lies below 2, so it needs at most 64 bits; from 1 up to 2^52 it is a multiple
 //   of x's last bit below 2^(e+2), 54 bits; above, an integer below 2^63. So R(1 - x) = 1 - x and
-//   R(R(1 - x) x) = R(x - x x), R(R(1 - x) y) = R(y - x y): x x and x y are error-free products
-//   p + e, so each is the 64-bit rounding of a sum of three doubles v = a - p - e (|e| <= ulp(p)/2).
+//   R(R(1 - x) x) = R(x - x x): x x is an error-free product p + e, so this is the 64-bit rounding
+//   of a sum of three doubles v = a - p - e (a = x, |e| <= ulp(p)/2).
 // - Four TwoSums make that sum h + m + l exactly with |m| barely above ulp(h)/2 at most and
 //   |l| <= ulp(m)/2: (s, t) = a - p, (t', e') = t - e, (h, m0) = s + t', (m, l) = m0 + e'.
 //   (Either a - p is exact, t = 0 and e' = 0, or |s| > max(|a|, |p|)/2, so |t'| <= 1.5 ulp(s),
@@ -31,10 +31,18 @@
 //   Store(R(s + w)) = Stored(TwoSum(s, w)), an exact zero being +0. The same holds for products
 //   of doubles (K = Correction, |K| <= ulp(p)/2).
 //
-// It applies when, besides 2^-11 <= |x| < 2^62, every product and three-term sum lies from 2^-800
-// to 2^800 (so every spacing is a normal double), the two terms of each of the four sums are within
-// 2^37 of each other and the three-term tests hold. Otherwise it returns false and the caller
-// takes the generic operations. The tool velomi_ext_check compares it with them.
+// - b needs none of that: the exact value of (1 - x) y + y x is y, and the x87's roundings move
+//   it little. R(1 - x), R(R(1 - x) y), R(y x) and the rounding of their sum each err by at most
+//   2^-64 of what they round, so the sum before the store lies within 2^-64 (3 + 3|x|) |y| (and a
+//   hair) of y: below 2^-58 |y| for |x| < 16. y's neighbours among the doubles lie more than
+//   2^-54 |y| away (half its last place, for the one below a power of two; 2^-1074 where y is
+//   subnormal), so the sum is nearer to y than to either, and the store gives y itself. (Not so
+//   for a zero y, whose sign the sum may change; it is out of range anyway.)
+//
+// It applies when, besides 2^-11 <= |x| < 16, every product and three-term sum lies from 2^-800
+// to 2^800 (so every spacing is a normal double), the two terms of each of the three sums are
+// within 2^37 of each other and the three-term test holds. Otherwise it returns false and the
+// caller takes the generic operations. The tool velomi_ext_check compares it with them.
 #pragma once
 
 #include <cfloat>
@@ -107,18 +115,17 @@ inline bool Step(double& zRe, double& zIm, double cRe, double cIm, double& prevR
   using soft_quadratic::TwoProduct;
   const double x = zRe, y = zIm;
   const double ax = std::fabs(x);
-  if (!(ax >= 0x1p-11 && ax < 0x1p62 && InRange(y))) return false;
+  if (!(ax >= 0x1p-11 && ax < 16 && InRange(y))) return false;
   const Halves sx = kFma ? Halves{} : Split(x), sy = kFma ? Halves{} : Split(y);
-  double pxx, exx, pxy, exy, pyy, eyy;
+  double pxx, exx, pyy, eyy;
   TwoProduct<kFma>(x, x, sx, sx, pxx, exx);
-  TwoProduct<kFma>(x, y, sx, sy, pxy, exy);
   TwoProduct<kFma>(y, y, sy, sy, pyy, eyy);
-  double h1, k1, h2, k2;
-  if (!Three(x, pxx, exx, h1, k1) || !Three(y, pxy, exy, h2, k2)) return false;
-  if (!InRange(pyy) || !InRange(pxy) || !Near(h1, pyy) || !Near(h2, pxy)) return false;
+  double h1, k1;
+  if (!Three(x, pxx, exx, h1, k1)) return false;
+  if (!InRange(pyy) || !Near(h1, pyy)) return false;
   const double a = StoredSum(h1, k1, -pyy, -ProductRest(pyy, eyy));
-  const double b = StoredSum(h2, k2, pxy, ProductRest(pxy, exy));
-  if (!InRange(a) || !InRange(b) || !InRange(cRe) || !InRange(cIm)) return false;
+  const double b = y;  // see above
+  if (!InRange(a) || !InRange(cRe) || !InRange(cIm)) return false;
   const Halves sa = kFma ? Halves{} : Split(a), sb = kFma ? Halves{} : Split(b);
   const Halves sr = kFma ? Halves{} : Split(cRe), si = kFma ? Halves{} : Split(cIm);
   double p1, e1, p2, e2, p3, e3, p4, e4;

@@ -52,7 +52,7 @@ constexpr ExploreTexts kSwedish = {
     "Utforskar vyn (en .velomi- eller .fid-fil eller en PNG från velomi; annars startvyn för Mandelbrot) i ett\n"
     "fönster: "
     "hjulet zoomar kring pekaren, vänsterdrag flyttar, högerdrag zoomar in i en ruta, F1 visar alla tangenter;\n"
-    "under dubbel precision ritar djupmotorn Mandelbrot och Julia.\n"
+    "under dubbel precision ritar djupmotorn Mandelbrot, Julia och Dubbelhelix.\n"
     "--headless spelar upp händelserna i FIL och skriver varje bild i vila som explore-NNNN.png i MAPP\n"
     "(med vyn, som render skriver den) och en JSON-rad med vyn och tiderna på standard ut.\n",
     "inget fönster kunde öppnas (velomi explore --headless går utan)",
@@ -102,7 +102,7 @@ constexpr ExploreTexts kEnglish = {
     "Explores the view (a .velomi or .fid file or a PNG written by velomi; else the Mandelbrot start view) in a\n"
     "window: "
     "the wheel zooms about the pointer, a left drag moves, a right drag zooms into a box, F1 shows every key;\n"
-    "below double precision the deep engine draws Mandelbrot and Julia views.\n"
+    "below double precision the deep engine draws Mandelbrot, Julia and Dubbelhelix views.\n"
     "--headless replays the events of FILE and writes each resting picture as explore-NNNN.png in DIR\n"
     "(with its view, as render writes it) and a JSON line of the view and timings on standard output.\n",
     "no window could be opened (velomi explore --headless runs without one)",

@@ -58,7 +58,7 @@ TEST(DeepTools, RefusedViewsSayWhyAndWriteNothing) {
   } cases[] = {
       {"zero.fid", "the step must be above 0"},
       {"negative.fid", "the step must be above 0"},
-      {"newton.fid", "the deep engine draws Mandelbrot and Julia views only"},
+      {"newton.fid", "the deep engine draws Mandelbrot, Julia and Dubbelhelix views only"},
   };
   for (const auto& c : cases) {
     const ToolRun run = RunTool(folder.path(), {"render", c.file, "-o", "out.png", "--deep"});

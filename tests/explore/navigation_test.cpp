@@ -92,7 +92,7 @@ TEST(ExploreNavigation, TheLimitFollowsTheProgramsRuleUntilSetByHand) {
 
 TEST(ExploreNavigation, ZoomStopsWhereDoublesNoLongerTellPixelsApartForKindsWithoutTheDeepEngine) {
   View v = StartView(320, 240);
-  v.state.fractalType = 105;  // the Dubbelhelix: the deep engine does not draw it
+  v.state.fractalType = kNewton;  // the deep engine does not draw Newton pictures
   Change last = Change::kMoved;
   int zooms = 0;
   while (last == Change::kMoved && zooms < 1000) {

@@ -1,0 +1,344 @@
+#include "deep/helix_engine.h"
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engines/escape_pixel.h"
+
+namespace velomi::deep {
+
+namespace {
+
+// An MPFR number that frees itself.
+class Mp {
+ public:
+  explicit Mp(long precision) { mpfr_init2(v_, std::max<long>(precision, MPFR_PREC_MIN)); }
+  ~Mp() { mpfr_clear(v_); }
+  Mp(const Mp&) = delete;
+  Mp& operator=(const Mp&) = delete;
+  mpfr_ptr operator*() { return v_; }
+  mpfr_srcptr operator*() const { return v_; }
+
+ private:
+  mpfr_t v_;
+};
+
+// A field of a view CheckView accepted.
+void Set(mpfr_ptr out, const std::string& text) {
+  mpfr_set_str(out, text[0] == '+' ? text.c_str() + 1 : text.c_str(), 10, MPFR_RNDN);
+}
+
+// The Dubbelhelix's constant, as the program's pixel takes it.
+double ConstantRe() { return escape_detail::HelixConstantRe(); }
+double ConstantIm() { return escape_detail::HelixConstantIm(); }
+
+// The plane point of picture column i, row j: left + (i + 2) step, (j + 2) step - top (the
+// Dubbelhelix's rows go the other way).
+void PointOf(const DeepView& v, int i, int j, long precision, mpfr_ptr re, mpfr_ptr im) {
+  Mp step(precision), t(precision);
+  Set(*step, v.step);
+  Set(re, v.left);
+  mpfr_mul_si(*t, *step, i + 2, MPFR_RNDN);
+  mpfr_add(re, re, *t, MPFR_RNDN);
+  Set(im, v.top);
+  mpfr_mul_si(*t, *step, j + 2, MPFR_RNDN);
+  mpfr_sub(im, *t, im, MPFR_RNDN);
+}
+
+// w <- c (w - |w|^2) in MPFR; a and b are scratch.
+void HelixStep(mpfr_ptr wr, mpfr_ptr wi, mpfr_ptr a, mpfr_ptr b, double cr, double ci) {
+  mpfr_sqr(a, wr, MPFR_RNDN);
+  mpfr_sqr(b, wi, MPFR_RNDN);
+  mpfr_add(a, a, b, MPFR_RNDN);
+  mpfr_sub(a, wr, a, MPFR_RNDN);  // Re(w - |w|^2); its imaginary part is wi
+  mpfr_mul_d(b, wi, ci, MPFR_RNDN);
+  mpfr_mul_d(wi, wi, cr, MPFR_RNDN);
+  mpfr_mul_d(wr, a, ci, MPFR_RNDN);
+  mpfr_add(wi, wi, wr, MPFR_RNDN);  // a ci + wi cr
+  mpfr_mul_d(a, a, cr, MPFR_RNDN);
+  mpfr_sub(wr, a, b, MPFR_RNDN);  // a cr - wi ci
+}
+
+bool Escaped(mpfr_srcptr wr, mpfr_srcptr wi, mpfr_ptr a, mpfr_ptr b) {
+  mpfr_sqr(a, wr, MPFR_RNDN);
+  mpfr_sqr(b, wi, MPFR_RNDN);
+  mpfr_add(a, a, b, MPFR_RNDN);
+  return mpfr_cmp_ui(a, 4) > 0;
+}
+
+// A bound on the terms of a step against its result, in roundings (|1 - 2X| + |2Y| + |z| + 1
+// times |c|, and the roundings of the sums): the rounding error of a step is below 2^-53 K |z|.
+constexpr double kTerms = 16;
+// The differences and the derivative are kept with a shared exponent within 2^+-200.
+constexpr double kHigh = 0x1p400, kLow = 0x1p-400;  // their squares
+// The squared footprint from which a pixel's orbit goes on in doubles by itself.
+constexpr double kOwnFootprint = 0x1p-72;
+
+}  // namespace
+
+struct HelixOrbit {
+  int i = 0, j = 0;               // the pixel it starts at
+  std::vector<double> zr, zi, a;  // Z_0 .. Z_last and 1 - 2 Re Z, rounded to doubles
+  std::int64_t last = 0;          // its last iteration
+  bool escaped = false;           // it escaped at `last` (else it reached the limit)
+};
+
+struct HelixEngine::Level {
+  int block = 0;  // its blocks' side in pixels
+  int across = 0, down = 0;
+  std::vector<std::atomic<HelixOrbit*>> orbits;
+  std::array<std::mutex, 64> building;
+  Level(int b, int w, int h) : block(b), across((w + b - 1) / b), down((h + b - 1) / b), orbits(across * down) {}
+  ~Level() {
+    for (auto& o : orbits) delete o.load();
+  }
+};
+
+namespace {
+
+// The orbit of pixel (i, j) up to the limit or its escape; null when cancelled.
+std::unique_ptr<HelixOrbit> IterateOrbit(const DeepView& view, long precision, int i, int j, const Cancel& cancel) {
+  auto o = std::make_unique<HelixOrbit>();
+  o->i = i;
+  o->j = j;
+  Mp wr(precision), wi(precision), a(precision), b(precision);
+  PointOf(view, i, j, precision, *wr, *wi);
+  const double cr = ConstantRe(), ci = ConstantIm();
+  auto keep = [&]() {
+    o->zr.push_back(mpfr_get_d(*wr, MPFR_RNDN));
+    o->zi.push_back(mpfr_get_d(*wi, MPFR_RNDN));
+    mpfr_mul_2ui(*a, *wr, 1, MPFR_RNDN);
+    mpfr_ui_sub(*a, 1, *a, MPFR_RNDN);
+    o->a.push_back(mpfr_get_d(*a, MPFR_RNDN));
+  };
+  keep();
+  std::int64_t k = 0;
+  while (k < view.maxIter) {
+    HelixStep(*wr, *wi, *a, *b, cr, ci);
+    ++k;
+    const bool out = k < view.maxIter && Escaped(*wr, *wi, *a, *b);
+    keep();
+    if (out) {
+      o->escaped = true;
+      break;
+    }
+    if ((k & 1023) == 0 && cancel.Stopped()) return nullptr;
+  }
+  o->last = k;
+  return o;
+}
+
+enum class Outcome : std::uint8_t { kSettled, kGlitched, kReferenceEnded };
+
+// The pixel's orbit in doubles from w at iteration n on, to its escape or the limit.
+Outcome IterateOwn(double wr, double wi, std::int64_t n, std::int64_t limit, const Cancel& cancel, DeepPixel& out) {
+  const double cr = ConstantRe(), ci = ConstantIm();
+  for (;;) {
+    const double a = wr - (wr * wr + wi * wi);
+    const double nr = a * cr - wi * ci, ni = a * ci + wi * cr;
+    wr = nr;
+    wi = ni;
+    ++n;
+    if (n == limit || wr * wr + wi * wi > 4.0) break;
+    if ((n & 65535) == 0 && cancel.Stopped()) break;
+  }
+  out = {n, wr, wi};
+  return Outcome::kSettled;
+}
+
+// Pixel (i, j) as its difference from orbit o: its count and last iterate, or why o does not hold it.
+// `bound`: the squared errors against the squared footprint, in squared units of 2^-53 K, that
+// make the pixel glitched.
+Outcome Perturb(const HelixOrbit& o, int i, int j, double stepM, std::int64_t stepE, std::int64_t limit, double bound,
+                const Cancel& cancel, DeepPixel& out) {
+  const double cr = ConstantRe(), ci = ConstantIm();
+  const double ccrr = cr * cr, ccri = cr * ci, ccii = ci * ci;
+  // z = (sx, sy) 2^E and the derivative (times the step) D = M 2^E.
+  double sx = (i - o.i) * stepM, sy = (j - o.j) * stepM;
+  double m00 = stepM, m01 = 0, m10 = 0, m11 = stepM;
+  std::int64_t e = stepE;
+  double f = Scale(1.0, e);
+  // The covariance of the rounding errors, in units of (2^-53 K)^2: (p0, p1; p1, p2) 2^2E.
+  double p0 = 0, p1 = 0, p2 = 0;
+  const double* zr = o.zr.data();
+  const double* zi = o.zi.data();
+  const double* za = o.a.data();
+  std::int64_t n = 0;
+  for (;;) {
+    const double A = za[n], B = 2.0 * zi[n];
+    const double xe = sx * f, ye = sy * f;
+    const double u = sx * (A - xe) - sy * (B + ye);
+    const double p = A - 2.0 * xe, q = B + 2.0 * ye;
+    const double r0 = p * m00 - q * m10, r1 = p * m01 - q * m11;
+    // The errors so far through the step's derivative C N, N = (p, -q; 0, 1): C (N P N^T) C^T.
+    const double x0 = p * p * p0 - 2.0 * p * q * p1 + q * q * p2, x1 = p * p1 - q * p2, x2 = p2;
+    p0 = ccrr * x0 - 2.0 * ccri * x1 + ccii * x2;
+    p1 = ccri * (x0 - x2) + (ccrr - ccii) * x1;
+    p2 = ccii * x0 + 2.0 * ccri * x1 + ccrr * x2;
+    const double n00 = cr * r0 - ci * m10, n01 = cr * r1 - ci * m11;
+    const double n10 = ci * r0 + cr * m10, n11 = ci * r1 + cr * m11;
+    m00 = n00;
+    m01 = n01;
+    m10 = n10;
+    m11 = n11;
+    const double nx = cr * u - ci * sy, ny = ci * u + cr * sy;
+    sx = nx;
+    sy = ny;
+    ++n;
+    const double wr = zr[n] + sx * f, wi = zi[n] + sy * f;
+    if (n == limit || wr * wr + wi * wi > 4.0) {
+      out = {n, wr, wi};
+      return Outcome::kSettled;
+    }
+    // This step's rounding, a fraction of the difference, and all the errors against the
+    // pixel's footprint (its derivative times the step).
+    const double size = sx * sx + sy * sy, spread = m00 * m00 + m01 * m01 + m10 * m10 + m11 * m11;
+    p0 += size;
+    p2 += size;
+    if (!(p0 + p2 < bound * spread)) {
+      out = {n, wr, wi};
+      return Outcome::kGlitched;
+    }
+    if (n == o.last) {
+      out = {n, wr, wi};
+      return Outcome::kReferenceEnded;
+    }
+    // A footprint of 2^-36 and more: doubles hold the pixel's own orbit to 2^-16 of it (as the
+    // program's own pictures 10^-10 wide hold theirs), and it goes on without the reference.
+    if (spread * f * f >= kOwnFootprint) return IterateOwn(wr, wi, n, limit, cancel, out);
+    const double big = std::fmax(size, spread);
+    if (big > kHigh || big < kLow) {
+      const std::int64_t k = ExponentOf(big) / 2;
+      const double s = Pow2(-k);
+      sx *= s;
+      sy *= s;
+      m00 *= s;
+      m01 *= s;
+      m10 *= s;
+      m11 *= s;
+      p0 *= s * s;
+      p1 *= s * s;
+      p2 *= s * s;
+      e += k;
+      f = Scale(1.0, e);
+    }
+    if ((n & 65535) == 0 && cancel.Stopped()) {
+      out = {n, wr, wi};
+      return Outcome::kSettled;
+    }
+  }
+}
+
+}  // namespace
+
+HelixEngine::HelixEngine(const DeepView& view, const HelixOptions& options, const Cancel& cancel)
+    : view_(view), options_(options) {
+  const ViewDepth d = CheckView(view);
+  // The footprint is the derivative times the step, so the bound in pixels is a bound on the
+  // errors against it.
+  const double pixels = options.glitchPixels * 0x1p53 / kTerms;
+  glitchBound_ = pixels * pixels;
+  precision_ = d.precision;
+  {
+    Mp s(64);
+    Set(*s, view.step);
+    long e = 0;
+    const double m = mpfr_get_d_2exp(&e, *s, MPFR_RNDN);  // 0.5 <= m < 1
+    step_ = 2 * m;
+    stepExponent_ = e - 1;
+  }
+  for (const int b : {64, 8})
+    if (std::max(view.width, view.height) > b) levels_.push_back(std::make_unique<Level>(b, view.width, view.height));
+  // The centre, or where it escapes early, a longer-lived point of a 7 x 7 grid over the picture.
+  centre_ = BuildReference(view.width / 2, view.height / 2, std::max(view.width, view.height) * 3 / 7, 7, cancel);
+  ready_ = centre_ != nullptr;
+}
+
+HelixEngine::~HelixEngine() = default;
+
+std::int64_t HelixEngine::ReferenceLength() const { return centre_ ? centre_->last : 0; }
+
+HelixCounts HelixEngine::Counts() const {
+  return {references_.load(), glitched_.load(), ended_.load(), retried_.load(), direct_.load()};
+}
+
+std::unique_ptr<HelixOrbit> HelixEngine::BuildReference(int ci, int cj, int reach, int across,
+                                                        const Cancel& cancel) const {
+  // The points of an across x across grid within `reach` pixels of (ci, cj), nearest first; the
+  // first that reaches the limit, or else the longest-lived, is kept.
+  std::vector<std::pair<int, int>> points;
+  const int half = across / 2;
+  for (int b = -half; b <= half; ++b)
+    for (int a = -half; a <= half; ++a) points.emplace_back(a, b);
+  std::stable_sort(points.begin(), points.end(), [](auto p, auto q) {
+    return p.first * p.first + p.second * p.second < q.first * q.first + q.second * q.second;
+  });
+  std::unique_ptr<HelixOrbit> best;
+  std::vector<std::pair<int, int>> tried;
+  for (const auto& [a, b] : points) {
+    const int i = std::clamp(ci + (half > 0 ? a * reach / half : 0), 0, view_.width - 1);
+    const int j = std::clamp(cj + (half > 0 ? b * reach / half : 0), 0, view_.height - 1);
+    if (std::find(tried.begin(), tried.end(), std::make_pair(i, j)) != tried.end()) continue;
+    tried.emplace_back(i, j);
+    std::unique_ptr<HelixOrbit> o = IterateOrbit(view_, precision_, i, j, cancel);
+    if (!o) return nullptr;
+    if (!best || o->last > best->last) best = std::move(o);
+    if (!best->escaped) break;
+  }
+  references_.fetch_add(1, std::memory_order_relaxed);
+  iterationsKept_.fetch_add(best->last + 1, std::memory_order_relaxed);
+  return best;
+}
+
+const HelixOrbit* HelixEngine::BlockReference(const Level& level, int bi, int bj, const Cancel& cancel) const {
+  const std::size_t k = static_cast<std::size_t>(bj) * level.across + bi;
+  auto& slot = const_cast<Level&>(level).orbits[k];
+  if (const HelixOrbit* o = slot.load(std::memory_order_acquire)) return o;
+  std::lock_guard<std::mutex> lock(const_cast<Level&>(level).building[k % level.building.size()]);
+  if (const HelixOrbit* o = slot.load(std::memory_order_acquire)) return o;
+  if (references_.load() >= kMostReferences || iterationsKept_.load() >= kMostReferenceIterations) return nullptr;
+  const int ci = std::min(bi * level.block + level.block / 2, view_.width - 1);
+  const int cj = std::min(bj * level.block + level.block / 2, view_.height - 1);
+  std::unique_ptr<HelixOrbit> o = BuildReference(ci, cj, level.block / 2, 3, cancel);
+  if (!o) return nullptr;
+  slot.store(o.get(), std::memory_order_release);
+  return o.release();
+}
+
+DeepPixel HelixEngine::Pixel(int i, int j, const Cancel& cancel) const {
+  DeepPixel out;
+  if (!ready_) return out;
+  const Outcome first = Perturb(*centre_, i, j, step_, stepExponent_, view_.maxIter, glitchBound_, cancel, out);
+  if (first == Outcome::kSettled) return out;
+  (first == Outcome::kGlitched ? glitched_ : ended_).fetch_add(1, std::memory_order_relaxed);
+  if (!options_.retry) return out;
+  retried_.fetch_add(1, std::memory_order_relaxed);
+  for (const auto& level : levels_) {
+    const HelixOrbit* o = BlockReference(*level, i / level->block, j / level->block, cancel);
+    if (cancel.Stopped()) return out;
+    if (o && Perturb(*o, i, j, step_, stepExponent_, view_.maxIter, glitchBound_, cancel, out) == Outcome::kSettled)
+      return out;
+  }
+  direct_.fetch_add(1, std::memory_order_relaxed);
+  return DirectHelixPixel(view_, i, j, precision_, cancel);
+}
+
+DeepPixel DirectHelixPixel(const DeepView& view, int i, int j, long precision, const Cancel& cancel) {
+  const long prec = precision > 0 ? precision : CheckView(view).precision + 64;
+  Mp wr(prec), wi(prec), a(prec), b(prec);
+  PointOf(view, i, j, prec, *wr, *wi);
+  const double cr = ConstantRe(), ci = ConstantIm();
+  std::int64_t n = 0;
+  for (;;) {
+    HelixStep(*wr, *wi, *a, *b, cr, ci);
+    ++n;
+    if (n >= view.maxIter || Escaped(*wr, *wi, *a, *b)) break;
+    if ((n & 1023) == 0 && cancel.Stopped()) break;
+  }
+  return {n, mpfr_get_d(*wr, MPFR_RNDN), mpfr_get_d(*wi, MPFR_RNDN)};
+}
+
+}  // namespace velomi::deep
