@@ -11,7 +11,9 @@ build, every core) and served without the headers (one thread); the desktop prog
 of the same script on one thread is timed in the same run, for the ratios.
 
 With --against DIR, the page built in DIR (another build's build/web/, say main's) is timed on one
-thread in the same run as well.
+thread in the same run as well. Each run takes every way once, in turn, so that the machine's load
+falls on all of them alike; the end lists the two goals (the page within 2.5 times the desktop on
+one thread, and the threaded page at least 6 times the page on one thread on the deep view).
 
 Usage: bench-web.py [--web build/web] [--binary build/release/velomi] [--runs N] [--against DIR]
 """
@@ -115,6 +117,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--against", help="another build's page folder, timed on one thread beside this one")
     args = parser.parse_args()
+    start = os.getloadavg()
 
     isolated, lone = serve(args.web, True), serve(args.web, False)
     other = serve(args.against, False) if args.against else None
@@ -133,17 +136,19 @@ def main():
         for name, keys in PICTURES:
             with open(os.path.join(folder, "keys.txt"), "w", encoding="utf-8") as f:
                 f.write(keys)
-            times = {}
+            times = {way: [] for way in list(bases) + ["desktop"]}
             threads = 1
-            for way, base in bases.items():
-                address = f"{base}#keys={urllib.parse.quote(keys, safe='')}&seed=1"
-                runs = [page_time(tools, address) for _ in range(args.runs)]
-                if name == "deep" and any(size != (1024, 768) for _, _, size in runs):
-                    raise RuntimeError(f"the page did not draw the deep view ({runs[0][2]})")
-                times[way] = [ms for ms, _, _ in runs]
-                if way == "threads":
-                    threads = runs[0][1]
-            times["desktop"] = [desktop_time(args.binary, folder, keys) for _ in range(args.runs)]
+            # Run by run, each way once in turn, so that a change in the machine's load falls on all.
+            for _ in range(args.runs):
+                for way, base in bases.items():
+                    address = f"{base}#keys={urllib.parse.quote(keys, safe='')}&seed=1"
+                    ms, used, size = page_time(tools, address)
+                    if name == "deep" and size != (1024, 768):
+                        raise RuntimeError(f"the page did not draw the deep view ({size})")
+                    times[way].append(ms)
+                    if way == "threads":
+                        threads = used
+                times["desktop"].append(desktop_time(args.binary, folder, keys))
             rows.append((name, threads, times))
     finally:
         tools.close()
@@ -152,8 +157,10 @@ def main():
                 server.shutdown()
         shutil.rmtree(scratch, ignore_errors=True)
     load = os.getloadavg()
-    print(f"web page against the desktop program, median of {args.runs} runs each, side by side "
-          f"({os.cpu_count()} cores, load average {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}):")
+    print(f"web page against the desktop program, median of {args.runs} runs each, the ways taken in turn "
+          f"({os.cpu_count()} cores, load average at the start {start[0]:.1f} {start[1]:.1f} {start[2]:.1f}, "
+          f"at the end {load[0]:.1f} {load[1]:.1f} {load[2]:.1f}):")
+    goals = []
     for name, threads, times in rows:
         one, many, desk = (statistics.median(times[k]) for k in ("one", "threads", "desktop"))
         print(f"  {name}:")
@@ -165,10 +172,17 @@ def main():
             print(f"    page of {args.against}, one thread: {against:8.0f} ms  "
                   f"(runs: {', '.join(f'{v:.0f}' for v in times['against'])}); this one / that one: "
                   f"{one / against:.2f}")
-        print(f"    desktop headless, --threads 1:       {desk:8.0f} ms  (whole process)")
-        print(f"    page one thread / desktop: {one / desk:.2f} (goal <= 2.5); "
-              f"page one thread / page {threads} threads: {one / many:.2f}")
-
+        print(f"    desktop headless, --threads 1:       {desk:8.0f} ms  (whole process; "
+              f"runs: {', '.join(f'{v:.0f}' for v in times['desktop'])})")
+        print(f"    page one thread / desktop: {one / desk:.2f}; page one thread / page {threads} threads: "
+              f"{one / many:.2f}")
+        goals.append((f"{name} view, page one thread / desktop one thread", one / desk, "<=", 2.5))
+        if name == "deep":
+            goals.append((f"deep view, page one thread / page {threads} threads", one / many, ">=", 6.0))
+    print("goals:")
+    for what, value, sense, bound in goals:
+        met = value <= bound if sense == "<=" else value >= bound
+        print(f"  {what}: {value:.2f} (goal {sense} {bound}: {'met' if met else 'NOT met'})")
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -597,20 +597,27 @@ var Module = (function () {
                      height: height, samples: samples, palette: palette });
     },
     velomiStatus: function (line) { statusElement.textContent = line; },
-    velomiPresent: function (pointer, width, height) {
+    // The program's screen, width x height RGBA pixels at pointer, of which the rectangle x, y, w, h
+    // changed since the last call (the rest of the canvas is as that call left it).
+    velomiPresent: function (pointer, width, height, x, y, w, h) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
+        x = 0;
+        y = 0;
+        w = width;
+        h = height;
       }
-      var pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4);
+      var rowBytes = width * 4;
       if (typeof SharedArrayBuffer === 'function' && HEAPU8.buffer instanceof SharedArrayBuffer) {
         // The threaded build's memory is shared, and an ImageData takes no view of shared memory: the
-        // pixels are copied into one kept for the screen's size.
+        // changed rows are copied into one kept for the screen's size.
         if (!frame || frame.width !== width || frame.height !== height) frame = new ImageData(width, height);
-        frame.data.set(pixels);
-        context.putImageData(frame, 0, 0);
+        frame.data.set(HEAPU8.subarray(pointer + y * rowBytes, pointer + (y + h) * rowBytes), y * rowBytes);
+        context.putImageData(frame, 0, 0, x, y, w, h);
       } else {
-        context.putImageData(new ImageData(pixels, width, height), 0, 0);
+        var pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4);
+        context.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
       }
     },
     print: function (text) { console.log(text); },

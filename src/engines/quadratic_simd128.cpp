@@ -1,9 +1,22 @@
 // The lanes of quadratic_lanes.h on WebAssembly's 128-bit vectors (two doubles), for the page: the
 // Highway at hand has no double operations for that unit, so the vector form of
-// soft_quadratic::Step is written here once more, over the compiler's vector types, operation for
-// operation as quadratic_lanes.cpp has it (see there and soft_quadratic.h for why the results are
-// those of the 64-bit-significand operations). WebAssembly has no fused multiply-add, so the exact
-// products take Dekker's split, as Highway's units without one do.
+// soft_quadratic::Step is written here once more, over the compiler's vector types (see
+// quadratic_lanes.cpp and soft_quadratic.h for why the results are those of the 64-bit-significand
+// operations). WebAssembly has no fused multiply-add, so the exact products take Dekker's split.
+//
+// Written for the way the browser compiles it:
+// - every constant is read once per call into a variable: a vector constant in the loop is built
+//   anew at each use (a few instructions each, about as many as the step's arithmetic);
+// - a rest rounded to the 64-bit grid at h is (lo + C) - C with C = 1.5 * 2^52 * u, u the grid's
+//   spacing at h (|lo| <= 2^10 u): the sum lies where the doubles are u apart, so its rounding is
+//   the rest's to a multiple of u, ties to even (C / u is even), and the difference is exact; the
+//   same as rounding lo / u to an integer and scaling back, in fewer operations (wherever the step
+//   applies h's exponent field is above 100, so C is a normal double, or h and lo are +0 and so is
+//   the rounded rest);
+// - the step's applicability is tested on the squares the escape test forms anyway, for the step
+//   after: a block whose next step applies to every live lane takes it without selects; only a
+//   block with a lane it does not apply to takes the step lane by lane (one round, then the caller
+//   steps that lane).
 #include "engines/quadratic_lanes.h"
 
 #if !defined(VELOMI_HAVE_HWY) && defined(__wasm_simd128__)
@@ -15,15 +28,11 @@ namespace velomi::quadratic_lanes {
 
 namespace {
 
-using V = double __attribute__((vector_size(16)));
-using VU = std::uint64_t __attribute__((vector_size(16)));
-using M = std::int64_t __attribute__((vector_size(16)));  // all ones where true
-
 constexpr int kWidth = 2;
-constexpr std::uint64_t kExponent = 0x7FFULL << 52;
+using V = double __attribute__((vector_size(8 * kWidth)));
+using VU = std::uint64_t __attribute__((vector_size(8 * kWidth)));
+using M = std::int64_t __attribute__((vector_size(8 * kWidth)));  // all ones where true
 
-inline V Set(double v) { return V{v, v}; }
-inline VU SetU(std::uint64_t v) { return VU{v, v}; }
 inline VU Bits(V v) { return reinterpret_cast<VU>(v); }
 inline V FromBits(VU v) { return reinterpret_cast<V>(v); }
 inline V Select(M m, V yes, V no) {
@@ -43,14 +52,61 @@ inline M LoadMask(const std::uint64_t* p) {
 inline void Store(V v, double* p) { std::memcpy(p, &v, sizeof v); }
 inline void StoreMask(M m, std::uint64_t* p) { std::memcpy(p, &m, sizeof m); }
 
-// hi + lo = a * b exactly (Dekker's split).
-inline void TwoProduct(V a, V b, V& hi, V& lo) {
+// The constants of the step, as the bits of doubles.
+struct Constants {
+  std::uint64_t split, exponent, grid, half, lowest, highest, apart, inside, magnitude, low, high;
+};
+// Read through a volatile reference, so that each call holds them in variables.
+volatile Constants kConstants = {
+    __builtin_bit_cast(std::uint64_t, 134217729.0),  // 2^27 + 1: Dekker's split
+    0x7FFULL << 52,
+    11ULL << 52,
+    1ULL << 51,
+    __builtin_bit_cast(std::uint64_t, 0x1p-800),
+    __builtin_bit_cast(std::uint64_t, 0x1p800),
+    __builtin_bit_cast(std::uint64_t, 0x1p37),
+    __builtin_bit_cast(std::uint64_t, 3.999999999999995),
+    ~(1ULL << 63),
+    __builtin_bit_cast(std::uint64_t, 0x1p-400),
+    __builtin_bit_cast(std::uint64_t, 0x1p400),
+};
+
+struct K {
+  V split, lowest, highest, apart, inside, low, high;
+  VU exponent, grid, half, magnitude;
+};
+
+inline K ReadConstants() {
+  const auto d = [](std::uint64_t b) {
+    const double v = __builtin_bit_cast(double, b);
+    return V{} + v;
+  };
+  const auto u = [](std::uint64_t b) { return VU{} + b; };
+  return {d(kConstants.split),  d(kConstants.lowest), d(kConstants.highest),  d(kConstants.apart),
+          d(kConstants.inside), d(kConstants.low),    d(kConstants.high),     u(kConstants.exponent),
+          u(kConstants.grid),   u(kConstants.half),   u(kConstants.magnitude)};
+}
+
+// A double in two halves of 26 bits or fewer, whose products are exact (Dekker's split).
+struct Halves {
+  V hi, lo;
+};
+inline Halves Split(const K& k, V a) {
+  const V c = k.split * a;
+  const V hi = c - (c - a);
+  return {hi, a - hi};
+}
+
+// hi + lo = a * b exactly. For a square the two cross products are one: each partial sum of
+// Dekker's form is exact, so adding it twice at once gives the same rest.
+inline void TwoProduct(V a, V b, const Halves& sa, const Halves& sb, V& hi, V& lo) {
   hi = a * b;
-  const V split = Set(134217729.0);  // 2^27 + 1
-  const V ca = split * a, cb = split * b;
-  const V ah = ca - (ca - a), bh = cb - (cb - b);
-  const V al = a - ah, bl = b - bh;
-  lo = (((ah * bh - hi) + ah * bl) + al * bh) + al * bl;
+  lo = (((sa.hi * sb.hi - hi) + sa.hi * sb.lo) + sa.lo * sb.hi) + sa.lo * sb.lo;
+}
+inline void TwoSquare(V a, const Halves& sa, V& hi, V& lo) {
+  hi = a * a;
+  const V cross = sa.hi * sa.lo;
+  lo = ((sa.hi * sa.hi - hi) + (cross + cross)) + sa.lo * sa.lo;
 }
 
 inline void TwoSum(V a, V b, V& hi, V& lo) {
@@ -58,87 +114,120 @@ inline void TwoSum(V a, V b, V& hi, V& lo) {
   const V bb = hi - a;
   lo = (a - (hi - bb)) + (b - bb);
 }
+// hi + lo = a - b exactly.
+inline void TwoDifference(V a, V b, V& hi, V& lo) {
+  hi = a - b;
+  const V bb = hi - a;
+  lo = (a - (hi - bb)) - (b + bb);
+}
 
-// R64(p + e) - p, for p >= 0 the double nearest p + e.
-inline V Correction(V p, V e) {
-  const VU b = Bits(p);
-  const M finer = ((b & SetU((1ULL << 52) - 1)) == SetU(0)) & (e < Set(0.0));  // below a power of two
-  const VU ubits = ((b & SetU(kExponent)) - SetU(63ULL << 52)) - (reinterpret_cast<VU>(finer) & SetU(1ULL << 52));
-  const V u = FromBits(ubits);
-  const V inverse = FromBits(SetU(2046ULL << 52) - ubits);
-  const V round = Set(6755399441055744.0);  // 1.5 * 2^52
-  const V k = (e * inverse + round) - round;
-  return k * u;
+// 1.5 * 2^52 times the spacing of the 64-bit grid at h, from h's exponent field (field: bits(h) &
+// exponent): the field 11 lower, and the significand's top bit.
+inline V Rounder(const K& k, VU field) { return FromBits((field - k.grid) | k.half); }
+
+// R64(p + e) - p, for p = fl(x * x) and e the rest, x a double. The grid below a power of two is
+// finer, but a square never rounds up to one: p = 2^k from below would need 2^k - x^2 <= 2^(k-54),
+// that is 2^N - m^2 <= 2^(N-54) for x's significand m (2^52 <= m < 2^53, N = 105 or 106), and the
+// largest m below 2^(N/2) leaves 3.19 and 4 times that.
+inline V Correction(const K& k, V p, V e) {
+  const V c = Rounder(k, Bits(p) & k.exponent);
+  return (e + c) - c;
 }
 
 // Store(R64(hi + lo)), for hi the double nearest hi + lo (quadratic_lanes.cpp says why).
-inline V Stored(V hi, V lo) {
-  const VU ubits = (Bits(hi) & SetU(kExponent)) - SetU(63ULL << 52);
-  const V u = FromBits(ubits);
-  const V inverse = FromBits(SetU(2046ULL << 52) - ubits);
-  const V round = Set(6755399441055744.0);
-  const V k = (lo * inverse + round) - round;
-  return hi + k * u;
+inline V Stored(const K& k, V hi, V lo) {
+  const V c = Rounder(k, Bits(hi) & k.exponent);
+  return hi + ((lo + c) - c);
 }
 
-// One step of the lanes in x, y; ok: where it applies (the conditions of quadratic_lanes.cpp).
-inline void Step(V& x, V& y, V cr, V ci, M cOk, M& ok) {
+// Whether the step applies to lanes whose squares are xx, yy (the conditions of
+// quadratic_lanes.cpp); cOk: the constant is ordinary.
+inline M Applies(const K& k, V xx, V yy, M cOk) {
+  const M firstLow = xx < yy;
+  const V low = Select(firstLow, xx, yy), high = Select(firstLow, yy, xx);
+  return cOk & (low >= k.lowest) & (high < k.highest) & (high < low * k.apart);
+}
+
+// One step of the lanes in x, y.
+inline void Step(const K& k, V& x, V& y, V cr, V ci) {
+  const Halves sx = Split(k, x), sy = Split(k, y);
   V p1, e1, p2, e2, p3, e3;
-  TwoProduct(x, x, p1, e1);
-  TwoProduct(y, y, p2, e2);
-  const M firstLow = p1 < p2;
-  const V low = Select(firstLow, p1, p2), high = Select(firstLow, p2, p1);
-  ok = cOk & (low >= Set(0x1p-800)) & (high < Set(0x1p800)) & (high < low * Set(0x1p37));
-  TwoProduct(y, x, p3, e3);
-  const V half = Stored(p3, e3);
+  TwoSquare(x, sx, p1, e1);
+  TwoSquare(y, sy, p2, e2);
+  TwoProduct(y, x, sy, sx, p3, e3);
+  const V half = Stored(k, p3, e3);
   const V tIm = half + half;
   V s, g;
-  TwoSum(p1, -p2, s, g);
-  const V w = g + (Correction(p1, e1) - Correction(p2, e2));
+  TwoDifference(p1, p2, s, g);
+  const V w = g + (Correction(k, p1, e1) - Correction(k, p2, e2));
   V dd, r;
   TwoSum(s, w, dd, r);
-  const V tRe = Stored(dd, r);
+  const V tRe = Stored(k, dd, r);  // an exact zero difference is +0
   V a, b;
   TwoSum(tRe, cr, a, b);
-  x = Stored(a, b);
+  x = Stored(k, a, b);
   TwoSum(tIm, ci, a, b);
-  y = Stored(a, b);
+  y = Stored(k, a, b);
 }
 
 // 2^-400 <= |v| < 2^400.
-inline M Ordinary(V v) {
-  const V a = FromBits(Bits(v) & SetU(~(1ULL << 63)));
-  return (a >= Set(0x1p-400)) & (a < Set(0x1p400));
+inline M Ordinary(const K& k, V v) {
+  const V a = FromBits(Bits(v) & k.magnitude);
+  return (a >= k.low) & (a < k.high);
+}
+
+inline bool Any(M m) {
+  std::int64_t a = 0;
+  for (int i = 0; i < kWidth; ++i) a |= m[i];
+  return a != 0;
 }
 
 }  // namespace
 
 std::uint32_t Iterate(Block& blk, std::uint32_t budget) {
-  const V inside = Set(3.999999999999995);
+  const K k = ReadConstants();
   std::uint64_t cOk[kLanes];
-  for (int g = 0; g < kLanes; g += kWidth)
-    StoreMask(Ordinary(Load(blk.cRe + g)) & Ordinary(Load(blk.cIm + g)), cOk + g);
-  std::uint32_t r = 0;
-  while (r < budget) {
-    ++r;
-    M stop = M{0, 0};
+  bool all = true;  // the first step applies to every live lane
+  for (int g = 0; g < kLanes; g += kWidth) {
+    const M c = Ordinary(k, Load(blk.cRe + g)) & Ordinary(k, Load(blk.cIm + g));
+    StoreMask(c, cOk + g);
+    const V x = Load(blk.zRe + g), y = Load(blk.zIm + g);
+    all = all && !Any(LoadMask(blk.live + g) & ~Applies(k, x * x, y * y, c));
+    StoreMask(M{}, blk.pending + g);
+  }
+  if (!all) {
+    // One round lane by lane: the lanes the step does not apply to are left to the caller.
     for (int g = 0; g < kLanes; g += kWidth) {
       const V x = Load(blk.zRe + g), y = Load(blk.zIm + g);
-      const M live = LoadMask(blk.live + g);
+      const M ok = Applies(k, x * x, y * y, LoadMask(cOk + g));
       V nx = x, ny = y;
-      M ok;
-      Step(nx, ny, Load(blk.cRe + g), Load(blk.cIm + g), LoadMask(cOk + g), ok);
+      Step(k, nx, ny, Load(blk.cRe + g), Load(blk.cIm + g));
       Store(Select(ok, nx, x), blk.zRe + g);
       Store(Select(ok, ny, y), blk.zIm + g);
       Store(Select(ok, x, Load(blk.prevRe + g)), blk.prevRe + g);
       Store(Select(ok, y, Load(blk.prevIm + g)), blk.prevIm + g);
-      const M pending = live & ~ok;
-      StoreMask(pending, blk.pending + g);
-      const V m = nx * nx + ny * ny;
-      const M near = live & ok & ~(m < inside);
-      stop |= pending | near;
+      StoreMask(LoadMask(blk.live + g) & ~ok, blk.pending + g);
     }
-    if ((stop[0] | stop[1]) != 0) break;
+    return 1;
+  }
+  // Every round's step applies to every live lane (tested on the round before): stop after a round
+  // where a live lane may have escaped, or where the next step would not apply to one.
+  std::uint32_t r = 0;
+  while (r < budget) {
+    ++r;
+    M stop = M{};
+    for (int g = 0; g < kLanes; g += kWidth) {
+      V x = Load(blk.zRe + g), y = Load(blk.zIm + g);
+      Store(x, blk.prevRe + g);
+      Store(y, blk.prevIm + g);
+      Step(k, x, y, Load(blk.cRe + g), Load(blk.cIm + g));
+      Store(x, blk.zRe + g);
+      Store(y, blk.zIm + g);
+      const V xx = x * x, yy = y * y;
+      const M near = ~((xx + yy) < k.inside);
+      stop |= LoadMask(blk.live + g) & (near | ~Applies(k, xx, yy, LoadMask(cOk + g)));
+    }
+    if (Any(stop)) break;
   }
   return r;
 }
