@@ -977,8 +977,7 @@ struct PixelRun {
   bool byRepeat = false;  // stopped where its state came back without a proof that the cycle attracts
   bool proven = false;    // stopped on a cycle Newton's method found attracting
 
-  PixelRun(const Reference& R, const DeepView& view, const EngineOptions& options, Cfe offset,
-           bool withError = false) {
+  PixelRun(const Reference& R, const DeepView& view, const EngineOptions& options, Cfe offset, bool withError = false) {
     p.withError = withError;
     const bool mandelbrot = view.kind == DeepKind::kMandelbrot;
     p.R = &R;
@@ -1185,8 +1184,8 @@ DeepPixel DeepEngine::Again(int i, int j) const {
   // The double-double path takes the pixel's offset from the reference's own pixel and step (with
   // their low parts): with orbits kept from another view, MPFR.
   const Reference& R = *ref_;
-  const bool own = !R.primary.reLow.empty() && shift_.IsZero() && ri_ == R.ri && rj_ == R.rj &&
-                   step_.m == R.step.m && step_.e == R.step.e;
+  const bool own = !R.primary.reLow.empty() && shift_.IsZero() && ri_ == R.ri && rj_ == R.rj && step_.m == R.step.m &&
+                   step_.e == R.step.e;
   if (own) {
     double error = 0;
     const DeepPixel p = TwoDoublePixel(*ref_, view_, i, j, error);
