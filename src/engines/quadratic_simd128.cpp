@@ -19,12 +19,17 @@
 //   steps that lane).
 #include "engines/quadratic_lanes.h"
 
-#if !defined(VELOMI_HAVE_HWY) && defined(__wasm_simd128__)
+// VELOMI_SIMD128_CHECK builds the step alone for the processor at hand (the compiler's vectors are
+// the same operations there), as quadratic_lanes::simd128::Iterate, for velomi_ext_check.
+#if (!defined(VELOMI_HAVE_HWY) && defined(__wasm_simd128__)) || defined(VELOMI_SIMD128_CHECK)
 
 #include <cstdint>
 #include <cstring>
 
 namespace velomi::quadratic_lanes {
+#if defined(VELOMI_SIMD128_CHECK)
+namespace simd128 {
+#endif
 
 namespace {
 
@@ -241,6 +246,9 @@ std::uint32_t Iterate(Block& blk, std::uint32_t budget) {
   return r;
 }
 
+#if defined(VELOMI_SIMD128_CHECK)
+}  // namespace simd128
+#else
 namespace {
 // The one unit, named by a bit of its own (no Highway target bits here).
 constexpr std::int64_t kSimd128 = 1;
@@ -254,6 +262,7 @@ const char* TargetName(std::int64_t target) { return target == kSimd128 ? "WASM_
 std::int64_t CurrentTarget() { return kSimd128; }
 void UseTarget(std::int64_t) {}
 bool Wide() { return false; }
+#endif
 
 }  // namespace velomi::quadratic_lanes
 
