@@ -105,19 +105,7 @@ void RunHelixBench(bool quick) {
     const DeepView v = ViewOf(r, W, H, r.benchLimit);
     std::unique_ptr<HelixEngine> engine;
     const double prepare = Seconds([&] { engine = std::make_unique<HelixEngine>(v); });
-    std::vector<std::thread> pool;
-    std::atomic<int> next{0};
-    auto compute = [&](const HelixEngine& e, std::vector<DeepPixel>& out) {
-      next = 0;
-      auto work = [&] {
-        for (int j; (j = next.fetch_add(1)) < H;)
-          for (int i = 0; i < W; ++i) out[static_cast<std::size_t>(j) * W + i] = e.Pixel(i, j);
-      };
-      std::vector<std::thread> threads;
-      for (int t = 1; t < cores; ++t) threads.emplace_back(work);
-      work();
-      for (std::thread& t : threads) t.join();
-    };
+    auto compute = [&](const HelixEngine& e, std::vector<DeepPixel>& out) { e.Compute(0, 0, W, H, 1, out.data(), 0); };
     const double cpu0 = ProcessSeconds();
     const double t = Seconds([&] { compute(*engine, full); });
     const double cpu = ProcessSeconds() - cpu0;
@@ -132,12 +120,32 @@ void RunHelixBench(bool quick) {
     std::printf("  reference orbit %9.3f s, pixels %9.3f s (%.2f s of CPU, %.1f ns an iteration a core)\n", prepare, t,
                 cpu, 1e9 * cpu / static_cast<double>(iterations));
     Print("engine", engine->Counts());
+    {
+      // On one thread, every eighth pixel each way: Compute (pixels that go on by themselves four
+      // side by side) against Pixel one at a time; the same pixels.
+      const int cols = (W + 7) / 8, rowsOf = (H + 7) / 8;
+      std::vector<DeepPixel> lanes(static_cast<std::size_t>(cols) * rowsOf), single(lanes.size());
+      const double c0 = ThreadSeconds();
+      engine->Compute(0, 0, W, H, 8, lanes.data(), 1);
+      const double c1 = ThreadSeconds();
+      for (int j = 0; j < rowsOf; ++j)
+        for (int i = 0; i < cols; ++i) single[static_cast<std::size_t>(j) * cols + i] = engine->Pixel(8 * i, 8 * j);
+      const double c2 = ThreadSeconds();
+      std::size_t differ = 0;
+      for (std::size_t k = 0; k < lanes.size(); ++k)
+        differ += lanes[k].count != single[k].count || lanes[k].zRe != single[k].zRe || lanes[k].zIm != single[k].zIm;
+      std::printf(
+          "  one thread, every 8th pixel: four side by side %.3f s, one at a time %.3f s (%.2f x); %zu differ\n",
+          c1 - c0, c2 - c1, (c2 - c1) / (c1 - c0), differ);
+    }
     // The retries off: the pixels the centre's reference does not hold keep what it gave.
-    const HelixEngine lax(v, {.retry = false});
-    compute(lax, other);
-    int differ = 0;
-    for (std::size_t k = 0; k < full.size(); ++k) differ += full[k].count != other[k].count;
-    std::printf("  retries off: %d counts differ\n", differ);
+    if (engine->Counts().retried > 0) {
+      const HelixEngine lax(v, {.retry = false});
+      compute(lax, other);
+      int differ = 0;
+      for (std::size_t k = 0; k < full.size(); ++k) differ += full[k].count != other[k].count;
+      std::printf("  retries off: %d counts differ\n", differ);
+    }
     // Direct MPFR iteration on a sample, each pixel's own CPU time, scaled by iterations.
     const int sample = quick ? 16 : 48;
     std::vector<std::pair<int, int>> points;

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <thread>
 
 #include "engines/escape_pixel.h"
+#include "engines/render_threads.h"
 
 namespace velomi::deep {
 
@@ -117,6 +120,7 @@ std::unique_ptr<HelixOrbit> IterateOrbit(const DeepView& view, long precision, i
   keep();
   std::int64_t k = 0;
   while (k < view.maxIter) {
+    if ((k & 1023) == 0 && cancel.Stopped()) return nullptr;
     HelixStep(*wr, *wi, *a, *b, cr, ci);
     ++k;
     const bool out = k < view.maxIter && Escaped(*wr, *wi, *a, *b);
@@ -125,28 +129,65 @@ std::unique_ptr<HelixOrbit> IterateOrbit(const DeepView& view, long precision, i
       o->escaped = true;
       break;
     }
-    if ((k & 1023) == 0 && cancel.Stopped()) return nullptr;
   }
   o->last = k;
   return o;
 }
 
-enum class Outcome : std::uint8_t { kSettled, kGlitched, kReferenceEnded };
+// kOwn: the pixel goes on in doubles by itself from the count and iterate it has (IterateOwn).
+enum class Outcome : std::uint8_t { kSettled, kOwn, kGlitched, kReferenceEnded };
 
-// The pixel's orbit in doubles from w at iteration n on, to its escape or the limit.
-Outcome IterateOwn(double wr, double wi, std::int64_t n, std::int64_t limit, const Cancel& cancel, DeepPixel& out) {
+// Pixels going on in doubles by themselves, `lanes` at a time side by side (independent chains of
+// operations that the processor overlaps), each with the same operations as alone: the lanes'
+// pixels come from `next` (false when there are no more), their results go to `done`. A lane
+// without a pixel iterates 0, which stays there. False when cancelled.
+template <int kLanes, typename Next, typename Done>
+bool IterateOwn(std::int64_t limit, const Cancel& cancel, Next&& next, Done&& done) {
   const double cr = ConstantRe(), ci = ConstantIm();
-  for (;;) {
-    const double a = wr - (wr * wr + wi * wi);
-    const double nr = a * cr - wi * ci, ni = a * ci + wi * cr;
-    wr = nr;
-    wi = ni;
-    ++n;
-    if (n == limit || wr * wr + wi * wi > 4.0) break;
-    if ((n & 65535) == 0 && cancel.Stopped()) break;
+  constexpr std::int64_t kIdle = std::numeric_limits<std::int64_t>::min() / 2;
+  double wr[kLanes], wi[kLanes];
+  std::int64_t n[kLanes];
+  int slot[kLanes];
+  int busy = 0;
+  auto fill = [&](int l) {
+    DeepPixel p;
+    if (next(p, slot[l])) {
+      wr[l] = p.zRe;
+      wi[l] = p.zIm;
+      n[l] = p.count;
+      ++busy;
+    } else {
+      wr[l] = wi[l] = 0;
+      n[l] = kIdle;
+    }
+  };
+  for (int l = 0; l < kLanes; ++l) fill(l);
+  std::int64_t sinceCheck = 0;
+  while (busy > 0) {
+    bool any = false;
+    do {
+      for (int l = 0; l < kLanes; ++l) {
+        const double a = wr[l] - (wr[l] * wr[l] + wi[l] * wi[l]);
+        const double nr = a * cr - wi[l] * ci, ni = a * ci + wi[l] * cr;
+        wr[l] = nr;
+        wi[l] = ni;
+        ++n[l];
+        any |= (n[l] == limit) | (nr * nr + ni * ni > 4.0);
+      }
+      if (++sinceCheck == 65536) {
+        sinceCheck = 0;
+        if (cancel.Stopped()) return false;
+      }
+    } while (!any);
+    for (int l = 0; l < kLanes; ++l) {
+      if (n[l] != limit && !(wr[l] * wr[l] + wi[l] * wi[l] > 4.0)) continue;
+      if (n[l] < 0) continue;  // idle
+      done(slot[l], DeepPixel{n[l], wr[l], wi[l]});
+      --busy;
+      fill(l);
+    }
   }
-  out = {n, wr, wi};
-  return Outcome::kSettled;
+  return true;
 }
 
 // Pixel (i, j) as its difference from orbit o: its count and last iterate, or why o does not hold it.
@@ -208,7 +249,10 @@ Outcome Perturb(const HelixOrbit& o, int i, int j, double stepM, std::int64_t st
     }
     // A footprint of 2^-36 and more: doubles hold the pixel's own orbit to 2^-16 of it (as the
     // program's own pictures 10^-10 wide hold theirs), and it goes on without the reference.
-    if (spread * f * f >= kOwnFootprint) return IterateOwn(wr, wi, n, limit, cancel, out);
+    if (spread * f * f >= kOwnFootprint) {
+      out = {n, wr, wi};
+      return Outcome::kOwn;
+    }
     const double big = std::fmax(size, spread);
     if (big > kHigh || big < kLow) {
       const std::int64_t k = ExponentOf(big) / 2;
@@ -308,22 +352,75 @@ const HelixOrbit* HelixEngine::BlockReference(const Level& level, int bi, int bj
   return o.release();
 }
 
-DeepPixel HelixEngine::Pixel(int i, int j, const Cancel& cancel) const {
-  DeepPixel out;
-  if (!ready_) return out;
+bool HelixEngine::Resolve(int i, int j, const Cancel& cancel, DeepPixel& out) const {
   const Outcome first = Perturb(*centre_, i, j, step_, stepExponent_, view_.maxIter, glitchBound_, cancel, out);
-  if (first == Outcome::kSettled) return out;
+  if (first == Outcome::kSettled || first == Outcome::kOwn) return first == Outcome::kSettled;
   (first == Outcome::kGlitched ? glitched_ : ended_).fetch_add(1, std::memory_order_relaxed);
-  if (!options_.retry) return out;
+  if (!options_.retry) return true;
   retried_.fetch_add(1, std::memory_order_relaxed);
   for (const auto& level : levels_) {
     const HelixOrbit* o = BlockReference(*level, i / level->block, j / level->block, cancel);
-    if (cancel.Stopped()) return out;
-    if (o && Perturb(*o, i, j, step_, stepExponent_, view_.maxIter, glitchBound_, cancel, out) == Outcome::kSettled)
-      return out;
+    if (cancel.Stopped()) return true;
+    if (!o) continue;
+    const Outcome r = Perturb(*o, i, j, step_, stepExponent_, view_.maxIter, glitchBound_, cancel, out);
+    if (r == Outcome::kSettled || r == Outcome::kOwn) return r == Outcome::kSettled;
   }
   direct_.fetch_add(1, std::memory_order_relaxed);
-  return DirectHelixPixel(view_, i, j, precision_, cancel);
+  out = DirectHelixPixel(view_, i, j, precision_, cancel);
+  return true;
+}
+
+DeepPixel HelixEngine::Pixel(int i, int j, const Cancel& cancel) const {
+  DeepPixel out;
+  if (!ready_ || Resolve(i, j, cancel, out)) return out;
+  bool taken = false;
+  IterateOwn<1>(
+      view_.maxIter, cancel,
+      [&](DeepPixel& p, int& slot) {
+        if (taken) return false;
+        taken = true;
+        p = out;
+        slot = 0;
+        return true;
+      },
+      [&](int, const DeepPixel& p) { out = p; });
+  return out;
+}
+
+bool HelixEngine::Compute(int x0, int y0, int w, int h, int sub, DeepPixel* out, int threads,
+                          const Cancel& cancel) const {
+  if (!ready_ || w <= 0 || h <= 0 || sub < 1) return ready_;
+  const int cols = (w + sub - 1) / sub, rows = (h + sub - 1) / sub;
+  const int count = std::clamp(threads > 0 ? threads : AvailableCpus(), 1, std::max(1, rows));
+  std::atomic<int> nextRow{0};
+  std::atomic<bool> stopped{false};
+  auto work = [&] {
+    // Pixels row after row; those that go on by themselves, 4 side by side.
+    int r = -1, c = cols;
+    auto next = [&](DeepPixel& p, int& slot) {
+      for (;;) {
+        if (c == cols) {
+          r = nextRow.fetch_add(1);
+          c = 0;
+        }
+        if (r >= rows || stopped.load(std::memory_order_relaxed)) return false;
+        if (cancel.Stopped()) {
+          stopped = true;
+          return false;
+        }
+        slot = r * cols + c++;
+        if (!Resolve(x0 + (slot % cols) * sub, y0 + r * sub, cancel, p)) return true;
+        out[slot] = p;
+      }
+    };
+    auto done = [&](int slot, const DeepPixel& p) { out[slot] = p; };
+    if (!IterateOwn<4>(view_.maxIter, cancel, next, done)) stopped = true;
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < count; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return !stopped && !cancel.Stopped();
 }
 
 DeepPixel DirectHelixPixel(const DeepView& view, int i, int j, long precision, const Cancel& cancel) {

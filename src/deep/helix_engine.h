@@ -63,6 +63,10 @@ class HelixEngine {
   std::int64_t ReferenceLength() const;
   // One pixel (column i, row j); with `cancel` stopped on the way, the count reached so far.
   DeepPixel Pixel(int i, int j, const Cancel& cancel = {}) const;
+  // The pixels of columns x0, x0 + sub, ... below x0 + w and rows y0, y0 + sub, ... below y0 + h
+  // into out (as DeepEngine::Compute), on `threads` threads (0: one per CPU), the same as Pixel
+  // gives them. False when cancelled.
+  bool Compute(int x0, int y0, int w, int h, int sub, DeepPixel* out, int threads, const Cancel& cancel = {}) const;
   HelixCounts Counts() const;
 
   // The most reference orbits one view builds (the centre's and the blocks'); pixels that would
@@ -73,6 +77,9 @@ class HelixEngine {
 
  private:
   struct Level;
+  // Pixel (i, j) as far as a reference takes it: true with its result, or false with the count
+  // and iterate from which it goes on by itself in doubles.
+  bool Resolve(int i, int j, const Cancel& cancel, DeepPixel& out) const;
   // The reference of block (bi, bj) of a level, built when first asked for; null where none may be built.
   const HelixOrbit* BlockReference(const Level& level, int bi, int bj, const Cancel& cancel) const;
   // The orbit from a point near (ci, cj) with the longest life among a grid of candidates.

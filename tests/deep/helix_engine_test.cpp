@@ -159,6 +159,35 @@ TEST(HelixEngine, RetriedPixelsKeepTheirCounts) {
   }
 }
 
+// Compute (pixels that go on by themselves four side by side, on several threads) gives the
+// pixels Pixel gives, bit for bit, through DeepEngine too; a cancelled computation stops.
+TEST(HelixEngine, ComputeGivesThePixelsOfPixel) {
+  const DeepView view = ViewOf(ReadRows()[3]);  // saddle-20: half the pixels reach the limit
+  const HelixEngine engine(view);
+  const DeepEngine deep(view, {.threads = 3});
+  const int cols = (kWidth - 1 + 2) / 3, rows = (kHeight - 5 + 2) / 3;
+  std::vector<DeepPixel> out(static_cast<std::size_t>(cols * rows)), viaDeep(out.size());
+  ASSERT_TRUE(engine.Compute(1, 5, kWidth - 1, kHeight - 5, 3, out.data(), 3));
+  ASSERT_TRUE(deep.Compute(1, 5, kWidth - 1, kHeight - 5, 3, viaDeep.data()));
+  int inside = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const DeepPixel p = engine.Pixel(1 + 3 * c, 5 + 3 * r);
+      for (const DeepPixel* q :
+           {&out[static_cast<std::size_t>(r * cols + c)], &viaDeep[static_cast<std::size_t>(r * cols + c)]}) {
+        EXPECT_EQ(q->count, p.count) << c << "," << r;
+        EXPECT_EQ(q->zRe, p.zRe) << c << "," << r;
+        EXPECT_EQ(q->zIm, p.zIm) << c << "," << r;
+      }
+      inside += p.count == view.maxIter;
+    }
+  EXPECT_GT(inside, cols * rows / 4);
+  EXPECT_LT(inside, cols * rows * 3 / 4);
+  std::atomic<bool> stop{true};
+  EXPECT_FALSE(engine.Compute(0, 0, kWidth, kHeight, 1, out.data(), 2, {.flag = &stop}));
+  EXPECT_FALSE(HelixEngine(view, {}, {.flag = &stop}).Ready());
+}
+
 // In the doubles' range the deep picture is the program's own: the start view of the kind (every
 // fourth pixel each way) and a view 10^-10 wide at the saddle on the edge, colour for colour in at
 // least 99.5 % of the pixels (the inside colourings too, which read the last iterate), and every
@@ -190,18 +219,16 @@ TEST(HelixEngine, AgreesWithTheProgramInTheDoublesRange) {
     const HelixEngine engine(view);
     const EscapeView ev = EscapeViewOf(s);
     const int W = c.width, H = c.height, sub = W > 100 ? 4 : 1;
-    std::vector<int> program(static_cast<std::size_t>(W * H));
-    for (int j = 0; j < H; ++j)
-      for (int i = 0; i < W; ++i)
-        program[static_cast<std::size_t>(j * W + i)] =
-            ComputeEscapePixel(ev, static_cast<i16>(i + 2), static_cast<i16>(j + 2)).count;
+    const auto program = [&ev](int i, int j) {
+      return ComputeEscapePixel(ev, static_cast<i16>(i + 2), static_cast<i16>(j + 2));
+    };
+    const i16 first = program(0, 0).count;
     int compared = 0, differ = 0, offBoundary = 0, structure = 0;
     for (int j = 0; j < H; j += sub)
       for (int i = 0; i < W; i += sub) {
-        const std::size_t k = static_cast<std::size_t>(j * W + i);
         ++compared;
-        structure += program[k] != program[0];
-        const EscapePixel p = ComputeEscapePixel(ev, static_cast<i16>(i + 2), static_cast<i16>(j + 2));
+        const EscapePixel p = program(i, j);
+        structure += p.count != first;
         const DeepPixel d = engine.Pixel(i, j);
         differ += ColourNumber(d, c.inside, 1) != static_cast<std::uint8_t>(p.colour.value_or(0) & 0xFF);
         if (d.count == p.count) continue;
@@ -209,8 +236,7 @@ TEST(HelixEngine, AgreesWithTheProgramInTheDoublesRange) {
         for (int dj = -1; dj <= 1; ++dj)
           for (int di = -1; di <= 1; ++di) {
             const int x = i + di, y = j + dj;
-            if (x >= 0 && x < W && y >= 0 && y < H && program[static_cast<std::size_t>(y * W + x)] != program[k])
-              boundary = true;
+            if (x >= 0 && x < W && y >= 0 && y < H && program(x, y).count != p.count) boundary = true;
           }
         offBoundary += !boundary;
       }
