@@ -2,14 +2,17 @@
 // scaled picture a wheel notch shows at once, the first refined pass, the exact picture's pixel
 // rate against the rows the render tool computes (the same pixels, in process, on the same
 // threads), the time a superseded refinement takes to stop, the CPU the renderer uses at rest, and a
-// wheel notch at 10^-100 (the deep engine): the moved picture, the first pass and the exact picture.
+// wheel notch at 10^-100 (the deep engine): the moved picture, the first pass and the exact picture,
+// and the first pass after a pan and a notch there with the reference orbits kept and made anew.
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +44,22 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The centre of a view of the deep engine's table (tests/deep/deep_views.txt).
+std::pair<std::string, std::string> TableCentre(const std::string& name) {
+  std::ifstream in(std::string(VELOMI_SOURCE_DIR) + "/tests/deep/deep_views.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    std::string n, skip, re, im;
+    f >> n;
+    if (n != name) continue;
+    for (int i = 0; i < 6; ++i) f >> skip;
+    f >> re >> im;
+    return {re, im};
+  }
+  std::fprintf(stderr, "no view %s in the table\n", name.c_str());
+  std::exit(1);
+}
+
 std::string Load() {
   std::ifstream in("/proc/loadavg");
   std::string a, b, c;
@@ -51,6 +70,7 @@ std::string Load() {
 }  // namespace
 
 int main() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it is measured
   SetFullExtPrecision();
   constexpr int kWidth = 1920, kHeight = 1080, kRuns = 5;
   const int threads = AvailableCpus();
@@ -167,6 +187,68 @@ int main() {
     std::printf("  %-38s %9.3f %10.3f %13.1f %10.1f %7lld\n", name, Median(zoom), Median(moved), Median(first),
                 Median(exact), static_cast<long long>(v.deepLimit));
   }
+  // A pan and a wheel notch from a view at rest with orbits of its own, side by side: the reference
+  // orbits kept and orbits made for the moved view. The first pass after the move, and at 10^-100
+  // the exact picture after it; at 10^-1000 (3,400 bits, the automatic limit of 101,000) the first
+  // pass only. Moved off a minibrot's nucleus, new orbits run to the limit.
+  std::printf(
+      "  orbits kept against made anew after a move    1st pass ms: kept    anew   ratio    exact ms: kept    anew\n");
+  struct DeepRow {
+    const char* name;
+    std::string re, im;
+    const char* step;
+    bool exact;
+  };
+  const auto [minibrot1000Re, minibrot1000Im] = TableCentre("minibrot-1000-p1331");
+  const DeepRow rows[] = {
+      {"tip 10^-100", "0", "1", "5.2083333333333333333e-104", true},
+      {"minibrot 10^-100", deepViews[1].second, minibrotIm, "5.2083333333333333333e-104", true},
+      {"tip 10^-1000", "0", "1", "5.2083333333333333333e-1004", false},
+      {"minibrot 10^-1000", minibrot1000Re, minibrot1000Im, "5.2083333333333333333e-1004", false},
+  };
+  auto waitFor = [&renderer](bool exact) {
+    if (exact) {
+      renderer.WaitForRest();
+      return;
+    }
+    while (renderer.LastTimings().firstPassMs == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  };
+  for (const DeepRow& row : rows) {
+    const deep::DeepView centred =
+        deep::CentredView(deep::DeepKind::kMandelbrot, row.re, row.im, row.step, kWidth, kHeight, 1);
+    View v = start;
+    v.plane = {centred.left, centred.top, centred.step};
+    SetAutomaticLimit(v);
+    for (const char* move : {"pan by (40, -25)", "wheel notch"}) {
+      std::vector<double> first[2], exact[2];
+      for (int i = 0; i < 3; ++i)
+        for (const bool keep : {true, false}) {
+          renderer.KeepDeepReferences(false);  // the view at rest has orbits of its own
+          renderer.Request(v);
+          waitFor(true);
+          renderer.KeepDeepReferences(keep);
+          View moved = v;
+          if (move[0] == 'p') {
+            Pan(moved, 40 + i, -25);
+          } else {
+            ZoomAbout(moved, 700 + i, 400, kWheelFactor);
+          }
+          renderer.Request(moved);
+          waitFor(row.exact);
+          first[keep].push_back(renderer.LastTimings().firstPassMs);
+          if (row.exact) exact[keep].push_back(renderer.LastTimings().exactMs);
+        }
+      std::printf("  %-17s %-27s %8.1f %7.1f %7.2f", row.name, move, Median(first[1]), Median(first[0]),
+                  Median(first[0]) / Median(first[1]));
+      if (row.exact) std::printf(" %15.1f %7.1f", Median(exact[1]), Median(exact[0]));
+      std::printf("\n");
+    }
+    renderer.KeepDeepReferences(true);
+    std::printf("  %-17s (limit %lld)\n", "", static_cast<long long>(v.deepLimit));
+  }
+  std::printf("  (medians of 3, alternating; reference orbits made so far %lld, %lld of them in the background)\n",
+              static_cast<long long>(renderer.DeepReferencesMade()),
+              static_cast<long long>(renderer.DeepReferencesMadeInBackground()));
   // A deep refinement superseded while its reference orbit is computed, and later while its pixels
   // are: the time until the next request starts.
   {

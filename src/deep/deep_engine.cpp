@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 #include <type_traits>
 
@@ -91,6 +92,16 @@ Fe FeOf(mpfr_srcptr v) {
   long e = 0;
   const double m = mpfr_get_d_2exp(&e, v, MPFR_RNDN);  // 0.5 <= |m| < 1
   return Fe::Of(m, e);
+}
+
+// The value as decimal text that gives it back exactly at its precision.
+std::string ExactText(mpfr_srcptr v) {
+  const int digits = static_cast<int>(mpfr_get_str_ndigits(10, mpfr_get_prec(v)));
+  char* out = nullptr;
+  mpfr_asprintf(&out, "%.*Re", digits - 1, v);
+  std::string text = out;
+  mpfr_free_str(out);
+  return text;
 }
 
 // The bilinear approximation's tolerance: a skipped step is taken where its left-out square is
@@ -197,6 +208,12 @@ struct Reference {
   int ri = 0, rj = 0;   // the pixel of the reference
   Fe step;
   bool ready = false;
+  // What the orbits were made for, for the views that share them (DeepEngine::FitOf).
+  DeepView made;
+  EngineOptions options;
+  long precision = 0;            // bits of the orbits
+  std::string pointRe, pointIm;  // the reference's point, to as many digits as give it back exactly
+  Fe reach;                      // the largest difference of a pixel from the point the tables hold for
   const Orbit& Critical() const { return shared ? primary : critical; }
   // The orbits as the lanes follow them (lanes::Track): the primary orbit's entries, then the
   // critical orbit's from criticalBase where it is another.
@@ -482,20 +499,27 @@ std::int64_t AutomaticLimit(const DeepView& view) {
 }
 
 DeepEngine::DeepEngine(const DeepView& view, const EngineOptions& options, const Cancel& cancel)
-    : view_(view), options_(options), ref_(std::make_unique<Reference>()) {
+    : view_(view), options_(options), ref_(std::make_shared<Reference>()) {
   const ParsedView p = ParseView(view, &depth_);
   if (view.kind == DeepKind::kHelix) {
     helix_ = std::make_unique<HelixEngine>(view, HelixOptions{}, cancel);
     return;
   }
   Reference& r = *ref_;
-  r.ri = view.width / 2;
-  r.rj = view.height / 2;
-  r.step = FeOf(**p.step);
-  const long prec = p.precision;
+  r.ri = ri_ = view.width / 2;
+  r.rj = rj_ = view.height / 2;
+  r.step = step_ = FeOf(**p.step);
+  const long prec = p.precision + std::max(0L, options.extraBits);
   Mp re(prec), im(prec), zero(prec);
   mpfr_set_zero(*zero, 1);
   PointOf(p, r.ri, r.rj, prec, *re, *im);
+  r.made = view;
+  r.options = options;
+  r.precision = depth_.precision = prec;
+  r.pointRe = ExactText(*re);
+  r.pointIm = ExactText(*im);
+  const double half = std::hypot(static_cast<double>(view.width), static_cast<double>(view.height)) / 2 + 2;
+  r.reach = Fe::Of(half * std::max(1.0, options.reach)) * r.step;
   const bool mandelbrot = view.kind == DeepKind::kMandelbrot;
   // Mandelbrot: the orbit of the centre from the parameter; Julia: the centre's orbit under the
   // constant. The critical orbit starts at 0.
@@ -507,9 +531,9 @@ DeepEngine::DeepEngine(const DeepView& view, const EngineOptions& options, const
   r.shared = mpfr_zero_p(z0re) && mpfr_zero_p(z0im);
   if (!r.shared && !IterateOrbit(*zero, *zero, cre, cim, prec, view.maxIter, r.critical, cancel)) return;
   if (options.bla) {
-    // The largest difference of c from the reference's: half the picture's diagonal.
-    const double half = std::hypot(static_cast<double>(view.width), static_cast<double>(view.height)) / 2 + 2;
-    const Fe dcMax = mandelbrot ? Fe::Of(half) * r.step : Fe{};
+    // The largest difference of c from the reference's: half the picture's diagonal (times the
+    // reach, for views that share the reference).
+    const Fe dcMax = mandelbrot ? r.reach : Fe{};
     if (!BuildTable(r.primary, mandelbrot, dcMax, cancel)) return;
     if (!r.shared && !BuildTable(r.critical, mandelbrot, dcMax, cancel)) return;
   }
@@ -519,6 +543,90 @@ DeepEngine::DeepEngine(const DeepView& view, const EngineOptions& options, const
     if (!r.shared) AppendTrack(r.critical, r);
   }
   r.ready = true;
+}
+
+namespace {
+
+// The plane point of pixel (0, 0) and the reference's point of `r`, and their precision.
+struct Placement {
+  long precision;
+  std::unique_ptr<Mp> pointRe, pointIm;
+};
+
+Placement PlacementOf(const Reference& r, const ParsedView& p) {
+  Placement q{std::max(r.precision, p.precision) + 8, nullptr, nullptr};
+  Mp re(r.precision), im(r.precision);
+  Parse(r.pointRe, "reference", *re);
+  Parse(r.pointIm, "reference", *im);
+  q.pointRe = std::make_unique<Mp>(q.precision);
+  q.pointIm = std::make_unique<Mp>(q.precision);
+  mpfr_set(**q.pointRe, *re, MPFR_RNDN);
+  mpfr_set(**q.pointIm, *im, MPFR_RNDN);
+  return q;
+}
+
+// a / b as a double (infinite beyond the doubles' range).
+double Ratio(Fe a, Fe b) {
+  if (a.IsZero()) return 0;
+  const Fe q = a / b;
+  return q.e > 1023 ? HUGE_VAL : q.ToDouble();
+}
+
+}  // namespace
+
+ReferenceFit DeepEngine::FitOf(const DeepView& view) const {
+  const ParsedView p = ParseView(view, nullptr);
+  const Reference& r = *ref_;
+  ReferenceFit fit;
+  if (helix_ || !r.ready) return fit;  // no orbits to share
+  fit.spareBits = r.precision - p.precision;
+  const Fe step = FeOf(**p.step);
+  const double half = std::hypot(static_cast<double>(view.width), static_cast<double>(view.height)) / 2 + 2;
+  fit.size = Ratio(Fe::Of(half) * step, r.reach);
+  // The farthest corner pixel from the reference's point.
+  const Placement q = PlacementOf(r, p);
+  Mp a(q.precision), b(q.precision), far(q.precision);
+  PointOf(p, 0, 0, q.precision, *a, *b);
+  auto farther = [&](mpfr_srcptr x, mpfr_srcptr c) {
+    mpfr_sub(*far, x, c, MPFR_RNDN);
+    mpfr_abs(*far, *far, MPFR_RNDN);
+    return FeOf(*far);
+  };
+  Fe fx = farther(*a, **q.pointRe), fy = farther(*b, **q.pointIm);
+  PointOf(p, view.width - 1, view.height - 1, q.precision, *a, *b);
+  fx = Max(fx, farther(*a, **q.pointRe));
+  fy = Max(fy, farther(*b, **q.pointIm));
+  fit.farthest = Ratio(Cfe::Of(fx, fy).Magnitude(), r.reach);
+  const DeepView& m = r.made;
+  // An orbit that ended before its limit (it escaped, or came back to 0 at its period) is the same
+  // for any limit; one that ran to its limit serves lower limits only.
+  const auto ended = [&m](const Orbit& o) { return o.last < m.maxIter; };
+  const bool limit = view.maxIter <= m.maxIter || (ended(r.primary) && (r.shared || ended(r.critical)));
+  fit.serves = r.ready && view.kind == m.kind && view.paramRe == m.paramRe && view.paramIm == m.paramIm && limit &&
+               fit.spareBits >= 0 && fit.farthest <= 1;
+  return fit;
+}
+
+DeepEngine::DeepEngine(const DeepView& view, const DeepEngine& kept)
+    : view_(view), options_(kept.ref_->options), ref_(kept.ref_) {
+  if (!FitOf(view).serves) throw std::invalid_argument("the reference orbits do not serve this view");
+  const ParsedView p = ParseView(view, &depth_);
+  const Reference& r = *ref_;
+  depth_.precision = r.precision;
+  const Placement q = PlacementOf(r, p);
+  Mp x(q.precision), y(q.precision);
+  // The pixel nearest the reference's point, and the point's offset from it.
+  mpfr_sub(*x, **q.pointRe, **p.left, MPFR_RNDN);
+  mpfr_div(*x, *x, **p.step, MPFR_RNDN);
+  mpfr_sub(*y, **p.top, **q.pointIm, MPFR_RNDN);
+  mpfr_div(*y, *y, **p.step, MPFR_RNDN);
+  ri_ = static_cast<int>(std::lround(mpfr_get_d(*x, MPFR_RNDN))) - 2;
+  rj_ = static_cast<int>(std::lround(mpfr_get_d(*y, MPFR_RNDN))) - 2;
+  PointOf(p, ri_, rj_, q.precision, *x, *y);
+  mpfr_sub(*x, *x, **q.pointRe, MPFR_RNDN);
+  mpfr_sub(*y, *y, **q.pointIm, MPFR_RNDN);
+  shift_ = Cfe::Of(FeOf(*x), FeOf(*y));
+  step_ = FeOf(**p.step);
 }
 
 DeepEngine::~DeepEngine() = default;
@@ -698,6 +806,18 @@ bool NearAttractingCycle(Walk& pixel, Cfe w, std::int64_t period) {
   return false;
 }
 
+// Where the pixels lie from the reference's point: pixel (i, j) at ((i - ri) step, -(j - rj) step)
+// + shift.
+struct Offsets {
+  int ri = 0, rj = 0;
+  Fe step;
+  Cfe shift;
+  Cfe At(int i, int j) const {
+    const Cfe offset = Cfe::Of(static_cast<double>(i - ri), -static_cast<double>(j - rj)) * step;
+    return shift.IsZero() ? offset : offset + shift;
+  }
+};
+
 // One pixel's whole computation: its walk and its cycle test, one step at a time (Advance), so that
 // the lanes can take its plain steps in between.
 //
@@ -718,9 +838,8 @@ struct PixelRun {
   std::int64_t lastTry = -8;  // the restart it was last tried on a cycle of one return
   std::int64_t n = 0, sinceCheck = 0;
 
-  PixelRun(const Reference& R, const DeepView& view, const EngineOptions& options, int i, int j) {
+  PixelRun(const Reference& R, const DeepView& view, const EngineOptions& options, Cfe offset) {
     const bool mandelbrot = view.kind == DeepKind::kMandelbrot;
-    const Cfe offset = Cfe::Of(static_cast<double>(i - R.ri), -static_cast<double>(j - R.rj)) * R.step;
     p.R = &R;
     p.table = options.bla;
     p.rebase = options.rebase;
@@ -811,8 +930,8 @@ struct Counts {
 // vectors (lanes::Iterate) for its runs of plain steps, which are the same steps. False when
 // cancelled.
 template <typename Next, typename Done>
-bool RunLanes(const Reference& R, const DeepView& view, const EngineOptions& options, const Counts& counts,
-              const Cancel& cancel, Next&& next, Done&& done) {
+bool RunLanes(const Reference& R, const Offsets& offsets, const DeepView& view, const EngineOptions& options,
+              const Counts& counts, const Cancel& cancel, Next&& next, Done&& done) {
   using lanes::kLanes;
   lanes::Block b{};
   alignas(PixelRun) unsigned char storage[kLanes][sizeof(PixelRun)];
@@ -845,7 +964,7 @@ bool RunLanes(const Reference& R, const DeepView& view, const EngineOptions& opt
           stopped = true;
           return;
         }
-        run[l] = new (storage[l]) PixelRun(R, view, options, i, j);
+        run[l] = new (storage[l]) PixelRun(R, view, options, offsets.At(i, j));
         step = false;
       }
       PixelRun& r = *run[l];
@@ -907,7 +1026,7 @@ bool RunLanes(const Reference& R, const DeepView& view, const EngineOptions& opt
 
 DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
   if (helix_) return helix_->Pixel(i, j, cancel);
-  PixelRun r(*ref_, view_, options_, i, j);
+  PixelRun r(*ref_, view_, options_, Offsets{ri_, rj_, step_, shift_}.At(i, j));
   while (r.Advance(cancel)) {
   }
   Counts{stepsTaken_, stepsSkipped_, tableSteps_}.Add(r.p);
@@ -937,7 +1056,8 @@ bool DeepEngine::Compute(int x0, int y0, int w, int h, int sub, DeepPixel* out, 
         return true;
       };
       auto put = [&](int slot, const DeepPixel& p) { out[slot] = p; };
-      if (!RunLanes(*ref_, view_, options_, {stepsTaken_, stepsSkipped_, tableSteps_}, cancel, take, put))
+      if (!RunLanes(*ref_, Offsets{ri_, rj_, step_, shift_}, view_, options_, {stepsTaken_, stepsSkipped_, tableSteps_},
+                    cancel, take, put))
         stopped = true;
       return;
     }

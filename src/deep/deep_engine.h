@@ -73,6 +73,22 @@ struct EngineOptions {
   // Take the pixels' plain steps on the processor's vectors, a block of pixels at once (the same
   // steps: the pictures are the same either way).
   bool lanes = true;
+  // For views near this one that share its reference orbits (DeepEngine(view, kept)): the table
+  // holds for pixels up to `reach` times the picture's half diagonal from the reference, and the
+  // orbits are computed with `extraBits` more bits than the view needs, for views zoomed in.
+  double reach = 1;
+  long extraBits = 0;
+};
+
+// How an engine's reference orbits serve another view (DeepEngine::FitOf).
+struct ReferenceFit {
+  // The same kind and constant (or start), a limit the orbits hold (a lower one, or any where they
+  // ended before their own), no more bits needed than the orbits have, and every pixel within the
+  // table's reach.
+  bool serves = false;
+  double farthest = 0;  // the view's farthest pixel from the reference, as a fraction of the reach
+  double size = 0;      // the view's half diagonal, as a fraction of the reach
+  long spareBits = 0;   // the orbits' bits beyond what the view needs
 };
 
 // One pixel: its iteration count and its last iterate.
@@ -136,6 +152,10 @@ class DeepEngine {
   // Checks the view (throws DeepViewError) and computes its reference orbits and tables; with
   // `cancel` stopped on the way, Ready() is false and no pixel can be computed.
   DeepEngine(const DeepView& view, const EngineOptions& options, const Cancel& cancel = {});
+  // The view drawn with the reference orbits and tables of `kept` (shared, not copied), every
+  // pixel's difference taken from that reference's point. Throws DeepViewError for a malformed
+  // view, std::invalid_argument for one `kept` does not serve (FitOf).
+  DeepEngine(const DeepView& view, const DeepEngine& kept);
   ~DeepEngine();
   DeepEngine(const DeepEngine&) = delete;
   DeepEngine& operator=(const DeepEngine&) = delete;
@@ -145,6 +165,8 @@ class DeepEngine {
   const ViewDepth& Depth() const { return depth_; }
   // Iterations of the primary reference orbit (up to the limit, or until it escaped).
   std::int64_t ReferenceLength() const;
+  // How this engine's reference orbits would serve `view`. Throws DeepViewError.
+  ReferenceFit FitOf(const DeepView& view) const;
 
   // One pixel (column i, row j), on the calling thread; with `cancel` stopped on the way, the
   // count reached so far.
@@ -168,7 +190,12 @@ class DeepEngine {
   DeepView view_;
   EngineOptions options_;
   ViewDepth depth_;
-  std::unique_ptr<Reference> ref_;
+  std::shared_ptr<Reference> ref_;
+  // Pixel (ri_, rj_) lies shift_ from the reference's point: pixel (i, j) differs from it by
+  // ((i - ri_) step_, -(j - rj_) step_) + shift_.
+  int ri_ = 0, rj_ = 0;
+  Fe step_;
+  Cfe shift_;
   std::unique_ptr<HelixEngine> helix_;  // a Dubbelhelix view's engine (helix_engine.h)
   mutable std::atomic<std::int64_t> stepsTaken_{0}, stepsSkipped_{0}, tableSteps_{0};
 };

@@ -9,15 +9,84 @@ bool SameView(const DeepView& a, const DeepView& b) {
          a.paramIm == b.paramIm && a.width == b.width && a.height == b.height && a.maxIter == b.maxIter;
 }
 
+// Orbits up to this long are renewed in the background, the old ones kept meanwhile; longer ones
+// (a table of some 150 bytes an iteration) are dropped before new ones are made.
+constexpr std::int64_t kLongestRenewedAside = std::int64_t{1} << 20;
+
 }  // namespace
+
+bool WorthRenewing(const ReferenceFit& fit) {
+  // Half-way to the edge of the reach, zoomed in four times from where the reference was made (its
+  // picture's half diagonal is a quarter of the reach), or half of the spare bits used.
+  return fit.farthest > 0.5 || fit.size < 1.0 / (4 * kKeptReach) || fit.spareBits < kKeptExtraBits / 2;
+}
+
+SharedDeepPixels::SharedDeepPixels(const EngineOptions& options) : options_(options) {
+  options_.reach = kKeptReach;
+  options_.extraBits = kKeptExtraBits;
+}
+
+SharedDeepPixels::~SharedDeepPixels() {
+  stop_ = true;
+  if (background_.joinable()) background_.join();
+}
+
+void SharedDeepPixels::WaitForBackground() {
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!renewing_) return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void SharedDeepPixels::SetKeeping(bool keep) {
+  std::lock_guard lock(mutex_);
+  keep_ = keep;
+}
+
+void SharedDeepPixels::Renew(const DeepView& view) {
+  if (background_.joinable()) background_.join();  // it has finished: renewing_ is false
+  renewing_ = true;
+  background_ = std::thread([this, view, replaced = reference_] {
+    std::shared_ptr<const DeepEngine> engine;
+    try {
+      engine = std::make_shared<const DeepEngine>(view, options_, Cancel{nullptr, 0, &stop_});
+    } catch (const DeepViewError&) {
+      // The view was checked before; nothing is kept.
+    }
+    std::lock_guard lock(mutex_);
+    renewing_ = false;
+    if (!engine || !engine->Ready()) return;
+    ++made_;
+    ++madeInBackground_;
+    // Kept unless orbits for a later view have replaced the ones it was made to replace.
+    if (reference_ == replaced) reference_ = std::move(engine);
+  });
+}
 
 std::shared_ptr<const DeepEngine> SharedDeepPixels::EngineFor(const DeepView& view, const Cancel& cancel) {
   std::lock_guard lock(mutex_);
   if (engine_ && SameView(view, last_)) return engine_;
-  engine_.reset();  // the last view's orbits are not kept beside the new ones
+  if (reference_ && keep_) {
+    const ReferenceFit fit = reference_->FitOf(view);
+    const bool renew = WorthRenewing(fit);
+    const bool aside = reference_->ReferenceLength() <= kLongestRenewedAside;
+    if (fit.serves && (!renew || aside)) {
+      engine_ = std::make_shared<const DeepEngine>(view, *reference_);
+      last_ = view;
+      if (renew && !renewing_) Renew(view);
+      return engine_;
+    }
+  }
+  // The last view's orbits are not kept beside the new ones.
+  engine_.reset();
+  reference_.reset();
   auto engine = std::make_shared<const DeepEngine>(view, options_, cancel);
   if (!engine->Ready()) return nullptr;
-  engine_ = std::move(engine);
+  ++made_;
+  engine_ = reference_ = std::move(engine);
   last_ = view;
   return engine_;
 }

@@ -113,6 +113,8 @@ StartPoint LoadStart(const ExploreArgs& args, int width, int height) {
       cli::ResizePlaneView(loaded.state, width, height);
     p.view.state = loaded.state;
     p.view.limit = LimitMode::kAutomatic;
+    p.view.paramRe = asRead.paramRe;
+    p.view.paramIm = asRead.paramIm;
     if (IsDeep(asRead)) {
       const deep::DeepView resized = deep::ResizedView(DeepViewOf(asRead), loaded.state.width, loaded.state.height);
       p.view.plane = {resized.left, resized.top, resized.step};

@@ -60,6 +60,21 @@ std::int64_t AutomaticDeepLimit(const View& v) {
 
 double Nearest(const std::string& text) { return view::DecimalToDouble(text).value_or(0); }
 
+bool CanGoDeep(const ProgramState& s);
+
+// Whether the view's parameter texts move its picture at `step` from the one of its doubles (by
+// more than a thousandth of a pixel, the rule render follows for files).
+bool ParamNeedsDeep(const View& v, double step) {
+  if (!ParamTextsHold(v) || !CanGoDeep(v.state)) return false;
+  deep::DeepView d;
+  d.kind = *deep::DeepKindOf(v.state.fractalType);
+  d.left = d.top = "0";
+  d.step = deep::ExactText(step);
+  d.paramRe = v.paramRe;
+  d.paramIm = v.paramIm;
+  return deep::BeyondDoubles(d);
+}
+
 // Gives the deep view the plane `p` (or its doubles, where they tell its pixels apart).
 Change SetPlane(View& v, const deep::Plane& p, bool stepChanged) {
   ProgramState& s = v.state;
@@ -68,7 +83,7 @@ Change SetPlane(View& v, const deep::Plane& p, bool stepChanged) {
   near.left = Nearest(p.left);
   near.top = Nearest(p.top);
   near.step = Nearest(p.step);
-  if (near.step > 0 && near.step >= SmallestStep(near)) {
+  if (near.step > 0 && near.step >= SmallestStep(near) && !ParamNeedsDeep(v, near.step)) {
     // Back in the doubles' range: the exact engine draws the nearest doubles.
     s = near;
     v.plane = {};
@@ -103,8 +118,20 @@ bool CanGoDeep(const ProgramState& s) { return deep::DeepKindOf(s.fractalType).h
 
 bool IsDeep(const View& v) { return !v.plane.step.empty(); }
 
+bool ParamTextsHold(const View& v) {
+  if (v.paramRe.empty() || v.paramIm.empty() || v.state.juliaPicked) return false;
+  const ProgramState& s = v.state;
+  const double re = Nearest(v.paramRe), im = Nearest(v.paramIm);
+  // A view file writes a Julia view's constant in use, its pixels take the parameter: both.
+  return re == s.paramRe && im == s.paramIm && (IsKind(s.fractalType, kMandelbrot) || (re == s.cRe && im == s.cIm));
+}
+
 view::View TextsOf(const View& v) {
   view::View t = view::ViewOf(v.state);
+  if (ParamTextsHold(v)) {
+    t.paramRe = v.paramRe;
+    t.paramIm = v.paramIm;
+  }
   if (IsDeep(v)) {
     t.left = v.plane.left;
     t.top = v.plane.top;
@@ -123,6 +150,12 @@ deep::DeepView DeepViewOf(const View& v) {
 View ViewOfFile(const view::View& source, const ProgramState& state, const std::string& name) {
   View v;
   v.state = state;
+  if (view::ShortestDecimal(state.paramRe) != source.paramRe ||
+      view::ShortestDecimal(state.paramIm) != source.paramIm) {
+    v.paramRe = source.paramRe;
+    v.paramIm = source.paramIm;
+    if (!ParamTextsHold(v)) v.paramRe = v.paramIm = "";
+  }
   try {
     if (!cli::DeepEngineDraws(source, state, name)) return v;
   } catch (const deep::DeepViewError&) {
@@ -173,7 +206,7 @@ Change ZoomAbout(View& v, double px, double py, double factor) {
   double step = Store(X(s.step) / X(factor));
   Change change = Change::kMoved;
   const double smallest = SmallestStep(s);
-  if (step < smallest) {
+  if (step < smallest || ParamNeedsDeep(v, step)) {
     if (CanGoDeep(s)) return MoveDeep(v, px, py, px, py, 1 / factor);
     step = smallest;
     change = Change::kTooDeep;
@@ -203,7 +236,7 @@ Change ZoomIntoBox(View& v, double x1, double y1, double x2, double y2) {
   double step = Store(X(s.step) / X(factor));
   Change change = Change::kMoved;
   const double smallest = SmallestStep(s);
-  if (step < smallest) {
+  if (step < smallest || ParamNeedsDeep(v, step)) {
     if (CanGoDeep(s)) return MoveDeep(v, (x1 + x2) / 2, (y1 + y2) / 2, cx, cy, 1 / factor);
     step = smallest;
     change = Change::kTooDeep;
@@ -287,7 +320,7 @@ bool SamePicture(const ProgramState& a, const ProgramState& b) {
 
 bool SamePicture(const View& a, const View& b) {
   return SamePicture(a.state, b.state) && a.plane.left == b.plane.left && a.plane.top == b.plane.top &&
-         a.plane.step == b.plane.step && a.deepLimit == b.deepLimit;
+         a.plane.step == b.plane.step && a.deepLimit == b.deepLimit && a.paramRe == b.paramRe && a.paramIm == b.paramIm;
 }
 
 void History::Rest(const View& v) {

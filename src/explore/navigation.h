@@ -33,10 +33,16 @@ struct View {
   // doubles are the view.
   deep::Plane plane;
   std::int64_t deepLimit = 0;
+  // The parameter (a Mandelbrot view's start, a Julia view's constant) as decimal text where it has
+  // more digits than doubles hold: drawn and saved while the record's parameter is still its
+  // nearest doubles (ParamTextsHold), so that a new parameter drops it. Empty otherwise.
+  std::string paramRe, paramIm;
 };
 
-// Whether the deep engine draws the view (its plane is beyond the doubles).
+// Whether the deep engine draws the view (its plane, or its parameter, is beyond the doubles).
 bool IsDeep(const View& v);
+// Whether the view's parameter texts stand for its record's parameter.
+bool ParamTextsHold(const View& v);
 // The view as a view file holds it: the record's fields, the plane's texts when it is deep.
 view::View TextsOf(const View& v);
 // The deep engine's view of a deep view, as `velomi render` takes the same view from a file.

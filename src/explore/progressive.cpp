@@ -153,7 +153,9 @@ bool ProgramPixels::Compute(const ProgramState& view, int, const ScanPoint* poin
   return true;
 }
 
-View ViewOf(const Frame& frame) { return View{frame.view, LimitMode::kAutomatic, frame.plane, frame.deepLimit}; }
+View ViewOf(const Frame& frame) {
+  return View{frame.view, LimitMode::kAutomatic, frame.plane, frame.deepLimit, frame.paramRe, frame.paramIm};
+}
 
 struct ProgressiveRenderer::Job {
   View whole;
@@ -213,6 +215,8 @@ std::uint64_t ProgressiveRenderer::Request(const View& whole) {
     frame_.view = view;
     frame_.plane = whole.plane;
     frame_.deepLimit = whole.deepLimit;
+    frame_.paramRe = whole.paramRe;
+    frame_.paramIm = whole.paramIm;
     frame_.width = width;
     frame_.height = height;
     frame_.pixels = job->work;

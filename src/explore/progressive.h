@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -53,7 +54,8 @@ struct Frame {
   // plane: the view's doubles are the plane).
   deep::Plane plane;
   std::int64_t deepLimit = 0;
-  int width = 0, height = 0;  // of the picture: the view's size, or an attractor's screen
+  std::string paramRe, paramIm;  // the parameter's texts (View::paramRe)
+  int width = 0, height = 0;     // of the picture: the view's size, or an attractor's screen
   std::vector<std::uint8_t> pixels;
   std::uint64_t request = 0;       // 0: nothing requested yet
   int level = kCoarsestLevel + 1;  // the finest pass done (kCoarsestLevel + 1: only moved and scaled)
@@ -101,6 +103,12 @@ class ProgressiveRenderer {
   // Whether the last request is still being refined.
   bool Busy() const;
   Timings LastTimings() const;
+  // Whether views below the doubles' range near the last one are drawn with its reference orbits
+  // (on unless switched off, for comparing).
+  void KeepDeepReferences(bool keep) { deep_.SetKeeping(keep); }
+  // The deep engine's reference orbits made so far.
+  std::int64_t DeepReferencesMade() const { return deep_.ReferencesMade(); }
+  std::int64_t DeepReferencesMadeInBackground() const { return deep_.ReferencesMadeInBackground(); }
   // Called on the compute side after every pass shown (the window wakes up on it); it must not call
   // back into the renderer.
   void SetOnChange(std::function<void()> onChange);

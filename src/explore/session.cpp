@@ -128,6 +128,12 @@ bool Session::PickJulia(double px, double py) {
   j.fractalType = VariantOf(kJulia);
   j.paramRe = j.cRe = re;  // the constant a saved Julia view records and draws
   j.paramIm = j.cIm = im;
+  // Below the doubles, the constant with the digits the Mandelbrot view's step gives its point.
+  if (IsDeep(view_)) {
+    deep::PointTexts(view_.plane, px, py, julia.paramRe, julia.paramIm);
+    j.paramRe = j.cRe = view::DecimalToDouble(julia.paramRe).value_or(re);
+    j.paramIm = j.cIm = view::DecimalToDouble(julia.paramIm).value_or(im);
+  }
   j.insideMethod = s.insideMethod;
   j.outsideMethod = s.outsideMethod;
   j.paletteName = s.paletteName;

@@ -390,6 +390,49 @@ TEST(ExploreTool, ADeepViewsLimitBeyondTheProgramsFieldIsSavedAndRenderedWhole) 
   EXPECT_NE(info.out.find("50000"), std::string::npos) << info.out;
 }
 
+// A Julia view at i whose constant is i (1 + 10^-50), more digits than doubles hold: the explorer
+// draws it with every digit (its pictures are render --deep of their PNGs' views, and not those of
+// the constant's doubles), and its PNGs and saved views keep every digit.
+TEST(ExploreTool, AJuliaConstantWithMoreDigitsThanDoublesIsDrawnAndSavedWhole) {
+  UserFolder user;
+  const std::string im = "1." + std::string(49, '0') + "1";
+  std::string text = kDeepVelomi;
+  text.replace(text.find("type = 101"), 10, "type = 102");
+  user.Write("julia.velomi", text + "parameter = [\"0\", \"" + im + "\"]\n");
+  const Explored e = Explore(user, "wait\ndrag 10 10 15 13\nkey save\nwait\n", {"julia.velomi", "--out", "."});
+  ASSERT_EQ(e.rests.size(), 2u) << e.run.err;
+  for (const Rest& r : e.rests) {
+    EXPECT_EQ(r.engine, "deep");
+    EXPECT_EQ(view::ReadViewFile((user.work() / r.picture).string()).view.paramIm, im) << r.picture;
+  }
+  ExpectRendersEqual(user, e, "julia");
+  const view::ViewFile saved = view::ReadViewFile((user.work() / "explore-0001.velomi").string());
+  EXPECT_EQ(saved.view.paramIm, im);
+  EXPECT_EQ(saved.view.top, e.rests[1].topText);
+  const ToolRun render = RunTool(user.work(), {"render", "explore-0001.velomi", "-o", "s.png", "--quiet"});
+  ASSERT_EQ(render.code, 0) << render.err;
+  const std::vector<std::uint8_t> rest = test::ReadPng((user.work() / e.rests[1].picture).string()).samples;
+  EXPECT_EQ(test::ReadPng((user.work() / "s.png").string()).samples, rest);
+  // The digits count here: the constant's doubles (c = i) give another picture.
+  view::View doubles = saved.view;
+  doubles.paramIm = "1";
+  user.Write("doubles.velomi", view::VelomiText(doubles));
+  ASSERT_EQ(RunTool(user.work(), {"render", "doubles.velomi", "-o", "d.png", "--deep", "--quiet"}).code, 0);
+  EXPECT_TRUE(test::ReadPng((user.work() / "d.png").string()).samples != rest) << "the digits change nothing here";
+}
+
+// The Julia set picked at a pixel of a deep Mandelbrot view (10^-50) has that pixel's point, every
+// digit, as its constant: c = i + 5 10^-52 i at pixel (20, 15).
+TEST(ExploreTool, AJuliaPickedInADeepViewKeepsThePointsDigits) {
+  UserFolder user;
+  user.Write("deep.velomi", kDeepVelomi);
+  const Explored e = Explore(user, "wait\njulia 20 15\nwait\nkey save\n", {"deep.velomi", "--out", "."});
+  ASSERT_EQ(e.rests.size(), 2u) << e.run.err;
+  const view::ViewFile saved = view::ReadViewFile((user.work() / "explore-0001.velomi").string());
+  EXPECT_EQ(saved.view.type, 102);
+  EXPECT_EQ(saved.view.paramIm.substr(0, 54), "1." + std::string(51, '0') + "5") << saved.view.paramIm;
+}
+
 TEST(ExploreTool, WheelingAcrossTheDoublesRangeSwitchesEngineBothWays) {
   UserFolder user;
   // 4e-15 a pixel at c = i: doubles tell pixels apart down to 4 units in the last place of 1 (8.9e-16).

@@ -122,5 +122,56 @@ TEST_F(XvfbExplorer, OpensZoomsWithTheWheelShowsHelpAndSaysExact) {
   EXPECT_EQ(explorer.Wait(20s), 0);
 }
 
+// Wheeled in from a view at the edge of the doubles' range (4e-15 a pixel at c = i), the window goes
+// below it by itself: its title shows the deep magnification (10^... x, as the panel does), it
+// finishes the picture, and that picture is the one `velomi render` draws of the view Ctrl+S saves
+// (deep by itself: its digits go past doubles).
+TEST_F(XvfbExplorer, WheelsBelowTheDoublesAndFinishesTheDeepPicture) {
+  test::TempFolder folder;
+  for (const auto& e : fs::directory_iterator(fs::path(VELOMI_SOURCE_DIR) / "data"))
+    if (e.path().extension() == ".PAL") fs::copy_file(e.path(), folder.path() / e.path().filename());
+  const fs::path edge = folder.path() / "edge.velomi";
+  std::FILE* f = std::fopen(edge.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(
+      "type = 101\nleft = \"-6.48e-13\"\ntop = \"1.000000000000486\"\nstep = \"4e-15\"\n"
+      "width = 320\nheight = 240\nlimit = 2000\n",
+      f);
+  std::fclose(f);
+  test::Child explorer({test::TestBinary(), "explore", edge.string(), "--dir", folder.path().string(), "--size",
+                        "320x240", "--threads", "2", "--lang", "en"},
+                       WindowEnvironment());
+  ASSERT_TRUE(FindWindow("velomi explore")) << "no window";
+  X("xdotool windowfocus --sync " + window_);
+  ASSERT_TRUE(WaitForTitle("exact")) << Title();
+  EXPECT_EQ(Title().find("10^"), std::string::npos) << "deep before the zoom: " << Title();
+  X("xdotool key Tab");  // the panel hidden, so that the picture shows alone
+  // Six notches at the centre: 4e-15 / 1.5^6 = 3.5e-16 a pixel, below the 8.9e-16 doubles tell apart at 1.
+  X("xdotool mousemove --window " + window_ + " 160 120 click 4 click 4 click 4 click 4 click 4 click 4");
+  ASSERT_TRUE(WaitForTitle("10^")) << "not deep: " << Title();
+  bool same = false;
+  for (int attempt = 1; attempt <= 8 && !same; ++attempt) {
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitForTitle("exact")) << Title();
+    X("xdotool key ctrl+s");
+    const std::string saved = "explore-000" + std::to_string(attempt) + ".velomi";
+    for (int i = 0; i < 50 && !fs::exists(folder.path() / saved); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(fs::exists(folder.path() / saved)) << saved;
+    const test::BinaryResult render =
+        test::RunBinaryAsGiven(folder.path(), {"render", saved, "-o", "render.png", "--rgb", "--quiet"});
+    ASSERT_EQ(render.code, 0) << render.err;
+    const test::PngFile shown = Capture(folder.path() / "shown.png");
+    const test::PngFile drawn = test::ReadPng((folder.path() / "render.png").string());
+    same = DifferentPixels(shown, drawn) == 0;
+    fs::remove(folder.path() / "render.png");
+    const test::BinaryResult info = test::RunBinaryAsGiven(folder.path(), {"info", saved, "--lang", "en"});
+    EXPECT_NE(info.out.find("the deep engine (the view has more digits"), std::string::npos) << info.out;
+  }
+  EXPECT_TRUE(same) << "the window's deep picture is not the render of its view";
+  EXPECT_NE(Title().find("10^"), std::string::npos) << Title();
+  X("xdotool key ctrl+q");
+  EXPECT_EQ(explorer.Wait(20s), 0);
+}
+
 }  // namespace
 }  // namespace velomi

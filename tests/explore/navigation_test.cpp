@@ -11,6 +11,7 @@
 #include "deep/program_view.h"
 #include "engines/escape_time.h"
 #include "explore/session.h"
+#include "view/view.h"
 
 namespace velomi::explore {
 namespace {
@@ -269,6 +270,44 @@ TEST(ExploreNavigation, ZoomCrossesIntoTheDeepRangeAndBackWithThePointerFixed) {
   const auto [re2, im2] = PointAt(v.state, 20, 30);
   EXPECT_NEAR(re2, re, v.state.step);
   EXPECT_NEAR(im2, im, v.state.step);
+}
+
+// A Julia constant with more digits than doubles hold, from a view file: the view is deep wherever
+// those digits move its picture by more than a thousandth of a pixel, even where the doubles of its
+// plane would do; the deep engine takes every digit, and the view's texts keep them at any depth. A
+// new constant drops them.
+TEST(ExploreNavigation, AJuliaConstantKeepsItsDigitsAndIsDeepWhereTheyCount) {
+  view::View file;
+  file.type = 102;
+  file.left = "-1.05e-29";
+  file.top = "7.5e-30";
+  file.step = "5e-31";
+  file.width = 40;
+  file.height = 30;
+  file.maxIter = 500;
+  const std::string im = "1." + std::string(29, '0') + "1";  // 1 + 10^-30, whose double is 1
+  file.paramRe = "0";
+  file.paramIm = im;
+  View v = ViewOfFile(file, view::StateOf(file), "julia.velomi");
+  ASSERT_TRUE(IsDeep(v));
+  EXPECT_EQ(DeepViewOf(v).paramIm, im);
+  ASSERT_EQ(Pan(v, 3, 2), Change::kMoved);
+  EXPECT_TRUE(IsDeep(v));
+  EXPECT_EQ(DeepViewOf(v).paramIm, im);
+  // Out: the program's engine once the digits move the picture by less than a thousandth of a
+  // pixel (a step of 10^-27), the texts kept for saving; in again: deep with every digit.
+  for (int outs = 0; IsDeep(v) && outs < 50; ++outs) ASSERT_EQ(ZoomAbout(v, 20, 15, 1 / 1.5), Change::kMoved);
+  EXPECT_FALSE(IsDeep(v));
+  EXPECT_GE(v.state.step, 1e-27);
+  EXPECT_LT(v.state.step, 1.5e-27);
+  EXPECT_EQ(TextsOf(v).paramIm, im);
+  ASSERT_EQ(ZoomAbout(v, 20, 15, 1.5), Change::kMoved);
+  EXPECT_TRUE(IsDeep(v));
+  EXPECT_EQ(DeepViewOf(v).paramIm, im);
+  // Another constant in the record: its doubles, the texts no longer.
+  v.state.paramIm = v.state.cIm = 0.5;
+  EXPECT_EQ(TextsOf(v).paramIm, "0.5");
+  EXPECT_EQ(view::DecimalToDouble(DeepViewOf(v).paramIm), 0.5);
 }
 
 }  // namespace
