@@ -149,6 +149,7 @@ struct Tally {
   std::atomic<std::uint64_t> newton{0}, fastNewton{0}, wrongNewton{0};
   std::atomic<std::uint64_t> helix{0}, fastHelix{0}, wrongHelix{0}, helixRoundings{0};
   std::atomic<std::uint64_t> helixVectorSteps{0}, helixOrbitSteps{0}, planePoints{0};
+  std::atomic<std::uint64_t> helixGapStarts{0}, helixTieStarts{0}, helixSmallStarts{0};
   std::mutex printing;
   int printed = 0;
 };
@@ -261,9 +262,9 @@ std::uint64_t SquareSignificand(std::uint64_t c) {
 // difference depends on which way that tie goes. Only an exact sum of the two squares' rests gets
 // it right; random operands come this near once in about 2^40 draws. The constant is too small to
 // hide a wrong difference.
-void GapStart(Rng& r, double& zRe, double& zIm, double& cRe, double& cIm) {
-  const int gap = 42 + 2 * r.Below(11);
-  // The small square: v = 1 + c 2^-52 with the low `gap` bits of R64(v^2) near a half.
+// The small square of a gap of `gap` binary places (14 to 63): v = 1 + c 2^-52 with the low `gap`
+// bits of R64(v^2) within a few units of 2^12 of a half; returns c.
+std::uint64_t SmallSquare(Rng& r, int gap) {
   const std::uint64_t top = 1ULL << (gap - 13);
   std::int64_t d = 0;
   for (int k = 0; k < 4; ++k) {
@@ -274,7 +275,12 @@ void GapStart(Rng& r, double& zRe, double& zIm, double& cRe, double& cIm) {
     d -= signedOff >> 12;
   }
   d += static_cast<std::int64_t>(r.Below(5)) - 2;
-  const std::uint64_t c = top + static_cast<std::uint64_t>(d);
+  return top + static_cast<std::uint64_t>(d);
+}
+
+void GapStart(Rng& r, double& zRe, double& zIm, double& cRe, double& cIm) {
+  const int gap = 42 + 2 * r.Below(11);
+  const std::uint64_t c = SmallSquare(r, gap);
   const std::uint64_t my = SquareSignificand(c);
   const std::uint64_t j = my >> gap;  // the small square in the large one's 64-bit units, rounded down
   // The large square: u = 1 + c' 2^-52 with the low 11 bits of R64(u^2) - j at the stored midpoint.
@@ -566,11 +572,122 @@ double HelixOperand(Rng& r, double other) {
   return neg ? -v : v;
 }
 
+// The 64-bit significand and the exponent of R64((1 - x) x), by the software type's operations.
+std::uint64_t HelixSignificand(double x, int& exponent) {
+  const SoftExt h = (SoftExt(1.0) - SoftExt(x)) * SoftExt(x);
+  exponent = (h.SignExponent() & SoftExt::kExpMask) - SoftExt::kBias;
+  return h.Significand();
+}
+
+// A start aimed at the bound on the gap between the two terms of the Dubbelhelix's first sum,
+// R((1 - x) x) - R(y y): their exponents lie 35 to 54 apart (around the bound, 37, and beyond it,
+// where an inexact sum of their rests shows within some ten places), the small square's last bits within a
+// few units of a half of the large one's 64-bit grid, and the large one's last 11 bits placed so
+// that the stored difference depends on which way that half goes (as GapStart does for the
+// escape-time step's squares). x is small (2^-11 to 2^-2), so that y stays within 2^17 of the
+// difference, as the lanes' test asks.
+bool HelixGapStart(Rng& r, double& zRe, double& zIm) {
+  const int big = -3 - r.Below(9);  // the exponent of R((1 - x) x)
+  const int gap = 35 + ((big + 35) & 1) + 2 * r.Below(10);
+  const std::uint64_t c = SmallSquare(r, gap);
+  const std::uint64_t j = SquareSignificand(c) >> gap;
+  const std::uint64_t want = (j + 1024 + static_cast<std::uint64_t>(r.Below(2))) & 2047;
+  zIm = std::ldexp(1.0 + static_cast<double>(c) * 0x1p-52, (big - gap) / 2) * (r.Below(2) ? -1 : 1);
+  for (int tries = 0; tries < 20000; ++tries) {
+    const double x = std::ldexp(1.0 + static_cast<double>(r.Next() >> 11) * 0x1p-53, big);
+    int e = 0;
+    const std::uint64_t m = HelixSignificand(x, e);
+    if (e == big && ((m - j) & 2047) == want) {
+      zRe = x;
+      return true;
+    }
+  }
+  zRe = std::ldexp(1.3, big);  // not found: some start of the same size
+  return false;
+}
+
+// Starts x = 2^p (1 + 2^-a + 2^-b) (and their negatives) for which the three-term sum of
+// R((1 - x) x) lies exactly on a midpoint of the 64-bit grid with a non-zero rest beyond it that
+// points away from the even neighbour: only the rest decides the rounding, and a rounding with
+// ties to even gets it wrong. Found once by the error-free sums themselves; each with both
+// roundings, h + k g (the right one) and h + k' g.
+struct HelixTie {
+  double x, h, right, wrong;
+};
+const std::vector<HelixTie>& HelixTies() {
+  static const std::vector<HelixTie> ties = [] {
+    std::vector<HelixTie> found;
+    for (int p = -11; p <= 0; ++p)
+      for (int a = 1; a < 52; ++a)
+        for (int b = a + 1; b <= 52; ++b) {
+          const double x = std::ldexp(1.0 + std::ldexp(1.0, -a) + std::ldexp(1.0, -b), p);
+          for (const double v : {x, -x}) {
+            double pp = 0, e = 0, sum = 0, t = 0, t2 = 0, e2 = 0, h = 0, m0 = 0, m = 0, l = 0;
+            soft_quadratic::TwoProduct<false>(v, v, soft_quadratic::Split(v), soft_quadratic::Split(v), pp, e);
+            soft_quadratic::TwoSum(v, -pp, sum, t);
+            soft_quadratic::TwoSum(t, -e, t2, e2);
+            soft_quadratic::TwoSum(sum, t2, h, m0);
+            soft_quadratic::TwoSum(m0, e2, m, l);
+            if (h == 0 || l == 0) continue;
+            const double g = soft_helix::Spacing(h, m), q = m / g, even = std::nearbyint(q);
+            if (std::fabs(q - std::trunc(q)) != 0.5 || (even > q) == (l > 0)) continue;
+            found.push_back({v, h, (even + (l > 0 ? 1 : -1)) * g, even * g});
+          }
+        }
+    return found;
+  }();
+  return ties;
+}
+
+// y such that the stored R(right - R(y y)) and R(wrong - R(y y)) differ, for two 64-bit values
+// of R((1 - x) x) (a few in a thousand of y draw that); false where none is found.
+bool ShowingY(Rng& r, const SoftExt& right, const SoftExt& wrong, int e, double& zIm) {
+  for (int tries = 0; tries < 8192; ++tries) {
+    const double y = std::ldexp(1.0 + static_cast<double>(r.Next() >> 11) * 0x1p-53, (e - 20 - r.Below(12)) / 2);
+    const SoftExt yy = SoftExt(y) * SoftExt(y);
+    if ((right - yy).ToDouble() == (wrong - yy).ToDouble()) continue;
+    zIm = r.Below(2) ? -y : y;
+    return true;
+  }
+  return false;
+}
+
+// A start at such a tie, with y that shows which way it went.
+bool HelixTieStart(Rng& r, double& zRe, double& zIm) {
+  const std::vector<HelixTie>& ties = HelixTies();
+  if (ties.empty()) return false;
+  const HelixTie& tie = ties[r.Below(static_cast<int>(ties.size()))];
+  zRe = tie.x;
+  return ShowingY(r, SoftExt(tie.h) + SoftExt(tie.right), SoftExt(tie.h) + SoftExt(tie.wrong), std::ilogb(tie.h), zIm);
+}
+
+// A start with |x| < 2^-11, where 1 - x is not exact in 64 bits: x an odd multiple of 2^-65 (or
+// 2^-64 below zero), a tie of the 64-bit grid of 1 - x, and y that shows whether R(1 - x) went to
+// the even neighbour or the other.
+bool HelixSmallStart(Rng& r, double& zRe, double& zIm) {
+  const bool negative = r.Below(2) != 0;
+  const double unit = negative ? 0x1p-64 : 0x1p-65;
+  const auto k = static_cast<double>((r.Next() >> (12 + r.Below(40))) | 1);
+  const double x = (negative ? -k : k) * unit;
+  if (!(std::fabs(x) < 0x1p-11) || x == 0) return false;
+  const SoftExt one(1.0), sx(x);
+  const SoftExt right = (one - sx) * sx;
+  // 1 - x lies halfway between 1 - (x - unit) and 1 - (x + unit), both on its grid: the wrong
+  // rounding is the one R(1 - x) is not.
+  const SoftExt below = one - SoftExt(x - unit), above = one - SoftExt(x + unit);
+  const SoftExt wrong = ((one - sx) == below ? above : below) * sx;
+  zRe = x;
+  return ShowingY(r, right, wrong, std::ilogb(x), zIm);
+}
+
 // The step's 64-bit roundings of three-term sums, R((1 - x) x), against the software type's, on
 // their own: most of their last bits vanish in the stores that follow, so the whole step would
 // seldom show a fault in them.
 void HelixRoundings(Tally& t, Rng& r) {
-  const double x = r.Below(2) ? FewBits(r, -11 + r.Below(13)) : HelixOperand(r, 1.0);
+  const std::vector<HelixTie>& ties = HelixTies();
+  const double x = r.Below(8) == 0 && !ties.empty() ? ties[r.Below(static_cast<int>(ties.size()))].x
+                   : r.Below(2)                     ? FewBits(r, -11 + r.Below(13))
+                                                    : HelixOperand(r, 1.0);
   const double y = r.Below(2) ? FewBits(r, -11 + r.Below(13)) : HelixOperand(r, x);
   const double a = std::fabs(x);
   if (!(a >= 0x1p-11 && a < 0x1p62)) return;
@@ -622,7 +739,16 @@ void Helix(Tally& t, std::uint64_t seed, std::uint64_t count) {
   for (std::uint64_t i = 0; i < count; ++i) {
     HelixRoundings(t, r);
     PlanePoints(t, r);
-    if (r.Below(16) == 0 || !(zRe * zRe + zIm * zIm <= 4)) {
+    if (i % 64 == 0) {
+      if (i % 1024 == 512 && HelixTieStart(r, zRe, zIm))
+        t.helixTieStarts.fetch_add(1, std::memory_order_relaxed);
+      else if (i % 1024 == 256 && HelixSmallStart(r, zRe, zIm))
+        t.helixSmallStarts.fetch_add(1, std::memory_order_relaxed);
+      else if (HelixGapStart(r, zRe, zIm))
+        t.helixGapStarts.fetch_add(1, std::memory_order_relaxed);
+      cRe = 0.85;
+      cIm = 0.6;
+    } else if (r.Below(16) == 0 || !(zRe * zRe + zIm * zIm <= 4)) {
       zRe = HelixOperand(r, 1.0);
       zIm = HelixOperand(r, zRe);
       if (r.Below(8) == 0) {
@@ -993,10 +1119,11 @@ int main(int argc, char** argv) {
               t.newton.load(), t.fastNewton.load(), t.wrongNewton.load());
   std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s fused multiply-add; %" PRIu64
               " three-term roundings; %" PRIu64 " on vectors and %" PRIu64 " in orbits on %s; %" PRIu64
-              " point set-ups), %" PRIu64 " mismatches\n",
+              " point set-ups; %" PRIu64 " starts at the gap bound, %" PRIu64 " at ties the last rest breaks, %" PRIu64
+              " at ties of R(1 - x)), %" PRIu64 " mismatches\n",
               "helix step", t.helix.load(), t.fastHelix.load(),
               __builtin_cpu_supports("fma") ? "with and without" : "without", t.helixRoundings.load(),
               t.helixVectorSteps.load(), t.helixOrbitSteps.load(), units.c_str(), t.planePoints.load(),
-              t.wrongHelix.load());
+              t.helixGapStarts.load(), t.helixTieStarts.load(), t.helixSmallStarts.load(), t.wrongHelix.load());
   return wrong + t.wrongTexts.load() + t.wrongSteps.load() + t.wrongNewton.load() + t.wrongHelix.load() == 0 ? 0 : 1;
 }

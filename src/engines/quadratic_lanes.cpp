@@ -65,7 +65,7 @@ HWY_INLINE VU RounderBits(DU du, VU vbits) {
 // [2^(2b-2), 2^(2b)), at least 2^b + 1 above the lower end and 2^(b+1) - 1 below the upper, far
 // more than half their spacing; near the odd power 2^K between them (K = 2b - 1) only the four m
 // next to 2^(K/2) could come within that, and none of them does for K from 53 to 105 (fewer bits
-// square exactly).
+// square exactly). The same holds for any product p whose fraction is not zero.
 HWY_INLINE V Correction(D d, V p, V e) {
   const DU du;
   const V c = hn::BitCast(d, RounderBits(du, hn::BitCast(du, p)));
@@ -176,8 +176,9 @@ HWY_INLINE V StoredSum(D d, V h1, V k1, V h2, V k2) {
 
 // One Dubbelhelix step of the lanes in x, y (the intermediate left in a, b); ok: where it applies.
 // The single step's conditions, some narrower and cheaper to test:
-// - |y| from 2^-390 up to 2^390 (then y y lies in the range) and 2^-11 <= |x| < 16, so the three-
-//   term sum h1 lies below 2^9 and, where it is not zero, above 2^-11 2^-53: in the range too;
+// - |x| and |y| from 2^-390 up to 2^390 (then y y lies in the range), |x| below 16, so the
+//   three-term sum h1, about x (1 - x), lies below 2^9 and, where it is not zero, above 2^-391
+//   (|1 - x| >= 2^-53 where x is not 1, and x (1 - x) is near x where x is small): in the range;
 // - a from 2^-390 up to 2^390 and within 2^17 of y, with cOk holding the constant's parts from
 //   2^-400 up to 2^400 and within 2^17 of each other: then every product lies in the range, and
 //   a cr / (y ci) and y cr / (ci a) lie within 2^35 (their roundings cost less than a factor 2),
@@ -187,9 +188,17 @@ HWY_INLINE void HelixStep(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok)
   const V ax = hn::Abs(x), ay = hn::Abs(y);
   const V low = hn::Set(d, 0x1p-390), high = hn::Set(d, 0x1p390);
   ok = hn::And(hn::And(cOk, hn::And(hn::Ge(ay, low), hn::Lt(ay, high))),
-               hn::And(hn::Ge(ax, hn::Set(d, 0x1p-11)), hn::Lt(ax, hn::Set(d, 16.0))));
+               hn::And(hn::Ge(ax, low), hn::Lt(ax, hn::Set(d, 16.0))));
+  // R(1 - x) = 1 - x1: x1 = x from 2^-11 on, else soft_helix::OneLess (seldom: only then formed).
+  V x1 = x;
+  const M small = hn::Lt(ax, hn::Set(d, 0x1p-11));
+  if (!hn::AllFalse(d, small)) {
+    const V one = hn::Set(d, 1.0);
+    const V u = hn::Sub(one, x), t = hn::Sub(hn::Neg(x), hn::Sub(u, one));
+    x1 = hn::IfThenElse(small, hn::Sub(hn::Sub(one, u), ProductRest(d, u, t)), x);
+  }
   V pxx, exx, pyy, eyy;
-  TwoProduct(d, x, x, pxx, exx);
+  TwoProduct(d, x1, x, pxx, exx);
   TwoProduct(d, y, y, pyy, eyy);
   // R(x - (pxx + exx)) as h1 + k1: four error-free sums make it h1 + m + l (soft_helix.h), then
   // m rounded with the rounder at h1 on m's side. Where m lies exactly on a midpoint of that grid
@@ -217,8 +226,16 @@ HWY_INLINE void HelixStep(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok)
   TwoProduct(d, y, ci, p2, e2b);
   TwoProduct(d, y, cr, p3, e3);
   TwoProduct(d, ci, a, p4, e4);
-  x = StoredSum(d, p1, ProductRest(d, p1, e1), hn::Neg(p2), hn::Neg(ProductRest(d, p2, e2b)));
-  y = StoredSum(d, p3, ProductRest(d, p3, e3), p4, ProductRest(d, p4, e4));
+  // A product whose fraction is not zero is no power of two, so p + e lies in p's binade and its
+  // rest rounds on that binade's grid (Correction); the others are left to the single step.
+  const VU fraction = hn::Set(du, kFraction);
+  const auto whole = hn::Or(hn::Or(hn::Eq(hn::And(hn::BitCast(du, p1), fraction), hn::Zero(du)),
+                                   hn::Eq(hn::And(hn::BitCast(du, p2), fraction), hn::Zero(du))),
+                            hn::Or(hn::Eq(hn::And(hn::BitCast(du, p3), fraction), hn::Zero(du)),
+                                   hn::Eq(hn::And(hn::BitCast(du, p4), fraction), hn::Zero(du))));
+  ok = hn::AndNot(hn::RebindMask(d, whole), ok);
+  x = StoredSum(d, p1, Correction(d, p1, e1), hn::Neg(p2), hn::Neg(Correction(d, p2, e2b)));
+  y = StoredSum(d, p3, Correction(d, p3, e3), p4, Correction(d, p4, e4));
 }
 
 // 2^-400 <= |v| < 2^400, the magnitudes the single step takes for the constant.

@@ -13,6 +13,13 @@
 //   of x's last bit below 2^(e+2), 54 bits; above, an integer below 2^63. So R(1 - x) = 1 - x and
 //   R(R(1 - x) x) = R(x - x x): x x is an error-free product p + e, so this is the 64-bit rounding
 //   of a sum of three doubles v = a - p - e (a = x, |e| <= ulp(p)/2).
+//   For |x| < 2^-11, R(1 - x) = 1 - x' for x' the double OneLess(x): 1 - x lies in (1 - 2^-11, 1)
+//   or (1, 1 + 2^-11), where the 64-bit values are the multiples of 2^-64 or 2^-63, so x' is x
+//   rounded to those multiples with ties to even (1 is an even multiple) and at most 2^-11, a
+//   double. It is formed as 1 - R(1 - x): (u, t) = 1 - x exactly (|1| > |x|), R(1 - x) = u + K
+//   with K = R(u + t) - u (the grid at u, finer below u = 1), and x' = (1 - u) - K, whose exact
+//   value is a double, with 1 - u exact. Then R(R(1 - x) x) = R(x - x' x), the same three-term
+//   sum with p + e = x' x.
 // - Four TwoSums make that sum h + m + l exactly with |m| barely above ulp(h)/2 at most and
 //   |l| <= ulp(m)/2: (s, t) = a - p, (t', e') = t - e, (h, m0) = s + t', (m, l) = m0 + e'.
 //   (Either a - p is exact, t = 0 and e' = 0, or |s| > max(|a|, |p|)/2, so |t'| <= 1.5 ulp(s),
@@ -39,7 +46,7 @@
 //   subnormal), so the sum is nearer to y than to either, and the store gives y itself. (Not so
 //   for a zero y, whose sign the sum may change; it is out of range anyway.)
 //
-// It applies when, besides 2^-11 <= |x| < 16, every product and three-term sum lies from 2^-800
+// It applies when, besides |x| < 16, every product and three-term sum lies from 2^-800
 // to 2^800 (so every spacing is a normal double), the two terms of each of the three sums are
 // within 2^37 of each other and the three-term test holds. Otherwise it returns false and the
 // caller takes the generic operations. The tool velomi_ext_check compares it with them.
@@ -90,6 +97,12 @@ inline double StoredSum(double h1, double k1, double h2, double k2) {
 // Whether two non-zero doubles lie within 2^37 of each other (exponent fields at most 37 apart).
 inline bool Near(double a, double b) { return static_cast<unsigned>(Field(a) - Field(b) + 37) <= 74u; }
 
+// x' with R(1 - x) = 1 - x', for |x| < 2^-11 (see above).
+inline double OneLess(double x) {
+  const double u = 1 - x, t = -x - (u - 1);
+  return (1 - u) - Rest(u, t, 0.0);
+}
+
 // R(a - (p + e)) as h + K, for p + e an error-free product; false where the tests above fail.
 inline bool Three(double a, double p, double e, double& h, double& k) {
   double s, t, t2, e2, m0, m, l;
@@ -115,10 +128,11 @@ inline bool Step(double& zRe, double& zIm, double cRe, double cIm, double& prevR
   using soft_quadratic::TwoProduct;
   const double x = zRe, y = zIm;
   const double ax = std::fabs(x);
-  if (!(ax >= 0x1p-11 && ax < 16 && InRange(y))) return false;
+  if (!(ax < 16 && InRange(x) && InRange(y))) return false;
+  const double x1 = ax < 0x1p-11 ? OneLess(x) : x;  // R(1 - x) = 1 - x1
   const Halves sx = kFma ? Halves{} : Split(x), sy = kFma ? Halves{} : Split(y);
   double pxx, exx, pyy, eyy;
-  TwoProduct<kFma>(x, x, sx, sx, pxx, exx);
+  TwoProduct<kFma>(x1, x, kFma ? Halves{} : Split(x1), sx, pxx, exx);
   TwoProduct<kFma>(y, y, sy, sy, pyy, eyy);
   double h1, k1;
   if (!Three(x, pxx, exx, h1, k1)) return false;

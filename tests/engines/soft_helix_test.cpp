@@ -41,6 +41,18 @@ TEST(SoftHelix, ThreeTermRoundingsAreTheExtendedOnes) {
   }
 }
 
+// Below |x| = 2^-11, 1 - x is rounded to 64 bits: R(1 - x) = 1 - x' exactly for x' = OneLess(x),
+// at ties of its grid (either side of 1, whose grids differ), where x vanishes in it, and at the
+// top of the range.
+TEST(SoftHelix, OneLessIsWhatRoundingOneMinusXLeaves) {
+  for (const double x : {3 * 0x1p-65, 5 * 0x1p-65, -3 * 0x1p-64, -5 * 0x1p-64, 0x1p-60 + 0x1p-65, 1e-30, -1e-30,
+                         0x1.fffffffffffffp-12, -0x1.fffffffffffffp-12, 0x1.23456789abcdep-20}) {
+    const Ext rounded = 1.0_x - X(soft_helix::OneLess(x));
+    EXPECT_TRUE(rounded == 1.0_x - X(x)) << x;
+    EXPECT_TRUE(rounded - 1.0_x == -X(soft_helix::OneLess(x))) << x;  // 1 - x' exact: x' on the grid
+  }
+}
+
 // Along orbits over the plane of the Dubbelhelix pictures, with and without fused multiply-add:
 // every field is the extended operations', and the fast form applies to nearly every step.
 TEST(SoftHelix, StepEqualsTheExtendedOperationsAlongOrbits) {
