@@ -4,7 +4,7 @@
 // 10^-100 and 10^-1000; and the table of deep views checked against direct MPFR iteration at the
 // benchmark's limits.
 //
-//   velomi_deep_bench [--quick] [--views FILE] [--parts 123456]
+//   velomi_deep_bench [--quick] [--views FILE] [--parts 1234567]
 //
 // Part 6 is the Dubbelhelix (helix_bench.cpp).
 #include <algorithm>
@@ -139,7 +139,7 @@ int LargestPatch(const std::vector<char>& marked, int w, int h) {
 
 int main(int argc, char** argv) {
   bool quick = false;
-  std::string parts = "123456";
+  std::string parts = "1234567";
   std::string viewsPath = std::string(VELOMI_SOURCE_DIR) + "/tests/deep/deep_views.txt";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -410,6 +410,83 @@ int main(int argc, char** argv) {
     }
   }
   if (runs('6')) RunHelixBench(quick);
+  // 7. Pixels whose error grows: the minibrot at 10^-100 with the error check on and off, and with
+  // the table off (another way to the same counts) and the check on; the pixels where the checked
+  // pictures still differ, iterated directly in MPFR.
+  if (runs('7')) {
+    const Row& r = Find(rows, "minibrot-100");
+    const DeepView v = ViewOf(r, W, H, limit);
+    std::vector<DeepPixel> checked(full.size());
+    const DeepEngine plain(v, {}), check(v, {.errorCheck = true}), noTable(v, {.bla = false, .errorCheck = true});
+    double c0 = ProcessSeconds();
+    const double tPlain = Seconds([&] { plain.Compute(0, 0, W, H, 1, full.data()); });
+    const double cpuPlain = ProcessSeconds() - c0;
+    c0 = ProcessSeconds();
+    const double tCheck = Seconds([&] { check.Compute(0, 0, W, H, 1, checked.data()); });
+    const double cpuCheck = ProcessSeconds() - c0;
+    noTable.Compute(0, 0, W, H, 1, other.data());
+    std::size_t mended = 0, mendedByMore = 0;
+    std::vector<std::size_t> disagree;
+    for (std::size_t k = 0; k < full.size(); ++k) {
+      if (full[k].count != checked[k].count) {
+        ++mended;
+        mendedByMore += std::llabs(full[k].count - checked[k].count) > 1;
+      }
+      if (checked[k].count != other[k].count) disagree.push_back(k);
+    }
+    std::printf("\npixels whose error grows, %s, %d x %d, limit %lld:\n", r.name.c_str(), W, H,
+                static_cast<long long>(limit));
+    std::printf(
+        "  check off %.3f s (%.2f s CPU), on %.3f s (%.2f s CPU): %.2f x the time, %.2f x the CPU time;\n"
+        "  %lld pixels iterated again, %lld of them (%.3f%% of the picture) in double-double numbers, %lld (%.4f%%)\n"
+        "  in MPFR; their counts differ from the unchecked ones in %zu pixels (%zu by more than 1)\n",
+        tPlain, cpuPlain, tCheck, cpuCheck, tCheck / tPlain, cpuCheck / cpuPlain,
+        static_cast<long long>(check.Suspects()), static_cast<long long>(check.TwoDouble()),
+        100.0 * static_cast<double>(check.TwoDouble()) / static_cast<double>(full.size()),
+        static_cast<long long>(check.Redrawn()),
+        100.0 * static_cast<double>(check.Redrawn()) / static_cast<double>(full.size()), mended, mendedByMore);
+    {
+      // The mended pixels in MPFR.
+      std::vector<std::size_t> changed;
+      for (std::size_t k = 0; k < full.size(); ++k)
+        if (full[k].count != checked[k].count) changed.push_back(k);
+      std::shuffle(changed.begin(), changed.end(), random);
+      changed.resize(std::min<std::size_t>(changed.size(), quick ? 64 : 200));
+      std::atomic<int> right{0}, far{0}, wasRight{0}, wasFar{0};
+      Parallel(static_cast<int>(changed.size()), [&](int q) {
+        const std::size_t k = changed[static_cast<std::size_t>(q)];
+        const DeepPixel d = DirectPixel(v, static_cast<int>(k % W), static_cast<int>(k / W));
+        if (std::getenv("DEEP_BENCH_VERBOSE"))
+          std::printf("    pixel %zu,%zu: MPFR %lld, checked %lld, unchecked %lld\n", k % W, k / W,
+                      static_cast<long long>(d.count), static_cast<long long>(checked[k].count),
+                      static_cast<long long>(full[k].count));
+        right += d.count == checked[k].count;
+        far += std::llabs(d.count - checked[k].count) > 1;
+        wasRight += d.count == full[k].count;
+        wasFar += std::llabs(d.count - full[k].count) > 1;
+      });
+      std::printf(
+          "  of %zu of the pixels the check changed, in MPFR: right with the check %d (%d off by more than 1), "
+          "without %d (%d off by more than 1)\n",
+          changed.size(), right.load(), far.load(), wasRight.load(), wasFar.load());
+    }
+    std::atomic<int> checkedRight{0}, otherRight{0}, checkedFar{0}, otherFar{0};
+    std::vector<std::size_t> sample = disagree;
+    std::shuffle(sample.begin(), sample.end(), random);
+    sample.resize(std::min<std::size_t>(sample.size(), 64));
+    Parallel(static_cast<int>(sample.size()), [&](int q) {
+      const std::size_t k = sample[static_cast<std::size_t>(q)];
+      const DeepPixel d = DirectPixel(v, static_cast<int>(k % W), static_cast<int>(k / W));
+      checkedRight += d.count == checked[k].count;
+      otherRight += d.count == other[k].count;
+      checkedFar += std::llabs(d.count - checked[k].count) > 1;
+      otherFar += std::llabs(d.count - other[k].count) > 1;
+    });
+    std::printf(
+        "  checked, with the table and without, %zu counts differ; of %zu of them in MPFR, right with the table %d\n"
+        "  (%d off by more than 1), without %d (%d off by more than 1)\n",
+        disagree.size(), sample.size(), checkedRight.load(), checkedFar.load(), otherRight.load(), otherFar.load());
+  }
   if (getloadavg(load, 3) >= 0) std::printf("\nload average %.2f %.2f %.2f at the end\n", load[0], load[1], load[2]);
   return 0;
 }

@@ -120,6 +120,14 @@ constexpr double kReturnTolerance = 0x1p-80;
 // The largest squared multiplier of a cycle taken as attracting: a margin far above the error of
 // its derivative in doubles.
 constexpr double kMostMultiplier = 1.0 - 0x1p-10;
+// With errorCheck: a pixel whose error estimate passes this at any iteration (the orbits whose
+// counts were found wrong had estimates of 2^-5 and more), or that stops on a cycle its doubles
+// repeat without a proof that the cycle attracts, is iterated again in double-double numbers, and
+// where that estimate passes it too, in MPFR.
+constexpr double kMostError = 0x1p-10;
+// Steps below 2^kLowestTwoDoubleStep leave the double-double path no room below them (their low
+// parts would fall below the doubles' range): such pixels go to MPFR at once.
+constexpr std::int64_t kLowestTwoDoubleStep = -800;
 
 }  // namespace
 
@@ -159,6 +167,9 @@ struct BlaStep {
 
 struct Orbit {
   std::vector<double> re, im;  // Z_0 .. Z_last, rounded to doubles
+  // With keepLow, what the rounding left out (Z = re + reLow, ...: double-double numbers).
+  bool keepLow = false;
+  std::vector<double> reLow, imLow;
   std::int64_t last = 0;
   // The values of Z whose parts are both below 2^-400 (0 included), by iteration, kept exactly:
   // where the orbit comes close to 0, a pixel's difference may be as small as Z itself.
@@ -207,6 +218,7 @@ struct Reference {
   bool shared = false;  // the critical orbit is the primary one
   int ri = 0, rj = 0;   // the pixel of the reference
   Fe step;
+  double stepLow = 0;  // with errorCheck: step = step + stepLow, a double-double number
   bool ready = false;
   // What the orbits were made for, for the views that share them (DeepEngine::FitOf).
   DeepView made;
@@ -246,10 +258,19 @@ bool IterateOrbit(mpfr_srcptr z0re, mpfr_srcptr z0im, mpfr_srcptr cre, mpfr_srcp
   o.im.clear();
   o.tinyAt.clear();
   o.tiny.clear();
-  auto keep = [&o](std::int64_t k, mpfr_srcptr x, mpfr_srcptr y) {
+  o.reLow.clear();
+  o.imLow.clear();
+  Mp rest(precision);
+  auto keep = [&o, &rest](std::int64_t k, mpfr_srcptr x, mpfr_srcptr y) {
     const double re = mpfr_get_d(x, MPFR_RNDN), im = mpfr_get_d(y, MPFR_RNDN);
     o.re.push_back(re);
     o.im.push_back(im);
+    if (o.keepLow) {
+      mpfr_sub_d(*rest, x, re, MPFR_RNDN);
+      o.reLow.push_back(mpfr_get_d(*rest, MPFR_RNDN));
+      mpfr_sub_d(*rest, y, im, MPFR_RNDN);
+      o.imLow.push_back(mpfr_get_d(*rest, MPFR_RNDN));
+    }
     if (o.IsTiny(static_cast<std::size_t>(k))) {
       o.tinyAt.push_back(k);
       o.tiny.push_back(Cfe::Of(FeOf(x), FeOf(y)));
@@ -510,6 +531,12 @@ DeepEngine::DeepEngine(const DeepView& view, const EngineOptions& options, const
   r.rj = rj_ = view.height / 2;
   r.step = step_ = FeOf(**p.step);
   const long prec = p.precision + std::max(0L, options.extraBits);
+  if (options.errorCheck && r.step.e > kLowestTwoDoubleStep) {
+    Mp rest(prec);
+    mpfr_sub_d(*rest, **p.step, r.step.ToDouble(), MPFR_RNDN);
+    r.stepLow = mpfr_get_d(*rest, MPFR_RNDN);
+    r.primary.keepLow = r.critical.keepLow = true;
+  }
   Mp re(prec), im(prec), zero(prec);
   mpfr_set_zero(*zero, 1);
   PointOf(p, r.ri, r.rj, prec, *re, *im);
@@ -637,7 +664,7 @@ std::int64_t DeepEngine::ReferenceLength() const { return helix_ ? helix_->Refer
 
 DeepPixel DeepEngine::Pixel(int i, int j, const Cancel& cancel) const { return Iterate(i, j, cancel); }
 
-bool DeepEngine::UsesLanes() const { return lanes::kBuilt && options_.lanes && !helix_; }
+bool DeepEngine::UsesLanes() const { return lanes::kBuilt && options_.lanes && !options_.errorCheck && !helix_; }
 
 namespace {
 
@@ -668,7 +695,21 @@ struct Walk {
   double fr = 0, fi = 0;  // Z_m + z
   bool withDerivative = false;
   Cfe derivative;
+  // An estimate of the error of the pixel's whole value (withError), while its difference is held
+  // in doubles: each step's rounding (a few units in the last place of its terms, their sizes taken
+  // as the sums of their parts' sizes), carried on by the size of the step's derivative; and its
+  // largest value.
+  // A difference coming up from below the doubles' range brings 2^-40 of its size (the rounding of
+  // the steps below, relative to the difference, which they carry on unchanged).
+  bool withError = false;
+  double error = 0, largestError = 0;
   std::int64_t taken = 0, skipped = 0, tableSteps = 0;
+
+  static double Size(double re, double im) { return std::fabs(re) + std::fabs(im); }
+  void Carry(double gain, double rounding) {
+    error = gain * error + error * error + rounding;
+    largestError = std::max(largestError, error);
+  }
 
   Cfe Z() const { return small ? zF : Cfe::Of(zr, zi); }
 
@@ -678,6 +719,7 @@ struct Walk {
         small = false;
         zr = zF.Re();
         zi = zF.Im();
+        if (withError) error += 0x1p-40 * Size(zr, zi);
       }
     } else if (std::fmax(std::fabs(zr), std::fabs(zi)) < 0x1p-480) {
       small = true;
@@ -704,6 +746,10 @@ struct Walk {
     if (table) s = small ? o->Find(m, zF.Norm(), room) : o->Find(m, zr * zr + zi * zi, room);
     if (s != nullptr) {
       if (withDerivative) derivative = s->a * derivative;
+      if (withError && !small) {
+        const double a = s->a.Magnitude().ToDouble(), b = s->b.Magnitude().ToDouble();
+        Carry(a, 0x1p-50 * (a * Size(zr, zi) + b * Size(dcRe, dcIm)));
+      }
       if (!small && s->fast && dcFits) {
         const double nr = s->aRe * zr - s->aIm * zi + (s->bRe * dcRe - s->bIm * dcIm);
         const double ni = s->aRe * zi + s->aIm * zr + (s->bRe * dcIm + s->bIm * dcRe);
@@ -719,6 +765,11 @@ struct Walk {
       ++tableSteps;
     } else {
       const double Zr = o->re[static_cast<std::size_t>(m)], Zi = o->im[static_cast<std::size_t>(m)];
+      if (withError && !small) {
+        const double z = Size(zr, zi);
+        const double fr0 = Zr + zr, fi0 = Zi + zi;
+        Carry(2 * std::sqrt(fr0 * fr0 + fi0 * fi0), 0x1p-50 * (Size(Zr, Zi) * z + z * z) + 0x1p-52 * Size(dcRe, dcIm));
+      }
       if (withDerivative) {
         Cfe twice = (small ? o->At(m) + zF : Cfe::Of(Zr + zr, Zi + zi)) * derivative;
         if (!twice.IsZero()) twice.e += 1;
@@ -761,12 +812,97 @@ struct Walk {
       }
     }
     if (restart) {
+      if (withError) error += 0x1p-53 * Size(fr, fi);
       Restart(small ? o->At(m) + zF : Cfe::Of(fr, fi));
       restarted = true;
     }
     return l;
   }
 };
+
+// Double-double numbers (hi + lo, |lo| <= ulp(hi) / 2), by the error-free sums and products of
+// doubles (Dekker's split: no fused multiply-add needed).
+struct Dd {
+  double hi = 0, lo = 0;
+};
+
+Dd TwoSum(double a, double b) {
+  const double s = a + b, bb = s - a;
+  return {s, (a - (s - bb)) + (b - bb)};
+}
+Dd QuickTwoSum(double a, double b) {
+  const double s = a + b;
+  return {s, b - (s - a)};
+}
+Dd TwoProduct(double a, double b) {
+  const double p = a * b;
+  const double ca = 134217729.0 * a, cb = 134217729.0 * b;  // 2^27 + 1
+  const double ah = ca - (ca - a), bh = cb - (cb - b), al = a - ah, bl = b - bh;
+  return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+Dd operator+(Dd a, Dd b) {
+  const Dd s = TwoSum(a.hi, b.hi);
+  return QuickTwoSum(s.hi, s.lo + (a.lo + b.lo));
+}
+Dd operator-(Dd a) { return {-a.hi, -a.lo}; }
+Dd operator-(Dd a, Dd b) { return a + (-b); }
+Dd operator*(Dd a, Dd b) {
+  const Dd p = TwoProduct(a.hi, b.hi);
+  return QuickTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+Dd Twice(Dd a) { return {2 * a.hi, 2 * a.lo}; }
+
+// A pixel iterated again by perturbation in double-double numbers: the same reference orbits (with
+// their low parts), every step one by one, rebasing as Walk does, no table and no cycle test. The
+// count and last iterate, and the largest error estimate (Walk's, for 2^-104 roundings).
+DeepPixel TwoDoublePixel(const Reference& R, const DeepView& view, int i, int j, double& largestError) {
+  const bool mandelbrot = view.kind == DeepKind::kMandelbrot;
+  const double step = R.step.ToDouble();
+  const Dd s{step, R.stepLow};
+  auto times = [&s](int k) {
+    const Dd p = TwoProduct(static_cast<double>(k), s.hi);
+    return QuickTwoSum(p.hi, p.lo + static_cast<double>(k) * s.lo);
+  };
+  const Dd offRe = times(i - R.ri), offIm = times(R.rj - j);
+  const Dd dcr = mandelbrot ? offRe : Dd{}, dci = mandelbrot ? offIm : Dd{};
+  Dd zr = mandelbrot ? Dd{} : offRe, zi = mandelbrot ? Dd{} : offIm;
+  const double dcSize = std::fabs(dcr.hi) + std::fabs(dci.hi);
+  const Orbit* o = &R.primary;
+  std::int64_t m = 0, n = 0;
+  double error = 0, fr = 0, fi = 0;
+  largestError = 0;
+  const std::int64_t limit = view.maxIter;
+  while (n < limit) {
+    const Dd Zr{o->re[static_cast<std::size_t>(m)], o->reLow[static_cast<std::size_t>(m)]};
+    const Dd Zi{o->im[static_cast<std::size_t>(m)], o->imLow[static_cast<std::size_t>(m)]};
+    const double fr0 = Zr.hi + zr.hi, fi0 = Zi.hi + zi.hi;
+    const double z = std::fabs(zr.hi) + std::fabs(zi.hi);
+    error = 2 * std::sqrt(fr0 * fr0 + fi0 * fi0) * error + error * error +
+            0x1p-100 * ((std::fabs(Zr.hi) + std::fabs(Zi.hi)) * z + z * z) + 0x1p-102 * dcSize;
+    largestError = std::max(largestError, error);
+    // z <- 2 Z z + z^2 + dc
+    const Dd nr = Twice(Zr * zr - Zi * zi) + (zr * zr - zi * zi) + dcr;
+    const Dd ni = Twice(Zr * zi + Zi * zr) + Twice(zr * zi) + dci;
+    zr = nr;
+    zi = ni;
+    ++m;
+    ++n;
+    const Dd Fr = Dd{o->re[static_cast<std::size_t>(m)], o->reLow[static_cast<std::size_t>(m)]} + zr;
+    const Dd Fi = Dd{o->im[static_cast<std::size_t>(m)], o->imLow[static_cast<std::size_t>(m)]} + zi;
+    fr = Fr.hi;
+    fi = Fi.hi;
+    const double full = fr * fr + fi * fi;
+    if (full > 4.0) break;
+    if (m == o->last || full < zr.hi * zr.hi + zi.hi * zi.hi) {
+      error += 0x1p-103 * (std::fabs(fr) + std::fabs(fi));
+      zr = Fr;
+      zi = Fi;
+      o = &R.Critical();
+      m = 0;
+    }
+  }
+  return {n, fr, fi};
+}
 
 // Whether the orbit from 0 through the whole value w returns to w after `period` iterations
 // (from the start of the orbit from 0 to its start again) near an attracting cycle: Newton's
@@ -789,6 +925,7 @@ bool NearAttractingCycle(Walk& pixel, Cfe w, std::int64_t period) {
     } count{pixel, e};
     e.Restart(w);
     e.withDerivative = true;
+    e.withError = false;
     e.derivative = Cfe::Of(1.0, 0.0);
     bool escaped = false, restarted = false;
     for (std::int64_t k = 0; k < period;) {
@@ -837,8 +974,11 @@ struct PixelRun {
   bool tried = false;         // Newton's method was tried on Brent's state since the last checkpoint
   std::int64_t lastTry = -8;  // the restart it was last tried on a cycle of one return
   std::int64_t n = 0, sinceCheck = 0;
+  bool byRepeat = false;  // stopped where its state came back without a proof that the cycle attracts
+  bool proven = false;    // stopped on a cycle Newton's method found attracting
 
-  PixelRun(const Reference& R, const DeepView& view, const EngineOptions& options, Cfe offset) {
+  PixelRun(const Reference& R, const DeepView& view, const EngineOptions& options, Cfe offset, bool withError = false) {
+    p.withError = withError;
     const bool mandelbrot = view.kind == DeepKind::kMandelbrot;
     p.R = &R;
     p.table = options.bla;
@@ -871,6 +1011,7 @@ struct PixelRun {
         if (Less(d.Norm(), w.Norm() * Fe::Of(0x1p-6))) {
           lastTry = restarts;
           if (NearAttractingCycle(p, w, n - previousN)) {
+            proven = true;
             stop = n + (limit - n) % (n - previousN);
             if (n >= stop) return false;
           }
@@ -882,9 +1023,10 @@ struct PixelRun {
         const Cfe d = w + Negated(saved);
         const Fe size = w.Norm();
         bool periodic = d.IsZero() || Less(d.Norm(), size * Fe::Of(kReturnTolerance));
+        byRepeat = periodic && newton;
         if (!periodic && newton && !tried && Less(d.Norm(), size * Fe::Of(0x1p-20))) {
           tried = true;
-          periodic = NearAttractingCycle(p, w, n - savedN);
+          periodic = proven = NearAttractingCycle(p, w, n - savedN);
         }
         if (periodic) {
           stop = n + (limit - n) % (n - savedN);
@@ -1026,11 +1168,32 @@ bool RunLanes(const Reference& R, const Offsets& offsets, const DeepView& view, 
 
 DeepPixel DeepEngine::Iterate(int i, int j, const Cancel& cancel) const {
   if (helix_) return helix_->Pixel(i, j, cancel);
-  PixelRun r(*ref_, view_, options_, Offsets{ri_, rj_, step_, shift_}.At(i, j));
+  PixelRun r(*ref_, view_, options_, Offsets{ri_, rj_, step_, shift_}.At(i, j), options_.errorCheck);
   while (r.Advance(cancel)) {
   }
   Counts{stepsTaken_, stepsSkipped_, tableSteps_}.Add(r.p);
+  // A cycle the doubles repeat may be one that repels, which the true orbit leaves; an orbit that
+  // a cycle drew in has its error shrinking on it.
+  if (options_.errorCheck && !cancel.Stopped() && (r.byRepeat || (!r.proven && r.p.largestError > kMostError)))
+    return Again(i, j);
   return r.Result();
+}
+
+DeepPixel DeepEngine::Again(int i, int j) const {
+  suspects_.fetch_add(1, std::memory_order_relaxed);
+  // The double-double path takes the pixel's offset from the reference's own pixel and step (with
+  // their low parts): with orbits kept from another view, MPFR.
+  const Reference& R = *ref_;
+  const bool own = !R.primary.reLow.empty() && shift_.IsZero() && ri_ == R.ri && rj_ == R.rj && step_.m == R.step.m &&
+                   step_.e == R.step.e;
+  if (own) {
+    double error = 0;
+    const DeepPixel p = TwoDoublePixel(*ref_, view_, i, j, error);
+    twoDouble_.fetch_add(1, std::memory_order_relaxed);
+    if (!(error > kMostError)) return p;
+  }
+  redrawn_.fetch_add(1, std::memory_order_relaxed);
+  return DirectPixel(view_, i, j);
 }
 
 bool DeepEngine::Compute(int x0, int y0, int w, int h, int sub, DeepPixel* out, const Cancel& cancel) const {

@@ -73,6 +73,11 @@ struct EngineOptions {
   // Take the pixels' plain steps on the processor's vectors, a block of pixels at once (the same
   // steps: the pictures are the same either way).
   bool lanes = true;
+  // Estimate every pixel's error (the pixels that pass long near the set's edge gather it), and
+  // iterate those whose estimate grows too large, or that stop on a cycle their doubles repeat
+  // without a proof that it attracts, again in double-double numbers, or in MPFR. Slower (the
+  // lanes are not used); the counts are then those of direct iteration in MPFR there too.
+  bool errorCheck = false;
   // For views near this one that share its reference orbits (DeepEngine(view, kept)): the table
   // holds for pixels up to `reach` times the picture's half diagonal from the reference, and the
   // orbits are computed with `extraBits` more bits than the view needs, for views zoomed in.
@@ -182,10 +187,15 @@ class DeepEngine {
   std::int64_t StepsSkipped() const { return stepsSkipped_.load(); }
   // Table steps the pixels computed so far took (each skipping one or more iterations).
   std::int64_t TableSteps() const { return tableSteps_.load(); }
+  // Pixels iterated again (errorCheck), those of them in double-double numbers, and in MPFR.
+  std::int64_t Suspects() const { return suspects_.load(); }
+  std::int64_t TwoDouble() const { return twoDouble_.load(); }
+  std::int64_t Redrawn() const { return redrawn_.load(); }
 
  private:
   DeepPixel Iterate(int i, int j, const Cancel& cancel) const;
   bool UsesLanes() const;
+  DeepPixel Again(int i, int j) const;
 
   DeepView view_;
   EngineOptions options_;
@@ -197,7 +207,8 @@ class DeepEngine {
   Fe step_;
   Cfe shift_;
   std::unique_ptr<HelixEngine> helix_;  // a Dubbelhelix view's engine (helix_engine.h)
-  mutable std::atomic<std::int64_t> stepsTaken_{0}, stepsSkipped_{0}, tableSteps_{0};
+  mutable std::atomic<std::int64_t> stepsTaken_{0}, stepsSkipped_{0}, tableSteps_{0}, suspects_{0}, twoDouble_{0},
+      redrawn_{0};
 };
 
 // Colour numbers of scan positions for a front end that refines its picture progressively (the

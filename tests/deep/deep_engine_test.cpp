@@ -216,6 +216,36 @@ TEST(DeepEngine, LanesGiveTheSinglePixelPicture) {
   }
 }
 
+// Pixels on the edge of the minibrot at 10^-100 whose orbits pass near it for 20,000 to 40,000
+// iterations: their errors in doubles grow until the counts are wrong (off by 1 and by 45), and
+// the error check finds them and draws them again, to the counts of direct iteration in MPFR.
+TEST(DeepEngine, ErrorCheckMendsPixelsWhoseErrorGrows) {
+  const std::vector<DeepViewRow> rows = ReadRows();
+  const DeepViewRow* row = nullptr;
+  for (const DeepViewRow& r : rows)
+    if (r.name.rfind("minibrot-100-p135", 0) == 0) row = &r;
+  ASSERT_NE(row, nullptr);
+  const DeepView view =
+      CentredView(row->kind, row->re, row->im, "0.020833333333333332176851016015e-101", 480, 270, 100000);
+  const DeepEngine plain(view, {}), checked(view, {.errorCheck = true});
+  for (auto [i, j] : {std::pair{160, 53}, {332, 74}}) {
+    const DeepPixel direct = DirectPixel(view, i, j);
+    EXPECT_GT(direct.count, 20000);
+    EXPECT_NE(plain.Pixel(i, j).count, direct.count) << "pixel " << i << "," << j << " is no longer a hard one";
+    EXPECT_EQ(checked.Pixel(i, j).count, direct.count) << "pixel " << i << "," << j;
+  }
+  EXPECT_EQ(checked.Suspects(), 2);
+  // Ordinary pixels are left as they were: an escape, and the centre, inside the minibrot.
+  for (auto [i, j] : {std::pair{20, 20}, {240, 135}}) {
+    const DeepPixel p = plain.Pixel(i, j), q = checked.Pixel(i, j);
+    EXPECT_EQ(q.count, p.count);
+    EXPECT_EQ(q.zRe, p.zRe);
+  }
+  EXPECT_LT(plain.Pixel(20, 20).count, 20000);
+  EXPECT_EQ(plain.Pixel(240, 135).count, view.maxIter);
+  EXPECT_EQ(checked.Suspects(), 2);
+}
+
 // Compute with subsampling gives the pixels Pixel gives, and a cancelled computation stops.
 TEST(DeepEngine, RectanglesSubsamplingAndCancel) {
   const DeepView view = ViewOf(ReadRows().front());
