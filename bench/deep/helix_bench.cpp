@@ -86,9 +86,10 @@ void Parallel(int n, const std::function<void(int)>& f) {
 
 void Print(const char* what, const HelixCounts& c) {
   std::printf(
-      "  %s: %lld references, %lld pixels glitched and %lld outlived the centre's, %lld retried, %lld left to MPFR\n",
+      "  %s: %lld references, %lld pixels glitched and %lld outlived the centre's, %lld retried, %lld left to MPFR, "
+      "%lld iterations skipped by the table\n",
       what, static_cast<long long>(c.references), static_cast<long long>(c.glitched), static_cast<long long>(c.ended),
-      static_cast<long long>(c.retried), static_cast<long long>(c.direct));
+      static_cast<long long>(c.retried), static_cast<long long>(c.direct), static_cast<long long>(c.skipped));
 }
 
 }  // namespace
@@ -137,6 +138,25 @@ void RunHelixBench(bool quick) {
       std::printf(
           "  one thread, every 8th pixel: four side by side %.3f s, one at a time %.3f s (%.2f x); %zu differ\n",
           c1 - c0, c2 - c1, (c2 - c1) / (c1 - c0), differ);
+    }
+    {
+      // The table off, side by side: its time and the pixels that differ.
+      std::unique_ptr<HelixEngine> plain;
+      const double tp = Seconds([&] { plain = std::make_unique<HelixEngine>(v, HelixOptions{.table = false}); });
+      const double c0 = ProcessSeconds();
+      const double tc = Seconds([&] { compute(*plain, other); });
+      const double pc = ProcessSeconds() - c0;
+      int differ = 0, zDiffer = 0, colours = 0;
+      for (std::size_t k = 0; k < full.size(); ++k) {
+        differ += full[k].count != other[k].count;
+        zDiffer += std::fabs(full[k].zRe - other[k].zRe) + std::fabs(full[k].zIm - other[k].zIm) > 1e-9;
+        colours += ColourNumber(full[k], 2, 1) != ColourNumber(other[k], 2, 1) ||
+                   ColourNumber(full[k], 3, 1) != ColourNumber(other[k], 3, 1);
+      }
+      std::printf(
+          "  table off: %.3f s (%.2f s of CPU): with it %.2f x faster, %.2f x by CPU time; %d counts differ, %d last "
+          "iterates by > 1e-9, %d colours of the inside colourings 2 or 3\n",
+          tp + tc, pc, (tp + tc) / (prepare + t), pc / cpu, differ, zDiffer, colours);
     }
     // The retries off: the pixels the centre's reference does not hold keep what it gave.
     if (engine->Counts().retried > 0) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -79,14 +80,30 @@ constexpr double kTerms = 16;
 constexpr double kHigh = 0x1p400, kLow = 0x1p-400;  // their squares
 // The squared footprint from which a pixel's orbit goes on in doubles by itself.
 constexpr double kOwnFootprint = 0x1p-72;
+// The table's tolerance: a merged step is taken where its left-out terms are below this fraction
+// of its linear part (a double's rounding, as for the other kinds), over at most this many
+// iterations from the start (40 bytes an iteration; the slow part of an orbit, leaving the
+// repelling fixed point, comes first).
+constexpr double kTableEpsilon = 0x1p-53;
+constexpr std::int64_t kTableIterations = std::int64_t{1} << 20;
 
 }  // namespace
+
+// A merged step of an orbit: l iterations from its first take a difference z to A z (a real
+// 2 x 2 matrix) while |z|^2 < r2.
+struct MergedStep {
+  double a00 = 1, a01 = 0, a10 = 0, a11 = 1, r2 = 0;
+  std::int64_t l = 0;
+};
 
 struct HelixOrbit {
   int i = 0, j = 0;               // the pixel it starts at
   std::vector<double> zr, zi, a;  // Z_0 .. Z_last and 1 - 2 Re Z, rounded to doubles
   std::int64_t last = 0;          // its last iteration
   bool escaped = false;           // it escaped at `last` (else it reached the limit)
+  // The table of merged steps (empty without it): levels[k][j] takes 2^(k+1) iterations from
+  // j 2^(k+1), over the orbit's first kTableIterations at most.
+  std::vector<std::vector<MergedStep>> levels;
 };
 
 struct HelixEngine::Level {
@@ -136,6 +153,68 @@ std::unique_ptr<HelixOrbit> IterateOrbit(const DeepView& view, long precision, i
 
 // kOwn: the pixel goes on in doubles by itself from the count and iterate it has (IterateOwn).
 enum class Outcome : std::uint8_t { kSettled, kOwn, kGlitched, kReferenceEnded };
+
+// x then y.
+MergedStep Merge(const MergedStep& x, const MergedStep& y) {
+  MergedStep s;
+  s.a00 = y.a00 * x.a00 + y.a01 * x.a10;
+  s.a01 = y.a00 * x.a01 + y.a01 * x.a11;
+  s.a10 = y.a10 * x.a00 + y.a11 * x.a10;
+  s.a11 = y.a10 * x.a01 + y.a11 * x.a11;
+  const double norm = x.a00 * x.a00 + x.a01 * x.a01 + x.a10 * x.a10 + x.a11 * x.a11;  // >= ||A_x||^2
+  s.r2 = std::fmin(x.r2, norm > 0 ? y.r2 / norm : 0.0);
+  s.l = x.l + y.l;
+  return s;
+}
+
+// The table of an orbit. One iteration takes z to C (N z - (|z|^2, 0)), N = (1 - 2X, -2Y; 0, 1):
+// its linear part C N holds while |c| |z|^2 <= eps sigma_min(C N) |z|, sigma_min(C N) >=
+// |c| |1 - 2X| / ||N||.
+void BuildTable(HelixOrbit& o, const Cancel& cancel) {
+  const double cr = ConstantRe(), ci = ConstantIm();
+  const double c2 = cr * cr + ci * ci;
+  const std::int64_t n = std::min(o.last, kTableIterations);
+  std::vector<MergedStep> level;
+  level.reserve(static_cast<std::size_t>(n / 2));
+  auto single = [&](std::int64_t m) {
+    const double a = o.a[static_cast<std::size_t>(m)], b = -2.0 * o.zi[static_cast<std::size_t>(m)];
+    MergedStep s;
+    s.a00 = cr * a;
+    s.a01 = cr * b - ci;
+    s.a10 = ci * a;
+    s.a11 = ci * b + cr;
+    s.r2 = kTableEpsilon * kTableEpsilon * c2 * a * a / (a * a + b * b + 1);
+    s.l = 1;
+    return s;
+  };
+  for (std::int64_t m = 0; m + 1 < n; m += 2) {
+    level.push_back(Merge(single(m), single(m + 1)));
+    if ((m & 65535) == 0 && cancel.Stopped()) return;
+  }
+  while (level.size() > 1) {
+    std::vector<MergedStep> up;
+    up.reserve(level.size() / 2);
+    for (std::size_t k = 0; k + 1 < level.size(); k += 2) up.push_back(Merge(level[k], level[k + 1]));
+    o.levels.push_back(std::move(level));
+    level = std::move(up);
+  }
+  if (!level.empty()) o.levels.push_back(std::move(level));
+}
+
+// The longest merged step from iteration m for a difference of squared size `size` (times f^2),
+// at most `room` long; null where none holds.
+const MergedStep* FindStep(const HelixOrbit& o, std::int64_t m, double size, std::int64_t room) {
+  if (o.levels.empty()) return nullptr;
+  const int align = m == 0 ? 62 : std::countr_zero(static_cast<std::uint64_t>(m)) - 1;
+  for (int k = std::min<int>(align, static_cast<int>(o.levels.size()) - 1); k >= 0; --k) {
+    const std::vector<MergedStep>& level = o.levels[static_cast<std::size_t>(k)];
+    const std::size_t index = static_cast<std::size_t>(m >> (k + 1));
+    if (index >= level.size()) continue;
+    const MergedStep& s = level[index];
+    if (s.l <= room && size < s.r2) return &s;
+  }
+  return nullptr;
+}
 
 // Pixels going on in doubles by themselves, `lanes` at a time side by side (independent chains of
 // operations that the processor overlaps), each with the same operations as alone: the lanes'
@@ -194,7 +273,7 @@ bool IterateOwn(std::int64_t limit, const Cancel& cancel, Next&& next, Done&& do
 // `bound`: the squared errors against the squared footprint, in squared units of 2^-53 K, that
 // make the pixel glitched.
 Outcome Perturb(const HelixOrbit& o, int i, int j, double stepM, std::int64_t stepE, std::int64_t limit, double bound,
-                const Cancel& cancel, DeepPixel& out) {
+                const Cancel& cancel, DeepPixel& out, std::int64_t& skipped) {
   const double cr = ConstantRe(), ci = ConstantIm();
   const double ccrr = cr * cr, ccri = cr * ci, ccii = ci * ci;
   // z = (sx, sy) 2^E and the derivative (times the step) D = M 2^E.
@@ -207,28 +286,56 @@ Outcome Perturb(const HelixOrbit& o, int i, int j, double stepM, std::int64_t st
   const double* zr = o.zr.data();
   const double* zi = o.zi.data();
   const double* za = o.a.data();
-  std::int64_t n = 0;
+  const std::int64_t end = std::min(limit, o.last);
+  std::int64_t n = 0, sinceCheck = 0;
   for (;;) {
-    const double A = za[n], B = 2.0 * zi[n];
-    const double xe = sx * f, ye = sy * f;
-    const double u = sx * (A - xe) - sy * (B + ye);
-    const double p = A - 2.0 * xe, q = B + 2.0 * ye;
-    const double r0 = p * m00 - q * m10, r1 = p * m01 - q * m11;
-    // The errors so far through the step's derivative C N, N = (p, -q; 0, 1): C (N P N^T) C^T.
-    const double x0 = p * p * p0 - 2.0 * p * q * p1 + q * q * p2, x1 = p * p1 - q * p2, x2 = p2;
-    p0 = ccrr * x0 - 2.0 * ccri * x1 + ccii * x2;
-    p1 = ccri * (x0 - x2) + (ccrr - ccii) * x1;
-    p2 = ccii * x0 + 2.0 * ccri * x1 + ccrr * x2;
-    const double n00 = cr * r0 - ci * m10, n01 = cr * r1 - ci * m11;
-    const double n10 = ci * r0 + cr * m10, n11 = ci * r1 + cr * m11;
-    m00 = n00;
-    m01 = n01;
-    m10 = n10;
-    m11 = n11;
-    const double nx = cr * u - ci * sy, ny = ci * u + cr * sy;
-    sx = nx;
-    sy = ny;
-    ++n;
+    if (const MergedStep* t = FindStep(o, n, (sx * sx + sy * sy) * f * f, end - n)) {
+      // l iterations at once: z and the derivative through A, the errors through A A^T and
+      // those of the step (as many as it skips, each at most the larger size).
+      const double before = sx * sx + sy * sy;
+      const double nx = t->a00 * sx + t->a01 * sy, ny = t->a10 * sx + t->a11 * sy;
+      sx = nx;
+      sy = ny;
+      const double n00 = t->a00 * m00 + t->a01 * m10, n01 = t->a00 * m01 + t->a01 * m11;
+      const double n10 = t->a10 * m00 + t->a11 * m10, n11 = t->a10 * m01 + t->a11 * m11;
+      m00 = n00;
+      m01 = n01;
+      m10 = n10;
+      m11 = n11;
+      const double q00 = t->a00 * p0 + t->a01 * p1, q01 = t->a00 * p1 + t->a01 * p2;
+      const double q10 = t->a10 * p0 + t->a11 * p1, q11 = t->a10 * p1 + t->a11 * p2;
+      p0 = q00 * t->a00 + q01 * t->a01;
+      p1 = q00 * t->a10 + q01 * t->a11;
+      p2 = q10 * t->a10 + q11 * t->a11;
+      const double extra = static_cast<double>(t->l - 1) * std::fmax(before, sx * sx + sy * sy);
+      p0 += extra;
+      p2 += extra;
+      n += t->l;
+      sinceCheck += t->l;
+      skipped += t->l;
+    } else {
+      const double A = za[n], B = 2.0 * zi[n];
+      const double xe = sx * f, ye = sy * f;
+      const double u = sx * (A - xe) - sy * (B + ye);
+      const double p = A - 2.0 * xe, q = B + 2.0 * ye;
+      const double r0 = p * m00 - q * m10, r1 = p * m01 - q * m11;
+      // The errors so far through the step's derivative C N, N = (p, -q; 0, 1): C (N P N^T) C^T.
+      const double x0 = p * p * p0 - 2.0 * p * q * p1 + q * q * p2, x1 = p * p1 - q * p2, x2 = p2;
+      p0 = ccrr * x0 - 2.0 * ccri * x1 + ccii * x2;
+      p1 = ccri * (x0 - x2) + (ccrr - ccii) * x1;
+      p2 = ccii * x0 + 2.0 * ccri * x1 + ccrr * x2;
+      const double n00 = cr * r0 - ci * m10, n01 = cr * r1 - ci * m11;
+      const double n10 = ci * r0 + cr * m10, n11 = ci * r1 + cr * m11;
+      m00 = n00;
+      m01 = n01;
+      m10 = n10;
+      m11 = n11;
+      const double nx = cr * u - ci * sy, ny = ci * u + cr * sy;
+      sx = nx;
+      sy = ny;
+      ++n;
+      ++sinceCheck;
+    }
     const double wr = zr[n] + sx * f, wi = zi[n] + sy * f;
     if (n == limit || wr * wr + wi * wi > 4.0) {
       out = {n, wr, wi};
@@ -269,9 +376,12 @@ Outcome Perturb(const HelixOrbit& o, int i, int j, double stepM, std::int64_t st
       e += k;
       f = Scale(1.0, e);
     }
-    if ((n & 65535) == 0 && cancel.Stopped()) {
-      out = {n, wr, wi};
-      return Outcome::kSettled;
+    if (sinceCheck >= 65536) {
+      sinceCheck = 0;
+      if (cancel.Stopped()) {
+        out = {n, wr, wi};
+        return Outcome::kSettled;
+      }
     }
   }
 }
@@ -298,7 +408,8 @@ HelixEngine::HelixEngine(const DeepView& view, const HelixOptions& options, cons
     if (std::max(view.width, view.height) > b) levels_.push_back(std::make_unique<Level>(b, view.width, view.height));
   // The centre, or where it escapes early, a longer-lived point of a 7 x 7 grid over the picture.
   centre_ = BuildReference(view.width / 2, view.height / 2, std::max(view.width, view.height) * 3 / 7, 7, cancel);
-  ready_ = centre_ != nullptr;
+  if (centre_ && options.table) BuildTable(*centre_, cancel);
+  ready_ = centre_ != nullptr && !cancel.Stopped();
 }
 
 HelixEngine::~HelixEngine() = default;
@@ -306,7 +417,7 @@ HelixEngine::~HelixEngine() = default;
 std::int64_t HelixEngine::ReferenceLength() const { return centre_ ? centre_->last : 0; }
 
 HelixCounts HelixEngine::Counts() const {
-  return {references_.load(), glitched_.load(), ended_.load(), retried_.load(), direct_.load()};
+  return {references_.load(), glitched_.load(), ended_.load(), retried_.load(), direct_.load(), skipped_.load()};
 }
 
 std::unique_ptr<HelixOrbit> HelixEngine::BuildReference(int ci, int cj, int reach, int across,
@@ -353,7 +464,16 @@ const HelixOrbit* HelixEngine::BlockReference(const Level& level, int bi, int bj
 }
 
 bool HelixEngine::Resolve(int i, int j, const Cancel& cancel, DeepPixel& out) const {
-  const Outcome first = Perturb(*centre_, i, j, step_, stepExponent_, view_.maxIter, glitchBound_, cancel, out);
+  std::int64_t skipped = 0;
+  struct Add {
+    std::atomic<std::int64_t>& to;
+    const std::int64_t& from;
+    ~Add() {
+      if (from > 0) to.fetch_add(from, std::memory_order_relaxed);
+    }
+  } add{skipped_, skipped};
+  const Outcome first =
+      Perturb(*centre_, i, j, step_, stepExponent_, view_.maxIter, glitchBound_, cancel, out, skipped);
   if (first == Outcome::kSettled || first == Outcome::kOwn) return first == Outcome::kSettled;
   (first == Outcome::kGlitched ? glitched_ : ended_).fetch_add(1, std::memory_order_relaxed);
   if (!options_.retry) return true;
@@ -362,7 +482,7 @@ bool HelixEngine::Resolve(int i, int j, const Cancel& cancel, DeepPixel& out) co
     const HelixOrbit* o = BlockReference(*level, i / level->block, j / level->block, cancel);
     if (cancel.Stopped()) return true;
     if (!o) continue;
-    const Outcome r = Perturb(*o, i, j, step_, stepExponent_, view_.maxIter, glitchBound_, cancel, out);
+    const Outcome r = Perturb(*o, i, j, step_, stepExponent_, view_.maxIter, glitchBound_, cancel, out, skipped);
     if (r == Outcome::kSettled || r == Outcome::kOwn) return r == Outcome::kSettled;
   }
   direct_.fetch_add(1, std::memory_order_relaxed);

@@ -39,6 +39,7 @@ struct HelixCounts {
   std::int64_t ended = 0;       // pixels that outlived a reference
   std::int64_t retried = 0;     // pixels computed again from another reference
   std::int64_t direct = 0;      // pixels iterated directly in MPFR (no reference held them)
+  std::int64_t skipped = 0;     // iterations the table's merged steps took at once
 };
 
 // What the engine takes a pixel's rounding errors for (for the checks and the benchmark).
@@ -47,6 +48,8 @@ struct HelixOptions {
   double glitchPixels = 1.0 / 16;
   // Glitched pixels computed again (else they keep what the centre's reference gave).
   bool retry = true;
+  // A table of merged steps (real 2 x 2 matrices) for the centre's reference orbit.
+  bool table = true;
 };
 
 class HelixEngine {
@@ -95,7 +98,7 @@ class HelixEngine {
   std::unique_ptr<HelixOrbit> centre_;
   std::vector<std::unique_ptr<Level>> levels_;
   mutable std::atomic<std::int64_t> references_{0}, iterationsKept_{0}, glitched_{0}, ended_{0}, retried_{0},
-      direct_{0};
+      direct_{0}, skipped_{0};
 };
 
 // The Dubbelhelix pixel (column i, row j) iterated directly in MPFR at `precision` bits (0: the

@@ -159,6 +159,26 @@ TEST(HelixEngine, RetriedPixelsKeepTheirCounts) {
   }
 }
 
+// The table of merged steps (real 2 x 2 matrices) changes how a pixel is computed, not its count or
+// its colour: the spiral at 10^-50, where a pixel takes some 2,900 iterations to leave 0, most of
+// them skipped by the table, against the table switched off.
+TEST(HelixEngine, TableKeepsCountsAndColours) {
+  const HelixRow row = ReadRows()[1];
+  ASSERT_EQ(row.name, "spiral-50");
+  const DeepView view = ViewOf(row);
+  const HelixEngine with(view), without(view, {.table = false});
+  std::int64_t iterations = 0;
+  for (int j = 0; j < kHeight; j += 4)
+    for (int i = 0; i < kWidth; i += 4) {
+      const DeepPixel a = with.Pixel(i, j), b = without.Pixel(i, j);
+      iterations += a.count;
+      EXPECT_EQ(a.count, b.count) << i << "," << j;
+      for (int method : {2, 3}) EXPECT_EQ(ColourNumber(a, method, 1), ColourNumber(b, method, 1)) << i << "," << j;
+    }
+  EXPECT_GT(with.Counts().skipped * 2, iterations);  // about 2,000 of the 3,200 iterations a pixel
+  EXPECT_EQ(without.Counts().skipped, 0);
+}
+
 // Compute (pixels that go on by themselves four side by side, on several threads) gives the
 // pixels Pixel gives, bit for bit, through DeepEngine too; a cancelled computation stops.
 TEST(HelixEngine, ComputeGivesThePixelsOfPixel) {

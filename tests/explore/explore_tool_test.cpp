@@ -367,6 +367,23 @@ TEST(ExploreTool, ADeepViewStartsDeepAndItsPicturesAreTheDeepRendersKeptWhole) {
             test::ReadPng((user.work() / e.rests[1].picture).string()).samples);
 }
 
+// A deep Dubbelhelix view (the mirrored spiral about 1, 10^-20 wide, coloured by the last iterate)
+// opens deep, and its resting pictures after a pan and a wheel zoom are render --deep's.
+TEST(ExploreTool, ADeepDubbelhelixViewRestsAsRenderDrawsIt) {
+  UserFolder user;
+  user.Write("helix.velomi",
+             "type = 105\nleft = \"0.9999999999999999999946875\"\ntop = \"0.40625e-20\"\n"
+             "step = \"2.0833333333333333333333e-22\"\nwidth = 48\nheight = 36\nlimit = 1500\ninside = 2\n");
+  const Explored e = Explore(user, "wait\ndrag 10 10 15 13\nwait\nwheel 2 20 20\nwait\n", {"helix.velomi"});
+  ASSERT_EQ(e.rests.size(), 3u) << e.run.err;
+  for (const Rest& r : e.rests) {
+    EXPECT_EQ(r.engine, "deep");
+    EXPECT_EQ(r.type, 105);
+  }
+  EXPECT_LT(e.rests[2].step, e.rests[1].step);
+  ExpectRendersEqual(user, e, "helix");
+}
+
 TEST(ExploreTool, ADeepViewsLimitBeyondTheProgramsFieldIsSavedAndRenderedWhole) {
   UserFolder user;
   std::string text = kDeepVelomi;
