@@ -175,7 +175,7 @@ struct Tally {
   std::atomic<std::uint64_t> steps{0}, fastSteps{0}, wrongSteps{0};
   std::atomic<std::uint64_t> vectorSteps{0}, orbitSteps{0};
   std::atomic<std::uint64_t> newton{0}, fastNewton{0}, wrongNewton{0};
-  std::atomic<std::uint64_t> newtonVectorSteps{0}, newtonOrbitSteps{0}, newtonOperations{0};
+  std::atomic<std::uint64_t> newtonVectorSteps{0}, newtonOrbitSteps{0}, newtonOperations{0}, newtonRunSteps{0};
   std::atomic<std::uint64_t> helix{0}, fastHelix{0}, wrongHelix{0}, helixRoundings{0};
   std::atomic<std::uint64_t> helixVectorSteps{0}, helixOrbitSteps{0}, planePoints{0};
   std::atomic<std::uint64_t> helixGapStarts{0}, helixTieStarts{0}, helixSmallStarts{0};
@@ -1178,6 +1178,93 @@ void NewtonOrbits(Tally& t, std::uint64_t seed, std::uint64_t count) {
   t.newtonOrbitSteps.fetch_add(done);
 }
 
+// Whole pixels of random Newton views on every unit by the lanes' run to the end (newton_lanes.h:
+// stopped lanes come back to be stepped, finished and refilled, as the batches do), against the
+// x87 pixel loop: steps, iterate and iterate before it.
+struct NewtonRunFeed {
+  const std::vector<double>* startRe = nullptr;
+  const std::vector<double>* startIm = nullptr;
+  std::size_t next = 0;
+  std::size_t index[kNewtonBlock] = {};
+  std::vector<double> re, im, prevRe, prevIm;
+  std::vector<std::uint64_t> steps;
+
+  void Load(newton_lanes::Block& b, int l) {
+    if (next >= startRe->size()) {
+      b.live[l] = 0;
+      return;
+    }
+    index[l] = next;
+    b.zRe[l] = (*startRe)[next];
+    b.zIm[l] = (*startIm)[next++];
+    b.steps[l] = 0;
+    b.limit[l] = 3000;
+    b.live[l] = ~std::uint64_t{0};
+  }
+  static void Stopped(void* self, newton_lanes::Block& b, int l) {
+    auto& f = *static_cast<NewtonRunFeed*>(self);
+    if (b.pending[l] != 0) {
+      GenericNewton<long double>(b.zRe[l], b.zIm[l], b.prevRe[l], b.prevIm[l]);
+      ++b.steps[l];
+    }
+    const bool settled = b.zRe[l] == b.prevRe[l] && b.zIm[l] == b.prevIm[l];
+    if (!(settled || b.steps[l] >= b.limit[l] || std::isnan(b.zRe[l]) || std::isnan(b.zIm[l]))) return;
+    const std::size_t i = f.index[l];
+    f.re[i] = b.zRe[l];
+    f.im[i] = b.zIm[l];
+    f.prevRe[i] = b.prevRe[l];
+    f.prevIm[i] = b.prevIm[l];
+    f.steps[i] = b.steps[l];
+    f.Load(b, l);
+  }
+};
+
+void NewtonRuns(Tally& t, std::uint64_t seed, std::uint64_t count) {
+  Rng r{seed ^ 0x4E7ULL};
+  std::uint64_t done = 0;
+  while (done < count) {
+    const double step = std::ldexp(1.0, -2 - r.Below(45)), left = -2.5 + 4 * (r.Below(1024) / 1024.0);
+    const double top = 2 - 4 * (r.Below(1024) / 1024.0);
+    std::vector<double> startRe(64 + r.Below(200)), startIm(startRe.size());
+    for (std::size_t i = 0; i < startRe.size(); ++i) {
+      startRe[i] = static_cast<double>((static_cast<long double>(r.Below(640)) * step + left) + 1e-90L);
+      startIm[i] = static_cast<double>((static_cast<long double>(r.Below(480)) * step - top) + 1e-90L);
+    }
+    // The x87 pixel loop, with the same limit.
+    std::vector<double> re(startRe.size()), im(re.size()), prevRe(re.size()), prevIm(re.size());
+    std::vector<std::uint64_t> steps(re.size());
+    for (std::size_t i = 0; i < re.size(); ++i) {
+      re[i] = startRe[i];
+      im[i] = startIm[i];
+      for (;;) {
+        GenericNewton<long double>(re[i], im[i], prevRe[i], prevIm[i]);
+        ++steps[i];
+        if ((re[i] == prevRe[i] && im[i] == prevIm[i]) || steps[i] >= 3000 || std::isnan(re[i]) || std::isnan(im[i]))
+          break;
+      }
+      done += steps[i];
+    }
+    for (const std::int64_t target : quadratic_lanes::Targets()) {
+      NewtonRunFeed f;
+      f.startRe = &startRe;
+      f.startIm = &startIm;
+      f.re.assign(re.size(), 0.0);
+      f.im = f.prevRe = f.prevIm = f.re;
+      f.steps.assign(re.size(), 0);
+      newton_lanes::Block b{};
+      for (int l = 0; l < kNewtonBlock; ++l) f.Load(b, l);
+      if (!newton_lanes::RunOn(target, b, newton_lanes::Feed{&NewtonRunFeed::Stopped, &f})) continue;
+      for (std::size_t i = 0; i < re.size(); ++i) {
+        if (f.steps[i] != steps[i] || Bits(f.re[i]) != Bits(re[i]) || Bits(f.im[i]) != Bits(im[i]) ||
+            Bits(f.prevRe[i]) != Bits(prevRe[i]) || Bits(f.prevIm[i]) != Bits(prevIm[i]))
+          NewtonMismatch(t, "newton vector run", target, static_cast<int>(i), startRe[i], startIm[i], f.re[i], f.im[i],
+                         re[i], im[i]);
+      }
+    }
+  }
+  t.newtonRunSteps.fetch_add(done);
+}
+
 // A 64-bit value from 2^-60 to 2^60 with a random or sparse significand.
 long double PairValue(Rng& r) {
   const std::uint64_t m = r.Below(2) ? (r.Next() | kInt) : Sparse(r);
@@ -1418,6 +1505,7 @@ int main(int argc, char** argv) {
       NewtonVectors(t, seed * 1000003 + k, newtonShare);
       NewtonOrbits(t, seed * 1000003 + k, newtonShare / 8);
       NewtonOperations(t, seed * 1000003 + k, newtonShare);
+      NewtonRuns(t, seed * 1000003 + k, newtonShare / 8);
       Helix(t, seed * 1000003 + k, helixShare);
       HelixOrbits(t, seed * 1000003 + k, helixShare / 8);
     });
@@ -1443,9 +1531,11 @@ int main(int argc, char** argv) {
               __builtin_cpu_supports("fma") ? "with and without" : "without", t.vectorSteps.load(), t.orbitSteps.load(),
               stepUnits.c_str(), t.wrongSteps.load());
   std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " on unpacked values; %" PRIu64 " on vectors, %" PRIu64
-              " in orbits and %" PRIu64 " operations in double arithmetic on %s), %" PRIu64 " mismatches\n",
+              " in orbits, %" PRIu64 " in whole pixels and %" PRIu64 " operations in double arithmetic on %s), %" PRIu64
+              " mismatches\n",
               "newton step", t.newton.load(), t.fastNewton.load(), t.newtonVectorSteps.load(),
-              t.newtonOrbitSteps.load(), t.newtonOperations.load(), units.c_str(), t.wrongNewton.load());
+              t.newtonOrbitSteps.load(), t.newtonRunSteps.load(), t.newtonOperations.load(), units.c_str(),
+              t.wrongNewton.load());
   std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s fused multiply-add; %" PRIu64
               " three-term roundings; %" PRIu64 " on vectors and %" PRIu64 " in orbits on %s; %" PRIu64
               " point set-ups; %" PRIu64 " starts at the gap bound, %" PRIu64 " at ties the last rest breaks, %" PRIu64

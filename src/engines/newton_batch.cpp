@@ -102,50 +102,41 @@ class NewtonLanes {
   std::size_t index_[L];
 };
 
-// The lanes as one block on the processor's vectors (newton_lanes.h): as many steps there as no
-// lane needs a look, then the single step for the lanes the vector step leaves.
+// The lanes as one block on the processor's vectors (newton_lanes.h), which run until every pixel
+// is done; each lane that stops comes back here: a lane the vector step left takes the single
+// step, a pixel done is finished and the next one loaded.
 class NewtonBlockLanes {
   static constexpr int L = newton_lanes::kLanes;
-  static constexpr int kStopAt = L / 4;
 
  public:
-  NewtonBlockLanes(double step, double left, double top, const ScanPoint* points, std::size_t count, NewtonPixel* out)
-      : step_(step), left_(left), top_(top), points_(points), count_(count), out_(out) {}
+  NewtonBlockLanes(double step, double left, double top, const ScanPoint* points, std::size_t count, NewtonPixel* out,
+                   const std::atomic<bool>* cancel)
+      : step_(step), left_(left), top_(top), points_(points), count_(count), out_(out), cancel_(cancel) {}
 
-  bool Run(const std::atomic<bool>* cancel) {
+  bool Run() {
     for (int l = 0; l < L; ++l) Load(l);
-    while (live_ > 0) {
-      std::uint32_t budget = kNewtonStepLimit;
-      for (int l = 0; l < L; ++l)
-        if (b_.live[l] != 0) budget = std::min<std::uint32_t>(budget, kNewtonStepLimit - count_l_[l]);
-      // Run on until a quarter of the lanes have stopped: the stopped ones idle until then.
-      (void)newton_lanes::Iterate(b_, budget, static_cast<std::uint32_t>(std::min(live_, kStopAt)));
-      unsigned done = 0;
-      for (int l = 0; l < L; ++l) {
-        if (b_.live[l] == 0) continue;
-        int n = count_l_[l] += static_cast<int>(b_.steps[l]);
-        if (b_.pending[l] != 0) {
-          LaneStep(b_.zRe[l], b_.zIm[l], b_.prevRe[l], b_.prevIm[l]);
-          n = ++count_l_[l];
-        }
-        const unsigned settled = unsigned{b_.zRe[l] == b_.prevRe[l]} & unsigned{b_.zIm[l] == b_.prevIm[l]};
-        const unsigned givenUp =
-            unsigned{n >= kNewtonStepLimit} | unsigned{std::isnan(b_.zRe[l])} | unsigned{std::isnan(b_.zIm[l])};
-        done |= (settled | givenUp) << l;
-      }
-      while (done != 0) {
-        const int l = __builtin_ctz(done);
-        done &= done - 1;
-        Finish(l);
-        --live_;
-        Load(l);
-      }
-      if (cancel && cancel->load(std::memory_order_relaxed)) return false;
-    }
-    return true;
+    newton_lanes::Run(b_, newton_lanes::Feed{&Stopped, this});
+    return !cancelled_;
   }
 
  private:
+  static void Stopped(void* self, newton_lanes::Block& b, int l) {
+    auto& lanes = *static_cast<NewtonBlockLanes*>(self);
+    if (b.pending[l] != 0) {
+      LaneStep(b.zRe[l], b.zIm[l], b.prevRe[l], b.prevIm[l]);
+      ++b.steps[l];
+    }
+    const bool settled = b.zRe[l] == b.prevRe[l] && b.zIm[l] == b.prevIm[l];
+    if (!(settled || b.steps[l] >= kNewtonStepLimit || std::isnan(b.zRe[l]) || std::isnan(b.zIm[l]))) return;
+    lanes.Finish(l);
+    if (lanes.cancel_ && lanes.cancel_->load(std::memory_order_relaxed)) {
+      lanes.cancelled_ = true;
+      for (int k = 0; k < L; ++k) b.live[k] = 0;
+      return;
+    }
+    lanes.Load(l);
+  }
+
   void Load(int l) {
     if (next_ >= count_) {
       // An empty lane sits on the root 1 and is never looked at.
@@ -156,16 +147,16 @@ class NewtonBlockLanes {
     }
     index_[l] = next_;
     const ScanPoint p = points_[next_++];
-    ++live_;
-    count_l_[l] = 0;
     b_.live[l] = ~std::uint64_t{0};
+    b_.steps[l] = 0;
+    b_.limit[l] = kNewtonStepLimit;
     b_.zRe[l] = Store((Ext(p.x) * X(step_) + X(left_)) + 1e-90_x);
     b_.zIm[l] = Store((Ext(p.y) * X(step_) - X(top_)) + 1e-90_x);
   }
 
   void Finish(int l) {
     NewtonPixel& p = out_[index_[l]];
-    p.count = count_l_[l];
+    p.count = static_cast<int>(b_.steps[l]);
     p.zRe = b_.zRe[l];
     p.zIm = b_.zIm[l];
     p.prevRe = b_.prevRe[l];
@@ -180,10 +171,10 @@ class NewtonBlockLanes {
   const ScanPoint* points_;
   std::size_t count_;
   NewtonPixel* out_;
+  const std::atomic<bool>* cancel_;
+  bool cancelled_ = false;
   std::size_t next_ = 0;
-  int live_ = 0;
   newton_lanes::Block b_{};
-  int count_l_[L] = {};
   std::size_t index_[L] = {};
 };
 
@@ -217,7 +208,7 @@ bool RunLanes(double step, double left, double top, const ScanPoint* points, std
 
 bool ComputeNewtonBatch(double step, double left, double top, const ScanPoint* points, std::size_t count,
                         NewtonPixel* out, const std::atomic<bool>* cancel) {
-  if (OnVectors()) return NewtonBlockLanes(step, left, top, points, count, out).Run(cancel);
+  if (OnVectors()) return NewtonBlockLanes(step, left, top, points, count, out, cancel).Run();
   return RunLanes<kNewtonLanes>(step, left, top, points, count, out, cancel);
 }
 

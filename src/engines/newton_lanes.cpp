@@ -309,6 +309,45 @@ std::uint32_t IterateImpl(Block& blk, std::uint32_t budget, std::uint32_t stopAt
   return r;
 }
 
+void RunImpl(Block& blk, const Feed& feed) {
+  const D d;
+  const DU du;
+  const std::size_t n = hn::Lanes(d);
+  for (;;) {
+    HWY_ALIGN std::uint64_t stop[kLanes];
+    bool any = false, live = false;
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < static_cast<std::size_t>(kLanes); g += n) {
+      const V x = hn::LoadU(d, blk.zRe + g), y = hn::LoadU(d, blk.zIm + g);
+      const VU liveBits = hn::LoadU(du, blk.live + g);
+      const M active = hn::RebindMask(d, hn::MaskFromVec(liveBits));
+      V nx = x, ny = y;
+      M ok;
+      Step(d, nx, ny, ok);
+      const M apply = hn::And(active, ok);
+      hn::StoreU(hn::IfThenElse(apply, nx, x), d, blk.zRe + g);
+      hn::StoreU(hn::IfThenElse(apply, ny, y), d, blk.zIm + g);
+      hn::StoreU(hn::IfThenElse(apply, x, hn::LoadU(d, blk.prevRe + g)), d, blk.prevRe + g);
+      hn::StoreU(hn::IfThenElse(apply, y, hn::LoadU(d, blk.prevIm + g)), d, blk.prevIm + g);
+      const VU steps =
+          hn::Add(hn::LoadU(du, blk.steps + g), hn::IfThenElseZero(hn::RebindMask(du, apply), hn::Set(du, 1)));
+      hn::StoreU(steps, du, blk.steps + g);
+      const M failed = hn::AndNot(ok, active);
+      hn::StoreU(hn::VecFromMask(du, hn::RebindMask(du, failed)), du, blk.pending + g);
+      const M settled = hn::And(apply, hn::And(hn::Eq(nx, x), hn::Eq(ny, y)));
+      const M limit = hn::And(hn::RebindMask(d, hn::Eq(steps, hn::LoadU(du, blk.limit + g))), active);
+      const M now = hn::Or(failed, hn::Or(settled, limit));
+      hn::Store(hn::VecFromMask(du, hn::RebindMask(du, now)), du, stop + g);
+      any = any || !hn::AllFalse(d, now);
+      live = live || !hn::AllFalse(d, active);
+    }
+    if (!live) return;
+    if (!any) continue;
+    for (int l = 0; l < kLanes; ++l)
+      if (stop[l] != 0) feed.stopped(feed.self, blk, l);
+  }
+}
+
 bool OperationsImpl(Operations& o) {
   const D d;
   const DU du;
@@ -345,6 +384,9 @@ namespace velomi::newton_lanes {
 
 HWY_EXPORT(IterateImpl);
 HWY_EXPORT(OperationsImpl);
+HWY_EXPORT(RunImpl);
+
+void Run(Block& b, const Feed& feed) { HWY_DYNAMIC_DISPATCH(RunImpl)(b, feed); }
 HWY_EXPORT(TargetImpl);
 HWY_EXPORT(FusedImpl);
 
@@ -372,6 +414,13 @@ std::uint32_t IterateOn(std::int64_t target, Block& b, std::uint32_t budget, std
   return i < 0 ? 0 : HWY_DISPATCH_TABLE(IterateImpl)[i](b, budget, stopAt);
 }
 
+bool RunOn(std::int64_t target, Block& b, const Feed& feed) {
+  const int i = Entry(target);
+  if (i < 0) return false;
+  HWY_DISPATCH_TABLE(RunImpl)[i](b, feed);
+  return true;
+}
+
 bool OperationsOn(std::int64_t target, Operations& o) {
   const int i = Entry(target);
   return i >= 0 && HWY_DISPATCH_TABLE(OperationsImpl)[i](o);
@@ -388,6 +437,8 @@ namespace velomi::newton_lanes {
 std::uint32_t Iterate(Block&, std::uint32_t, std::uint32_t) { return 0; }
 std::uint32_t IterateOn(std::int64_t, Block&, std::uint32_t, std::uint32_t) { return 0; }
 bool OperationsOn(std::int64_t, Operations&) { return false; }
+void Run(Block&, const Feed&) {}
+bool RunOn(std::int64_t, Block&, const Feed&) { return false; }
 bool Fused() { return false; }
 
 }  // namespace velomi::newton_lanes

@@ -77,6 +77,7 @@ constexpr int kLanes = 16;
 struct Block {
   double zRe[kLanes], zIm[kLanes], prevRe[kLanes], prevIm[kLanes];
   std::uint64_t live[kLanes], steps[kLanes], pending[kLanes];
+  std::uint64_t limit[kLanes];  // for Run
 };
 
 // Steps every live lane, each step keeping the iterate before it in prev, until `stopAt` live
@@ -87,6 +88,19 @@ struct Block {
 std::uint32_t Iterate(Block& b, std::uint32_t budget, std::uint32_t stopAt);
 // The same on a given unit (one of quadratic_lanes::Targets()); 0 where it is not compiled in.
 std::uint32_t IterateOn(std::int64_t target, Block& b, std::uint32_t budget, std::uint32_t stopAt);
+
+// The lanes run to the end: every round steps each live lane once (where the step applies to it),
+// and after it `stopped(self, b, l)` is called for each live lane that settled (neither part
+// changed), reached limit[l] steps (steps[l] counts them) or was left pending (as before the
+// round). It may step the lane itself, finish its pixel and put another into it (live[l] zero
+// where none is left). Returns when no lane is live.
+struct Feed {
+  void (*stopped)(void* self, Block& b, int lane);
+  void* self;
+};
+void Run(Block& b, const Feed& feed);
+// The same on a given unit; false (and nothing run) where it is not compiled in.
+bool RunOn(std::int64_t target, Block& b, const Feed& feed);
 
 // Whether the unit in use has fused multiply-add (without it the step is slower than the single one).
 bool Fused();
