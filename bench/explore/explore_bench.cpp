@@ -249,6 +249,44 @@ int main() {
   std::printf("  (medians of 3, alternating; reference orbits made so far %lld, %lld of them in the background)\n",
               static_cast<long long>(renderer.DeepReferencesMade()),
               static_cast<long long>(renderer.DeepReferencesMadeInBackground()));
+  // Twelve wheel notches in a row beside the minibrot at 10^-1000 (each shown to its first pass
+  // before the next, as a hand zooms): with the orbits kept (renewed in the background on the way)
+  // and made anew for every notch, side by side.
+  {
+    const DeepRow& row = rows[3];
+    const deep::DeepView centred =
+        deep::CentredView(deep::DeepKind::kMandelbrot, row.re, row.im, row.step, kWidth, kHeight, 1);
+    View v = start;
+    v.plane = {centred.left, centred.top, centred.step};
+    SetAutomaticLimit(v);
+    std::vector<double> first[2];
+    std::int64_t made[2] = {}, aside = 0;
+    for (const bool keep : {true, false}) {
+      renderer.KeepDeepReferences(false);
+      renderer.Request(v);
+      renderer.WaitForRest();
+      renderer.KeepDeepReferences(keep);
+      const std::int64_t before = renderer.DeepReferencesMade(),
+                         asideBefore = renderer.DeepReferencesMadeInBackground();
+      View moved = v;
+      for (int i = 0; i < 12; ++i) {
+        ZoomAbout(moved, 700, 400, kWheelFactor);
+        renderer.Request(moved);
+        waitFor(false);
+        first[keep].push_back(renderer.LastTimings().firstPassMs);
+      }
+      renderer.WaitForRest();
+      made[keep] = renderer.DeepReferencesMade() - before;
+      if (keep) aside = renderer.DeepReferencesMadeInBackground() - asideBefore;
+    }
+    renderer.KeepDeepReferences(true);
+    std::printf(
+        "  12 notches beside the minibrot at 10^-1000: 1st pass median %.1f / max %.1f ms kept (%lld orbits made, %lld "
+        "in the background), %.1f / %.1f ms anew (%lld made)\n",
+        Median(first[1]), *std::max_element(first[1].begin(), first[1].end()), static_cast<long long>(made[1]),
+        static_cast<long long>(aside), Median(first[0]), *std::max_element(first[0].begin(), first[0].end()),
+        static_cast<long long>(made[0]));
+  }
   // A deep refinement superseded while its reference orbit is computed, and later while its pixels
   // are: the time until the next request starts.
   {

@@ -37,8 +37,34 @@
 #error "the check needs the x87 long double"
 #endif
 
+#if defined(VELOMI_SIMD128_CHECK)
+namespace velomi::quadratic_lanes::simd128 {
+std::uint32_t Iterate(Block& b, std::uint32_t budget);
+}
+#endif
+
 namespace velomi {
 namespace {
+
+// The units the escape-time lanes are checked on: every vector unit the processor runs, and the
+// page's step on WebAssembly's vectors (quadratic_simd128.cpp), built here for this processor.
+constexpr std::int64_t kPageUnit = 0;
+std::vector<std::int64_t> StepUnits() {
+  std::vector<std::int64_t> units = quadratic_lanes::Targets();
+#if defined(VELOMI_SIMD128_CHECK)
+  units.push_back(kPageUnit);
+#endif
+  return units;
+}
+std::uint32_t IterateUnit(std::int64_t unit, quadratic_lanes::Block& b, std::uint32_t budget) {
+#if defined(VELOMI_SIMD128_CHECK)
+  if (unit == kPageUnit) return quadratic_lanes::simd128::Iterate(b, budget);
+#endif
+  return quadratic_lanes::IterateOn(unit, b, budget);
+}
+const char* UnitName(std::int64_t unit) {
+  return unit == kPageUnit ? "WASM_SIMD128" : quadratic_lanes::TargetName(unit);
+}
 
 struct Rng {
   std::uint64_t s;
@@ -368,8 +394,8 @@ void Mismatch(Tally& t, const char* what, std::int64_t target, const quadratic_l
   std::lock_guard<std::mutex> lock(t.printing);
   if (t.printed++ < 20) {
     std::printf("MISMATCH %s (%s) lane %d: z=(%a, %a) c=(%a, %a): vectors %a %a, generic %a %a\n", what,
-                quadratic_lanes::TargetName(target), lane, in.zRe[lane], in.zIm[lane], in.cRe[lane], in.cIm[lane],
-                gotRe, gotIm, wantRe, wantIm);
+                UnitName(target), lane, in.zRe[lane], in.zIm[lane], in.cRe[lane], in.cIm[lane], gotRe, gotIm, wantRe,
+                wantIm);
   }
 }
 
@@ -385,10 +411,9 @@ struct Gathered {
 // its intermediate in prev, which the gathered steps hold in wantPrev.)
 template <bool kHelix = false>
 void CheckBlock(Tally& t, const Gathered& g) {
-  for (const std::int64_t target : quadratic_lanes::Targets()) {
+  for (const std::int64_t target : kHelix ? quadratic_lanes::Targets() : StepUnits()) {
     quadratic_lanes::Block b = g.in;
-    const std::uint32_t r =
-        kHelix ? quadratic_lanes::IterateHelixOn(target, b, 1) : quadratic_lanes::IterateOn(target, b, 1);
+    const std::uint32_t r = kHelix ? quadratic_lanes::IterateHelixOn(target, b, 1) : IterateUnit(target, b, 1);
     std::uint64_t applied = 0;
     for (int l = 0; l < kBlock; ++l) {
       const bool pending = b.pending[l] != 0;
@@ -422,9 +447,9 @@ void Orbits(Tally& t, std::uint64_t seed, std::uint64_t count) {
     }
     const auto budget = static_cast<std::uint32_t>(1 + r.Below(400));
     std::uint64_t lanes = 0;
-    for (const std::int64_t target : quadratic_lanes::Targets()) {
+    for (const std::int64_t target : StepUnits()) {
       quadratic_lanes::Block b = start;
-      const std::uint32_t steps = quadratic_lanes::IterateOn(target, b, budget);
+      const std::uint32_t steps = IterateUnit(target, b, budget);
       bool ok = steps >= 1 && steps <= budget;
       for (int l = 0; l < kBlock && ok; ++l) {
         if (start.live[l] == 0) continue;
@@ -1107,14 +1132,16 @@ int main(int argc, char** argv) {
   }
   std::printf("%-12s %14" PRIu64 " operations, %" PRIu64 " mismatches\n", "all", total, wrong);
   std::printf("%-12s %14" PRIu64 " texts, %" PRIu64 " mismatches\n", "parse", t.texts.load(), t.wrongTexts.load());
-  std::string units;
+  std::string units, stepUnits;
   for (const std::int64_t target : quadratic_lanes::Targets())
     units += std::string(units.empty() ? "" : ", ") + quadratic_lanes::TargetName(target);
+  for (const std::int64_t target : StepUnits())
+    stepUnits += std::string(stepUnits.empty() ? "" : ", ") + UnitName(target);
   std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s fused multiply-add; %" PRIu64
               " on vectors and %" PRIu64 " in orbits on %s), %" PRIu64 " mismatches\n",
               "lane step", t.steps.load(), t.fastSteps.load(),
               __builtin_cpu_supports("fma") ? "with and without" : "without", t.vectorSteps.load(), t.orbitSteps.load(),
-              units.c_str(), t.wrongSteps.load());
+              stepUnits.c_str(), t.wrongSteps.load());
   std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " on unpacked values), %" PRIu64 " mismatches\n", "newton step",
               t.newton.load(), t.fastNewton.load(), t.wrongNewton.load());
   std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s fused multiply-add; %" PRIu64

@@ -620,7 +620,9 @@ ReferenceFit DeepEngine::FitOf(const DeepView& view) const {
     return FeOf(*far);
   };
   Fe fx = farther(*a, **q.pointRe), fy = farther(*b, **q.pointIm);
+  fit.inside = mpfr_lessequal_p(*a, **q.pointRe) && mpfr_lessequal_p(**q.pointIm, *b);
   PointOf(p, view.width - 1, view.height - 1, q.precision, *a, *b);
+  fit.inside = fit.inside && mpfr_lessequal_p(**q.pointRe, *a) && mpfr_lessequal_p(*b, **q.pointIm);
   fx = Max(fx, farther(*a, **q.pointRe));
   fy = Max(fy, farther(*b, **q.pointIm));
   fit.farthest = Ratio(Cfe::Of(fx, fy).Magnitude(), r.reach);
@@ -632,6 +634,11 @@ ReferenceFit DeepEngine::FitOf(const DeepView& view) const {
   fit.serves = r.ready && view.kind == m.kind && view.paramRe == m.paramRe && view.paramIm == m.paramIm && limit &&
                fit.spareBits >= 0 && fit.farthest <= 1;
   return fit;
+}
+
+void DeepEngine::ReferencePoint(std::string& re, std::string& im) const {
+  re = ref_->pointRe;
+  im = ref_->pointIm;
 }
 
 DeepEngine::DeepEngine(const DeepView& view, const DeepEngine& kept)

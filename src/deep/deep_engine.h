@@ -94,6 +94,7 @@ struct ReferenceFit {
   double farthest = 0;  // the view's farthest pixel from the reference, as a fraction of the reach
   double size = 0;      // the view's half diagonal, as a fraction of the reach
   long spareBits = 0;   // the orbits' bits beyond what the view needs
+  bool inside = false;  // the reference's point lies in the view's picture
 };
 
 // One pixel: its iteration count and its last iterate.
@@ -172,6 +173,8 @@ class DeepEngine {
   std::int64_t ReferenceLength() const;
   // How this engine's reference orbits would serve `view`. Throws DeepViewError.
   ReferenceFit FitOf(const DeepView& view) const;
+  // The reference's point, to as many digits as give it back exactly (empty without orbits).
+  void ReferencePoint(std::string& re, std::string& im) const;
 
   // One pixel (column i, row j), on the calling thread; with `cancel` stopped on the way, the
   // count reached so far.

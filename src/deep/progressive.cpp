@@ -1,5 +1,7 @@
 #include "deep/progressive.h"
 
+#include "deep/plane_moves.h"
+
 namespace velomi::deep {
 
 namespace {
@@ -16,9 +18,11 @@ constexpr std::int64_t kLongestRenewedAside = std::int64_t{1} << 20;
 }  // namespace
 
 bool WorthRenewing(const ReferenceFit& fit) {
-  // Half-way to the edge of the reach, zoomed in four times from where the reference was made (its
-  // picture's half diagonal is a quarter of the reach), or half of the spare bits used.
-  return fit.farthest > 0.5 || fit.size < 1.0 / (4 * kKeptReach) || fit.spareBits < kKeptExtraBits / 2;
+  // Half-way to the edge of the reach, or half of the spare bits used. A view zoomed in far from
+  // where the reference was made keeps it: its table, made for a larger picture, holds there too,
+  // and costs no measurable time (and a reference at a minibrot's nucleus, which ends after one
+  // period, is better than one at the new centre, which runs to the limit).
+  return fit.farthest > 0.5 || fit.spareBits < kKeptExtraBits / 2;
 }
 
 SharedDeepPixels::SharedDeepPixels(const EngineOptions& options) : options_(options) {
@@ -46,9 +50,26 @@ void SharedDeepPixels::SetKeeping(bool keep) {
   keep_ = keep;
 }
 
-void SharedDeepPixels::Renew(const DeepView& view) {
+void SharedDeepPixels::KeptReferencePoint(std::string& re, std::string& im) {
+  std::lock_guard lock(mutex_);
+  re = im = "";
+  if (reference_) reference_->ReferencePoint(re, im);
+}
+
+void SharedDeepPixels::Renew(const DeepView& current, const ReferenceFit& fit) {
   if (background_.joinable()) background_.join();  // it has finished: renewing_ is false
   renewing_ = true;
+  DeepView view = current;
+  if (fit.inside) {
+    // The view with the kept reference's point at its reference pixel (the middle one).
+    std::string re, im;
+    reference_->ReferencePoint(re, im);
+    const DeepView centred = CentredView(view.kind, re, im, view.step, view.width, view.height, view.maxIter);
+    const Plane p = MovedPlane({centred.left, centred.top, centred.step}, (view.width - 1) / 2.0,
+                               (view.height - 1) / 2.0, view.width / 2, view.height / 2, 1);
+    view.left = p.left;
+    view.top = p.top;
+  }
   background_ = std::thread([this, view, replaced = reference_] {
     std::shared_ptr<const DeepEngine> engine;
     try {
@@ -76,7 +97,7 @@ std::shared_ptr<const DeepEngine> SharedDeepPixels::EngineFor(const DeepView& vi
     if (fit.serves && (!renew || aside)) {
       engine_ = std::make_shared<const DeepEngine>(view, *reference_);
       last_ = view;
-      if (renew && !renewing_) Renew(view);
+      if (renew && !renewing_) Renew(view, fit);
       return engine_;
     }
   }

@@ -6,8 +6,9 @@
 // few steps of the wheel) is drawn with it, each pixel's difference taken from the reference's
 // point, so it starts at once. Only a view the reference does not serve (too far, zoomed out past
 // its table's reach, needing more bits, another limit or constant) waits for orbits of its own. A
-// view that drifts towards the edge of the reference's reach has new orbits made for it in the
-// background while the old ones keep drawing.
+// view that drifts towards the edge of the reference's reach, or zooms in so far that it needs half
+// of the reference's spare bits, has new orbits made for it in the background (at the old
+// reference's point where that lies in the view) while the old ones keep drawing.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "deep/deep_engine.h"
@@ -26,8 +28,8 @@ namespace velomi::deep {
 inline constexpr double kKeptReach = 4;
 inline constexpr long kKeptExtraBits = 24;
 
-// Whether a view is far enough towards the edge of a kept reference's reach (or so far inside it
-// that its table's steps are needlessly short) that new orbits are worth making for it.
+// Whether a view is far enough towards the edge of a kept reference's reach, or needs so many of
+// its spare bits, that new orbits are worth making for it.
 bool WorthRenewing(const ReferenceFit& fit);
 
 class SharedDeepPixels {
@@ -47,6 +49,8 @@ class SharedDeepPixels {
   // the background.
   std::int64_t ReferencesMade() const { return made_.load(); }
   std::int64_t ReferencesMadeInBackground() const { return madeInBackground_.load(); }
+  // The point of the kept reference orbit (empty: none kept).
+  void KeptReferencePoint(std::string& re, std::string& im);
   // Waits until no orbits are being made in the background.
   void WaitForBackground();
   // With `keep` false every view has orbits of its own (for comparing).
@@ -55,8 +59,9 @@ class SharedDeepPixels {
  private:
   // The engine of `view` (null when `cancel` stopped its reference orbit).
   std::shared_ptr<const DeepEngine> EngineFor(const DeepView& view, const Cancel& cancel);
-  // Starts making orbits for `view` in the background (mutex_ held).
-  void Renew(const DeepView& view);
+  // Starts making orbits for `view` in the background (mutex_ held), at the kept reference's point
+  // where that lies in the view (a reference that ends at a minibrot's nucleus stays there).
+  void Renew(const DeepView& view, const ReferenceFit& fit);
 
   EngineOptions options_;
   std::mutex mutex_;

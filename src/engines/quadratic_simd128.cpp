@@ -19,12 +19,17 @@
 //   steps that lane).
 #include "engines/quadratic_lanes.h"
 
-#if !defined(VELOMI_HAVE_HWY) && defined(__wasm_simd128__)
+// VELOMI_SIMD128_CHECK builds the step alone for the processor at hand (the compiler's vectors are
+// the same operations there), as quadratic_lanes::simd128::Iterate, for velomi_ext_check.
+#if (!defined(VELOMI_HAVE_HWY) && defined(__wasm_simd128__)) || defined(VELOMI_SIMD128_CHECK)
 
 #include <cstdint>
 #include <cstring>
 
 namespace velomi::quadratic_lanes {
+#if defined(VELOMI_SIMD128_CHECK)
+namespace simd128 {
+#endif
 
 namespace {
 
@@ -211,7 +216,15 @@ std::uint32_t Iterate(Block& blk, std::uint32_t budget) {
     return 1;
   }
   // Every round's step applies to every live lane (tested on the round before): stop after a round
-  // where a live lane may have escaped, or where the next step would not apply to one.
+  // where a lane may have escaped, or where the next step would not apply to one. The empty lanes
+  // take an orbit that does neither (z -> z^2 + c toward its fixed point near -0.09 + 0.08i), so
+  // that no lane needs a mask; of the tests, a lane that goes on has squares below 4, so only
+  // their lower bound and their gap are left to test, and every constant is ordinary.
+  for (int l = 0; l < kLanes; ++l) {
+    if (blk.live[l] != 0) continue;
+    blk.zRe[l] = blk.cRe[l] = -0.1;
+    blk.zIm[l] = blk.cIm[l] = 0.1;
+  }
   std::uint32_t r = 0;
   while (r < budget) {
     ++r;
@@ -224,14 +237,18 @@ std::uint32_t Iterate(Block& blk, std::uint32_t budget) {
       Store(x, blk.zRe + g);
       Store(y, blk.zIm + g);
       const V xx = x * x, yy = y * y;
-      const M near = ~((xx + yy) < k.inside);
-      stop |= LoadMask(blk.live + g) & (near | ~Applies(k, xx, yy, LoadMask(cOk + g)));
+      const M firstLow = xx < yy;
+      const V low = Select(firstLow, xx, yy), high = Select(firstLow, yy, xx);
+      stop |= ~((xx + yy) < k.inside) | ~((low >= k.lowest) & (high < low * k.apart));
     }
     if (Any(stop)) break;
   }
   return r;
 }
 
+#if defined(VELOMI_SIMD128_CHECK)
+}  // namespace simd128
+#else
 namespace {
 // The one unit, named by a bit of its own (no Highway target bits here).
 constexpr std::int64_t kSimd128 = 1;
@@ -245,6 +262,7 @@ const char* TargetName(std::int64_t target) { return target == kSimd128 ? "WASM_
 std::int64_t CurrentTarget() { return kSimd128; }
 void UseTarget(std::int64_t) {}
 bool Wide() { return false; }
+#endif
 
 }  // namespace velomi::quadratic_lanes
 

@@ -72,8 +72,9 @@ struct Piece {
   int dictionaryRows = 0;
   int ownRows = 0;
   bool last = false;
-  bool done = false;  // compressed (under the writer's lock)
-  std::vector<std::uint8_t> deflated;
+  bool done = false;                   // compressed (under the writer's lock)
+  std::vector<std::uint8_t> deflated;  // its first deflatedBytes (kept at its largest size)
+  std::size_t deflatedBytes = 0;
   uLong adler = 1;
   std::size_t length = 0;  // the filtered bytes
 };
@@ -170,7 +171,8 @@ class PieceDeflater {
     p.adler = adler32(1, data, static_cast<uInt>(p.length));
     // A sync flush ends a piece on a byte boundary, with an empty stored block; the last finishes the stream.
     const int flush = p.last ? Z_FINISH : Z_SYNC_FLUSH;
-    p.deflated.resize(deflateBound(&z_, static_cast<uLong>(p.length)) + 64);
+    const std::size_t bound = deflateBound(&z_, static_cast<uLong>(p.length)) + 64;
+    if (p.deflated.size() < bound) p.deflated.resize(bound);
     z_.next_in = const_cast<Bytef*>(data);
     z_.avail_in = static_cast<uInt>(p.length);
     z_.next_out = p.deflated.data();
@@ -184,7 +186,7 @@ class PieceDeflater {
       z_.next_out = p.deflated.data() + used;
       z_.avail_out = static_cast<uInt>(p.deflated.size() - used);
     }
-    p.deflated.resize(p.deflated.size() - z_.avail_out);
+    p.deflatedBytes = p.deflated.size() - z_.avail_out;
     return true;
   }
 
@@ -378,8 +380,8 @@ struct PngWriter::Impl {
     adler = adler32_combine(adler, p->adler, static_cast<z_off_t>(p->length));
     std::uint8_t tail[4] = {static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
                             static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};
-    const bool ok = WriteDataChunk(png, kHeader, headWritten ? 0 : 2, p->deflated.data(), p->deflated.size(), tail,
-                                   p->last ? 4 : 0);
+    const bool ok =
+        WriteDataChunk(png, kHeader, headWritten ? 0 : 2, p->deflated.data(), p->deflatedBytes, tail, p->last ? 4 : 0);
     headWritten = true;
     spare.push_back(std::move(p));
     return ok;

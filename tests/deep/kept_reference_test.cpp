@@ -1,7 +1,9 @@
 // Views drawn with the reference orbits of a nearby view against views drawn with orbits of their
 // own, and the shared pixels of the explorer keeping and renewing their orbits.
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -166,40 +168,68 @@ std::vector<std::uint8_t> FreshColours(const DeepView& view) {
   return out;
 }
 
-// A pan and a small zoom keep the orbits; a zoom in by more than four renews them in the background
-// while the old ones draw; a pan far away, or another start, makes new ones at once. Every picture
-// is the one orbits of its own give.
+// Distance of two decimal texts, in units of `step`.
+double StepsApart(const std::string& a, const std::string& b, const std::string& step) {
+  mpfr_t x, y, s;
+  mpfr_inits2(4000, x, y, s, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set_str(x, a.c_str(), 10, MPFR_RNDN);
+  mpfr_set_str(y, b.c_str(), 10, MPFR_RNDN);
+  mpfr_set_str(s, step.c_str(), 10, MPFR_RNDN);
+  mpfr_sub(x, x, y, MPFR_RNDN);
+  mpfr_div(x, x, s, MPFR_RNDN);
+  const double d = std::fabs(mpfr_get_d(x, MPFR_RNDN));
+  mpfr_clears(x, y, s, static_cast<mpfr_ptr>(nullptr));
+  return d;
+}
+
+// Pans and zooms in (by 64 too) keep the orbits; a pan past half their reach renews them in the
+// background at the new view's centre while the old ones draw; a zoom in that needs half of their
+// spare bits renews them at their own point, which is in the view; a pan far away, or another start,
+// makes new ones at once. Every picture is the one orbits of its own give.
 TEST(SharedDeepPixels, KeepsOrbitsAcrossNearbyViewsAndRenewsThemAside) {
   SharedDeepPixels shared;
   const DeepView start = TableView("minibrot-100-p135");
   EXPECT_EQ(Colours(shared, start), FreshColours(start));
   EXPECT_EQ(shared.ReferencesMade(), 1);
-  for (const DeepView& v : {Moved(start, 0, 0, 7.5, -3.25, 1), Moved(start, 30, 20, 30, 20, 0.8)}) {
+  for (const DeepView& v :
+       {Moved(start, 0, 0, 7.5, -3.25, 1), Moved(start, 30, 20, 30, 20, 0.8), Moved(start, 30, 20, 30, 20, 1.0 / 64)}) {
     EXPECT_EQ(Colours(shared, v), FreshColours(v));
+    shared.WaitForBackground();
     EXPECT_EQ(shared.ReferencesMade(), 1);
   }
-  const DeepView zoomed = Moved(start, 30, 20, 30, 20, 1.0 / 8);
-  EXPECT_EQ(Colours(shared, zoomed), FreshColours(zoomed));
+  const DeepView aside = Moved(start, 0, 0, 1.3 * kWidth, -1.3 * kHeight, 1);
+  EXPECT_EQ(Colours(shared, aside), FreshColours(aside));
   shared.WaitForBackground();
   EXPECT_EQ(shared.ReferencesMade(), 2);
   EXPECT_EQ(shared.ReferencesMadeInBackground(), 1);
-  // The renewed orbits are those of the zoomed view: a small pan from it needs none.
-  const DeepView near = Moved(zoomed, 0, 0, -4, 2, 1);
+  // The renewed orbits are the aside view's: a small pan from it needs none.
+  const DeepView near = Moved(aside, 0, 0, -4, 2, 1);
   EXPECT_EQ(Colours(shared, near), FreshColours(near));
   EXPECT_EQ(shared.ReferencesMade(), 2);
+  // Zoomed in by 2^13 about the reference's point (pixel (20, 20) after the pan).
+  std::string re, im, re2, im2;
+  shared.KeptReferencePoint(re, im);
+  const DeepView deeper = Moved(near, 20, 20, 20, 20, 0x1p-13);
+  EXPECT_EQ(Colours(shared, deeper), FreshColours(deeper));
+  shared.WaitForBackground();
+  EXPECT_EQ(shared.ReferencesMade(), 3);
+  EXPECT_EQ(shared.ReferencesMadeInBackground(), 2);
+  shared.KeptReferencePoint(re2, im2);
+  EXPECT_LT(StepsApart(re, re2, deeper.step), 1e-6);
+  EXPECT_LT(StepsApart(im, im2, deeper.step), 1e-6);
   const DeepView far = Moved(near, 0, 0, 5 * kWidth, 0, 1);
   EXPECT_EQ(Colours(shared, far), FreshColours(far));
-  EXPECT_EQ(shared.ReferencesMade(), 3);
-  // A higher limit: these orbits ended before theirs, at the minibrot's nucleus or by escaping.
+  EXPECT_EQ(shared.ReferencesMade(), 4);
+  // A higher limit: these orbits ended before theirs (they escaped).
   DeepView longer = far;
   longer.maxIter *= 2;
   EXPECT_EQ(Colours(shared, longer), FreshColours(longer));
-  EXPECT_EQ(shared.ReferencesMade(), 3);
+  EXPECT_EQ(shared.ReferencesMade(), 4);
   DeepView other = longer;
   other.paramRe = "1e-60";  // another start
   EXPECT_EQ(Colours(shared, other), FreshColours(other));
-  EXPECT_EQ(shared.ReferencesMade(), 4);
-  EXPECT_EQ(shared.ReferencesMadeInBackground(), 1);
+  EXPECT_EQ(shared.ReferencesMade(), 5);
+  EXPECT_EQ(shared.ReferencesMadeInBackground(), 2);
 }
 
 }  // namespace
