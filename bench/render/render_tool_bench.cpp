@@ -275,10 +275,14 @@ int main(int argc, char** argv) {
     std::printf("%-30s %10s %8s %14.2f %12.2f   (one at a time)\n", wide ? "" : what.c_str(), "", "", r.textbook,
                 r.textbook / r.render.seconds);
   }
-  // On a busy machine the wall times say little; the CPU times' ratio stands beside them.
+  // On a busy machine the wall times say little; the CPU times' ratio stands beside them, and how many
+  // cores each kept busy (CPU / wall time: what the machine left it, and how well it spreads).
   const auto largeRow = [&](const char* what, const ChildRun& r, double loop, double loopCpu, const char* note) {
-    std::printf("%-30s %10.2f %8.2f %14.2f %12.2f   (%s; its CPU %.2f, CPU ratio %.2f)\n", what, r.seconds,
-                r.cpuSeconds, loop, loop / r.seconds, note, loopCpu, loopCpu / r.cpuSeconds);
+    std::printf(
+        "%-30s %10.2f %8.2f %14.2f %12.2f   (%s; its CPU %.2f, CPU ratio %.2f; cores busy: render %.1f, "
+        "loop %.1f)\n",
+        what, r.seconds, r.cpuSeconds, loop, loop / r.seconds, note, loopCpu, loopCpu / r.cpuSeconds,
+        r.cpuSeconds / r.seconds, loopCpu / loop);
   };
   largeRow("start at 16384 x 12288", large, exact, exactCpu, "the exact loop, x87");
   if (other) largeRow("  the other binary", largeOther, exact, exactCpu, other);
