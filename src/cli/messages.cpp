@@ -89,7 +89,7 @@ constexpr Table kEnglish = {
         "blue",
         // The picture tools.
         "Usage: velomi render VIEW -o OUT.png [--size WxH] [--palette FILE] [--rgb] [--deep] [--limit N|auto]\n"
-        "                     [--threads N] [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
+        "                     [--check] [--threads N] [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "VIEW is a saved view (.fid) or a PNG written by velomi. Without --size the picture has the\n"
         "view's own size and is the picture the program draws, colour number for colour number; with\n"
         "--size it shows the same plane width (the left and top edges kept) at WxH pixels (each side\n"
@@ -102,7 +102,9 @@ constexpr Table kEnglish = {
         "escape edges.\n"
         "A view whose numbers have more digits than doubles hold, and need them, is drawn by the deep\n"
         "engine without --deep. --limit sets the deep engine's iteration limit (1 to 100000000), or\n"
-        "auto: 1000 + 100 D for a plane 10^-D wide, at least the view's own.\n",
+        "auto: 1000 + 100 D for a plane 10^-D wide, at least the view's own. --check has the deep engine\n"
+        "estimate each pixel's error and draw a Mandelbrot or Julia pixel whose error grows (on a long\n"
+        "passage near the set's edge) again in double-double numbers or MPFR: slower, exact counts there.\n",
         "Usage: velomi cycle VIEW -o OUT.gif [--size WxH] [--speed 0..9] [--frames N] [--palette FILE]\n"
         "                    [--threads N] [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "The colour cycling of C as an endless animation: one frame per rotation step (255 by default,\n"
@@ -251,6 +253,7 @@ constexpr Table kEnglish = {
         "{0}: the deep engine draws Mandelbrot, Julia and Dubbelhelix views only",
         "this build has no deep engine (it was built without MPFR)",
         "--limit is for the deep engine: give --deep too, or a view deeper than doubles go",
+        "--check is for the deep engine: give --deep too, or a view deeper than doubles go",
         "{0}: the iteration limit {1} is above {2}, the most the program's own engine takes (the deep engine takes it "
         "for a view deeper than doubles go, or with --deep)",
         "{0}: a .fid holds iteration limits up to {2}, not {1} (keep the view as .velomi)",
@@ -327,7 +330,7 @@ constexpr Table kSwedish = {
         "blått",
         // Bildverktygen.
         "Användning: velomi render VY -o UT.png [--size BxH] [--palette FIL] [--rgb] [--deep] [--limit N|auto]\n"
-        "                          [--threads N] [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
+        "                          [--check] [--threads N] [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "VY är en sparad vy (.fid) eller en PNG som velomi har skrivit. Utan --size får bilden vyns\n"
         "egen storlek och är den bild programmet ritar, färgnummer för färgnummer; med --size visar\n"
         "den samma bredd i planet (vänster- och överkanten behålls) med BxH bildpunkter (varje sida\n"
@@ -340,7 +343,9 @@ constexpr Table kSwedish = {
         "bildpunkter på flyktgränser. En vy vars tal har fler siffror än flyttal med dubbel precision rymmer, och\n"
         "behöver dem, ritas med djupmotorn utan --deep. --limit anger djupmotorns max antal\n"
         "iterationer (1 till 100000000), eller auto: 1000 + 100 D för ett plan 10^-D brett, minst\n"
-        "vyns eget.\n",
+        "vyns eget. --check låter djupmotorn uppskatta varje bildpunkts fel och rita en Mandelbrot- eller\n"
+        "Juliabildpunkt vars fel växer (på en lång färd nära mängdens kant) igen med dubbel-dubbel precision\n"
+        "eller i MPFR: långsammare, exakta antal där.\n",
         "Användning: velomi cycle VY -o UT.gif [--size BxH] [--speed 0..9] [--frames N] [--palette FIL]\n"
         "                         [--threads N] [--points N] [--seed N] [--quiet] [--force] [--lang sv|en]\n"
         "Färgcyklingen (tangenten C) som en ändlös animering: en bildruta per rotationssteg (255 som\n"
@@ -490,6 +495,7 @@ constexpr Table kSwedish = {
         "{0}: djupmotorn ritar bara Mandelbrot-, Julia- och Dubbelhelixvyer",
         "det här bygget har ingen djupmotor (det byggdes utan MPFR)",
         "--limit gäller djupmotorn: ange --deep också, eller en vy djupare än flyttal med dubbel precision når",
+        "--check gäller djupmotorn: ange --deep också, eller en vy djupare än flyttal med dubbel precision når",
         "{0}: iterationsgränsen {1} är över {2}, det mesta programmets egen motor tar (djupmotorn tar den för en vy "
         "djupare än flyttal med dubbel precision når, eller med --deep)",
         "{0}: en .fid rymmer iterationsgränser upp till {2}, inte {1} (behåll vyn som .velomi)",

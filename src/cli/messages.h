@@ -220,6 +220,7 @@ enum class CliMessage : std::uint8_t {
   kDeepKindOnly,         // {0} the view, quoted
   kNoDeepEngine,
   kLimitNeedsDeep,
+  kCheckNeedsDeep,
   kLimitBeyondField,  // {0} the view, quoted, {1} its limit, {2} the field's largest
   kFidLimit,          // {0} the view, quoted, {1} its limit, {2} the field's largest
   kCount,

@@ -42,6 +42,7 @@ constexpr OptionRow<RenderArgs> kRenderRows[] = {
      nullptr,
      [](RenderArgs& a, V o, V v) { a.limit = v == "auto" ? 0 : ParseNumber<std::int64_t>(o, v, 1, view::kMostLimit); },
      {"N|auto", "N|auto"}},
+    {"--check", "", false, OptionScope::Any, nullptr, [](RenderArgs& a, V, V) { a.check = true; }},
     kPointsRow<RenderArgs>,
     kSeedRow<RenderArgs>,
     kQuietRow<RenderArgs>,
@@ -52,6 +53,7 @@ constexpr OptionRow<RenderArgs> kRenderRows[] = {
 struct DeepPlan {
 #if VELOMI_HAVE_DEEP
   deep::DeepView view;
+  bool check = false;
 #endif
 };
 
@@ -64,15 +66,17 @@ std::optional<DeepPlan> PlanDeepPicture(const view::View& source, const ProgramS
   if (!deep::DeepKindOf(asRead.fractalType)) {
     if (a.deep) throw Fail(CliMessage::kDeepKindOnly, {quoted});
     if (a.limit) throw Fail(CliMessage::kLimitNeedsDeep);
+    if (a.check) throw Fail(CliMessage::kCheckNeedsDeep);
     RefuseBeyondField(source, a.view);
     return std::nullopt;
   }
   try {
     if (!a.deep && !DeepEngineDraws(source, asRead, a.view)) {
       if (a.limit) throw Fail(CliMessage::kLimitNeedsDeep);
+      if (a.check) throw Fail(CliMessage::kCheckNeedsDeep);
       return std::nullopt;
     }
-    DeepPlan plan{deep::DeepViewOf(source, asRead)};
+    DeepPlan plan{deep::DeepViewOf(source, asRead), a.check};
     if (s.width != asRead.width || s.height != asRead.height)
       plan.view = deep::ResizedView(plan.view, s.width, s.height);
     if (a.limit) plan.view.maxIter = *a.limit > 0 ? *a.limit : deep::AutomaticLimit(plan.view);
@@ -85,7 +89,7 @@ std::optional<DeepPlan> PlanDeepPicture(const view::View& source, const ProgramS
   (void)source;
   (void)asRead;
   (void)s;
-  if (a.deep || a.limit) throw Fail(CliMessage::kNoDeepEngine);
+  if (a.deep || a.limit || a.check) throw Fail(CliMessage::kNoDeepEngine);
   RefuseBeyondField(source, a.view);
   return std::nullopt;
 #endif
@@ -95,7 +99,7 @@ void DrawPlannedDeepPicture(const DeepPlan& plan, const ProgramState& s, int thr
                             const std::function<void(int, const std::uint8_t*)>& row,
                             const std::function<void(int)>& done) {
 #if VELOMI_HAVE_DEEP
-  deep::DrawDeepPicture(plan.view, s.insideMethod, s.outsideMethod, threads, row, done);
+  deep::DrawDeepPicture(plan.view, s.insideMethod, s.outsideMethod, threads, row, done, plan.check);
 #else
   (void)plan;
   (void)s;

@@ -84,6 +84,7 @@ struct RenderArgs : ToolArgs {
   bool deep = false;   // draw with the deep engine
   // The deep engine's iteration limit: a number, or the automatic rule (0).
   std::optional<std::int64_t> limit;
+  bool check = false;  // the deep engine's error check (EngineOptions::errorCheck)
   PictureOptions picture;
 };
 ToolRows<RenderArgs> RenderRows();

@@ -8,10 +8,10 @@
 namespace velomi::deep {
 
 void DrawDeepPicture(const DeepView& view, int inside, int outside, int threads,
-                     const std::function<void(int, const std::uint8_t*)>& row,
-                     const std::function<void(int)>& progress) {
+                     const std::function<void(int, const std::uint8_t*)>& row, const std::function<void(int)>& progress,
+                     bool errorCheck) {
   const int cpus = threads > 0 ? threads : AvailableCpus();
-  const DeepEngine engine(view, {.threads = cpus});
+  const DeepEngine engine(view, {.threads = cpus, .errorCheck = errorCheck});
   const int width = view.width, height = view.height;
   // Bands of rows: enough for every thread, a few MiB of pixels at most.
   const int band = std::clamp(cpus * 2, 1, std::max(1, (4 << 20) / (width * static_cast<int>(sizeof(DeepPixel)))));

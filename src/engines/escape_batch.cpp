@@ -1,6 +1,7 @@
 #include "engines/escape_batch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <type_traits>
@@ -234,6 +235,19 @@ class Lanes {
       f_.zIm[l] = v_.paramIm;
       f_.cRe[l] = re_;
       f_.cIm[l] = im_;
+      if constexpr (kBlock) {
+        // The vector step leaves z = 0 to the single step, which would stop the block once for
+        // every pixel. From z = +0 + 0i the step gives Store(R(0 0 - 0 0) + c) = c + 0 exactly (a
+        // zero part of c becomes +0): taken here where it cannot end the pixel.
+        const double r = re_ + 0.0, i = im_ + 0.0;
+        if (std::bit_cast<std::uint64_t>(v_.paramRe) == 0 && std::bit_cast<std::uint64_t>(v_.paramIm) == 0 &&
+            v_.maxIter != 1 && !Escaped(r, i)) {
+          f_.prevRe[l] = f_.prevIm[l] = 0.0;
+          f_.zRe[l] = r;
+          f_.zIm[l] = i;
+          n_[l] = 1;
+        }
+      }
     } else if (shape_ == EscapeShape::kJulia) {
       f_.zRe[l] = re_;
       f_.zIm[l] = im_;

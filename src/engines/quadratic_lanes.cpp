@@ -1,7 +1,8 @@
-// The vector form of soft_quadratic::Step, written once over Highway and compiled for each vector
-// unit (this file is included once per target by foreach_target.h). Every operation is the single
-// step's, lane by lane, in the same order; see soft_quadratic.h for why the results are those of
-// the 64-bit-significand operations.
+// The vector forms of soft_quadratic::Step and soft_helix::Step, written once over Highway and
+// compiled for each vector unit (this file is included once per target by foreach_target.h). Each
+// lane's result is the single step's wherever the vector step applies to the lane; the single
+// steps' headers say why those are the results of the 64-bit-significand operations, and the notes
+// below where the vector forms take other, cheaper ways to the same values or narrower tests.
 #include "engines/quadratic_lanes.h"
 
 #if defined(VELOMI_HAVE_HWY)
@@ -134,8 +135,8 @@ HWY_INLINE void Step(D d, V& x, V& y, V cr, V ci, M cOk, M& ok) {
   y = StoredAdd(d, tIm, ci, ok);
 }
 
-// The Dubbelhelix step of soft_helix.h, lane by lane in the same order (see there for why its results
-// are those of the 64-bit-significand operations).
+// The Dubbelhelix step of soft_helix.h on the lanes (see there for why its results are those of
+// the 64-bit-significand operations).
 
 // Two magnitudes less than 2^17 apart.
 HWY_INLINE M Near17(D d, V x, V y) { return hn::Lt(hn::Max(x, y), hn::Mul(hn::Min(x, y), hn::Set(d, 0x1p17))); }

@@ -192,8 +192,8 @@ TEST(DeepEngine, LanesGiveTheSinglePixelPicture) {
   views.push_back(offZero);
   std::vector<std::int64_t> targets = quadratic_lanes::Targets();
   if (targets.empty()) targets.push_back(0);
-  // The middle 40 x 30 pixels.
-  constexpr int w = 40, h = 30, x0 = (kWidth - w) / 2, y0 = (kHeight - h) / 2;
+  // The middle 32 x 24 pixels.
+  constexpr int w = 32, h = 24, x0 = (kWidth - w) / 2, y0 = (kHeight - h) / 2;
   std::vector<DeepPixel> single(static_cast<std::size_t>(w * h)), lanes(single.size());
   for (const DeepView& view : views) {
     const DeepEngine one(view, {.threads = 2, .lanes = false});

@@ -81,7 +81,8 @@ TEST(DeepTools, InfoTellsTheDepth) {
 
 // A view whose numbers have more digits than doubles hold is drawn by the deep engine without
 // --deep (its picture shows the structure doubles cannot place); --limit sets the deep engine's
-// limit and is refused where the program draws the picture; absurd deep views are refused.
+// limit and --check its error check, both refused where the program draws the picture; absurd deep
+// views are refused.
 TEST(DeepTools, DeepViewFilesGoToTheDeepEngine) {
   test::TempFolder folder;
   // The tip at c = i, 10^-40 wide at 48 x 36: left = -(48 + 3) / 2 step, top = 1 + (36 + 3) / 2 step.
@@ -102,6 +103,14 @@ TEST(DeepTools, DeepViewFilesGoToTheDeepEngine) {
   EXPECT_EQ(limit.code, 2);
   EXPECT_EQ(limit.err,
             "velomi render: --limit is for the deep engine: give --deep too, or a view deeper than doubles go\n");
+  const ToolRun check = RunTool(folder.path(), {"render", "fid.fid", "-o", "out.png", "--check"});
+  EXPECT_EQ(check.code, 2);
+  EXPECT_EQ(check.err,
+            "velomi render: --check is for the deep engine: give --deep too, or a view deeper than doubles go\n");
+  // The error check leaves a picture without long passages near the edge as it was.
+  const ToolRun checked = RunTool(folder.path(), {"render", "deep.velomi", "-o", "checked.png", "--check", "--quiet"});
+  ASSERT_EQ(checked.code, 0) << checked.err;
+  EXPECT_EQ(test::ReadPng((folder.path() / "checked.png").string()).samples, png.samples);
   folder.Write("million.velomi", "type = 101\nleft = \"-0." + std::string(1000000, '1') +
                                      "\"\ntop = \"1\"\nstep = \"1e-200\"\nwidth = 10\nheight = 10\n");
   const ToolRun million = RunTool(folder.path(), {"render", "million.velomi", "-o", "out.png"});

@@ -201,6 +201,15 @@ TEST(EscapeBatch, EveryKindOfLanesEqualsTheSinglePixel) {
   deep.insideMethod = 1;
   deep.outsideMethod = 1;
   views.push_back(deep);
+  // Pixels that end after one or two steps, some escaping at once (the first step from z = 0).
+  for (const i16 limit : {1, 2, 3}) {
+    EscapeView brief = deep;
+    brief.step = 0.02;
+    brief.left = -2.6;
+    brief.top = 1.5;
+    brief.maxIter = limit;
+    views.push_back(brief);
+  }
   EscapeView axis = deep;
   axis.fractalType = 2;
   axis.cIm = 0;
