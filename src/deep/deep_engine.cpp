@@ -1203,6 +1203,30 @@ DeepPixel DeepEngine::Again(int i, int j) const {
   return DirectPixel(view_, i, j);
 }
 
+bool DeepEngine::Pixels(const int* columns, const int* rows, std::size_t count, DeepPixel* out,
+                        const Cancel& cancel) const {
+  if (!Ready()) return false;
+  if (!UsesLanes()) {
+    for (std::size_t k = 0; k < count; ++k) {
+      if (cancel.Stopped()) return false;
+      out[k] = Iterate(columns[k], rows[k], cancel);
+    }
+    return !cancel.Stopped();
+  }
+  std::size_t at = 0;
+  auto take = [&](int& i, int& j, int& slot) {
+    if (at == count) return false;
+    i = columns[at];
+    j = rows[at];
+    slot = static_cast<int>(at++);
+    return true;
+  };
+  auto put = [&](int slot, const DeepPixel& p) { out[slot] = p; };
+  return RunLanes(*ref_, Offsets{ri_, rj_, step_, shift_}, view_, options_, {stepsTaken_, stepsSkipped_, tableSteps_},
+                  cancel, take, put) &&
+         !cancel.Stopped();
+}
+
 bool DeepEngine::Compute(int x0, int y0, int w, int h, int sub, DeepPixel* out, const Cancel& cancel) const {
   if (helix_) return helix_->Compute(x0, y0, w, h, sub, out, options_.threads, cancel);
   if (!Ready() || w <= 0 || h <= 0 || sub < 1) return Ready();
@@ -1266,11 +1290,15 @@ bool DeepPixels::Compute(const DeepView& view, int inside, int outside, const st
     engine_ = std::move(engine);
     last_ = view;
   }
+  std::vector<int> columns(count), rows(count);
   for (std::size_t k = 0; k < count; ++k) {
-    if (cancel.Stopped()) return false;
-    out[k] = ColourNumber(engine_->Pixel(scanX[k] - 2, scanY[k] - 2, cancel), inside, outside);
+    columns[k] = scanX[k] - 2;
+    rows[k] = scanY[k] - 2;
   }
-  return !cancel.Stopped();
+  std::vector<DeepPixel> pixels(count);
+  if (!engine_->Pixels(columns.data(), rows.data(), count, pixels.data(), cancel)) return false;
+  for (std::size_t k = 0; k < count; ++k) out[k] = ColourNumber(pixels[k], inside, outside);
+  return true;
 }
 
 std::uint8_t ColourNumber(const DeepPixel& p, int insideMethod, int outsideMethod) {

@@ -179,6 +179,9 @@ class DeepEngine {
   // One pixel (column i, row j), on the calling thread; with `cancel` stopped on the way, the
   // count reached so far.
   DeepPixel Pixel(int i, int j, const Cancel& cancel = {}) const;
+  // The pixels (columns[k], rows[k]) for k below count, on the calling thread, a block of lanes at
+  // a time (the pixels Pixel gives). False when cancelled (then out is partly written).
+  bool Pixels(const int* columns, const int* rows, std::size_t count, DeepPixel* out, const Cancel& cancel = {}) const;
 
   // The pixels of columns x0, x0 + sub, ... below x0 + w and rows y0, y0 + sub, ... below y0 + h,
   // row by row into out (ceil(w / sub) per row), on the engine's threads. False when cancelled

@@ -316,9 +316,9 @@ bool OnVectors(bool helix = false) {
     case QuadraticLanes::kAuto: break;
   }
 #if VELOMI_NATIVE_EXT
-  // Beside the x87 lanes they are faster only with 512-bit vectors, and the Dubbelhelix's not even
-  // there (make bench shows both).
-  return !helix && quadratic_lanes::Wide();
+  // Beside the x87 lanes they are faster only with 512-bit vectors (make bench shows both).
+  (void)helix;
+  return quadratic_lanes::Wide();
 #elif defined(__x86_64__) || defined(__wasm_simd128__)
   (void)helix;
   return true;  // faster than the single software step from SSE4 on, and on WebAssembly's vectors

@@ -209,8 +209,21 @@ TEST(DeepEngine, LanesGiveTheSinglePixelPicture) {
       for (std::size_t k = 0; k < single.size(); ++k)
         differ += lanes[k].count != single[k].count || lanes[k].zRe != single[k].zRe || lanes[k].zIm != single[k].zIm;
       EXPECT_EQ(differ, 0) << view.left << " on " << (target ? quadratic_lanes::TargetName(target) : "no vectors");
-      EXPECT_EQ(engine.StepsTaken(), one.StepsTaken());
-      EXPECT_EQ(engine.TableSteps(), one.TableSteps());
+      // Pixels one list at a time (the front ends' form), here every pixel of the rows in turn.
+      std::vector<int> columns, rowsOf;
+      for (int j = y0; j < y0 + h; ++j)
+        for (int i = x0; i < x0 + w; ++i) {
+          columns.push_back(i);
+          rowsOf.push_back(j);
+        }
+      std::vector<DeepPixel> listed(single.size());
+      ASSERT_TRUE(engine.Pixels(columns.data(), rowsOf.data(), columns.size(), listed.data()));
+      int listedDiffer = 0;
+      for (std::size_t k = 0; k < single.size(); ++k)
+        listedDiffer += listed[k].count != single[k].count || listed[k].zRe != single[k].zRe;
+      EXPECT_EQ(listedDiffer, 0) << view.left;
+      EXPECT_EQ(engine.StepsTaken(), 2 * one.StepsTaken());
+      EXPECT_EQ(engine.TableSteps(), 2 * one.TableSteps());
     }
     quadratic_lanes::UseTarget(0);
   }
