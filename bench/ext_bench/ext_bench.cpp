@@ -19,6 +19,7 @@
 extern "C" bool VelomiSoftEscapeBatch(const void* view, const void* points, std::size_t count, void* out);
 extern "C" bool VelomiSoftNewtonBatch(double step, double left, double top, const void* points, std::size_t count,
                                       void* out);
+extern "C" void VelomiSoftNewtonVectors(int choice);
 
 namespace velomi {
 namespace {
@@ -239,23 +240,63 @@ int main() {
                 cost.ofBest * perStep, cost.median * perStep, cost.low * perStep, cost.high * perStep);
   }
 
+  // Newton: the x87 lanes against the software type's single step and its vector lanes on each unit,
+  // every pixel compared with the x87 lanes' (count, iterate and colour).
   const std::vector<ScanPoint> newtonPoints = Grid(640, 480, 2);
-  std::vector<NewtonPixel> out(newtonPoints.size());
+  std::vector<NewtonPixel> reference(newtonPoints.size()), out(newtonPoints.size());
   const double m = static_cast<double>(newtonPoints.size());
-  long long stepsA = 0, stepsB = 0, stepsC = 0;
-  const double nx87 = Best(
-      3, [&] { ComputeNewtonBatch(0.0078125, -2.5, 1.875, newtonPoints.data(), newtonPoints.size(), out.data()); });
-  for (const auto& p : out) stepsA += p.count;
-  const double nsoft = Best(
-      3, [&] { VelomiSoftNewtonBatch(0.0078125, -2.5, 1.875, newtonPoints.data(), newtonPoints.size(), out.data()); });
-  for (const auto& p : out) stepsB += p.count;
+  auto newtonSame = [&] {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const NewtonPixel &a = reference[i], &b = out[i];
+      if (a.count != b.count || a.drawn != b.drawn || a.colour != b.colour || !(a.zRe == b.zRe) || !(a.zIm == b.zIm))
+        return false;
+    }
+    return true;
+  };
+  const double nx87 = Best(3, [&] {
+    ComputeNewtonBatch(0.0078125, -2.5, 1.875, newtonPoints.data(), newtonPoints.size(), reference.data());
+  });
+  long long newtonSteps = 0, stepsC = 0;
+  for (const auto& p : reference) newtonSteps += p.count;
+  auto soft = [&](int choice) {
+    VelomiSoftNewtonVectors(choice);
+    const double t = Best(3, [&] {
+      VelomiSoftNewtonBatch(0.0078125, -2.5, 1.875, newtonPoints.data(), newtonPoints.size(), out.data());
+    });
+    same = same && newtonSame();
+    return t;
+  };
   const double nb128 = Best(1, [&] {
     for (const auto& p : newtonPoints) stepsC += NewtonCount(0.0078125, -2.5, 1.875, p);
   });
-  std::printf(
-      "\nnewton (%lld steps; binary128 %lld): x87 lanes %.1fk, software lanes %.1fk (/ x87 %.2f), binary128 %.1fk\n",
-      stepsA, stepsC, m / nx87 / 1e3, m / nsoft / 1e3, nx87 / nsoft, m / nb128 / 1e3);
-  same = same && stepsA == stepsB;
+  std::printf("\nnewton (%lld steps; binary128 %lld): x87 lanes %.1fk (%.2f ns a step), binary128 %.1fk\n", newtonSteps,
+              stepsC, m / nx87 / 1e3, nx87 / static_cast<double>(newtonSteps) * 1e9, m / nb128 / 1e3);
+  std::printf("%-34s %12s %12s %12s\n", "software", "pixels/s", "ns a step", "/ x87 lanes");
+  auto row = [&](const char* name, double t) {
+    std::printf("%-34s %11.1fk %12.2f %12.2f\n", name, m / t / 1e3, t / static_cast<double>(newtonSteps) * 1e9,
+                nx87 / t);
+  };
+  row("single step", soft(1));
+  for (const std::int64_t t : quadratic_lanes::Targets()) {
+    quadratic_lanes::UseTarget(t);
+    char name[64];
+    std::snprintf(name, sizeof name, "vectors, %s", quadratic_lanes::TargetName(t));
+    row(name, soft(2));
+  }
+  quadratic_lanes::UseTarget(0);
+  row("as chosen", soft(0));
+  {
+    constexpr int kRounds = 11;
+    const Ratio r = SideBySide(
+        kRounds,
+        [&] { ComputeNewtonBatch(0.0078125, -2.5, 1.875, newtonPoints.data(), newtonPoints.size(), reference.data()); },
+        [&] { VelomiSoftNewtonBatch(0.0078125, -2.5, 1.875, newtonPoints.data(), newtonPoints.size(), out.data()); });
+    same = same && newtonSame();
+    std::printf(
+        "newton goal, %d rounds side by side: software lanes as chosen (%s) / x87 lanes: %5.2f; %5.2f [%.2f, "
+        "%.2f]   goal >= 0.5\n",
+        kRounds, quadratic_lanes::TargetName(quadratic_lanes::CurrentTarget()), r.ofBest, r.median, r.low, r.high);
+  }
   if (!same) std::printf("MISMATCH: the lanes took different numbers of steps\n");
   std::printf(
       "goals: deep, software + vectors / x87 lanes >= 2 with AVX-512 and >= 1 with AVX2; newton >= 0.5;\n"

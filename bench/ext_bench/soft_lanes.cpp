@@ -15,3 +15,10 @@ extern "C" bool VelomiSoftNewtonBatch(double step, double left, double top, cons
   return velomi::ComputeNewtonBatch(step, left, top, static_cast<const velomi::ScanPoint*>(points), count,
                                     static_cast<velomi::NewtonPixel*>(out));
 }
+
+// 0: as chosen, 1: the single step, 2: the vectors.
+extern "C" void VelomiSoftNewtonVectors(int choice) {
+  velomi::SetNewtonVectors(choice == 1   ? velomi::NewtonVectors::kSingle
+                           : choice == 2 ? velomi::NewtonVectors::kVectors
+                                         : velomi::NewtonVectors::kAuto);
+}

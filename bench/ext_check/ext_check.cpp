@@ -12,7 +12,8 @@
 // vector form quadratic_lanes.cpp on every vector unit the processor runs, step by step and along
 // orbits) goes against the same step by the software type's operations, and the Newton lanes' step on unpacked
 // values (soft_newton.h) and the Dubbelhelix lanes' step in double arithmetic (soft_helix.h)
-// against the same steps by the software type's operations and by the x87.
+// against the same steps by the software type's operations and by the x87, and the Newton step in
+// double arithmetic on every vector unit (newton_lanes.cpp) and its operations against the x87.
 // Prints the counts and the first mismatches; exits 1 on any mismatch.
 #include <atomic>
 #include <cinttypes>
@@ -28,6 +29,7 @@
 #include "core/ext_decimal.h"
 #include "core/soft_ext.h"
 #include "core/x87_bits.h"
+#include "engines/newton_lanes.h"
 #include "engines/quadratic_lanes.h"
 #include "engines/soft_helix.h"
 #include "engines/soft_newton.h"
@@ -173,6 +175,7 @@ struct Tally {
   std::atomic<std::uint64_t> steps{0}, fastSteps{0}, wrongSteps{0};
   std::atomic<std::uint64_t> vectorSteps{0}, orbitSteps{0};
   std::atomic<std::uint64_t> newton{0}, fastNewton{0}, wrongNewton{0};
+  std::atomic<std::uint64_t> newtonVectorSteps{0}, newtonOrbitSteps{0}, newtonOperations{0};
   std::atomic<std::uint64_t> helix{0}, fastHelix{0}, wrongHelix{0}, helixRoundings{0};
   std::atomic<std::uint64_t> helixVectorSteps{0}, helixOrbitSteps{0}, planePoints{0};
   std::atomic<std::uint64_t> helixGapStarts{0}, helixTieStarts{0}, helixSmallStarts{0};
@@ -1007,6 +1010,300 @@ void Newton(Tally& t, std::uint64_t seed, std::uint64_t count) {
   t.fastNewton.fetch_add(fast);
 }
 
+// The Newton lanes' step in double arithmetic (newton_lanes.h) on every vector unit, and its
+// operations on their own, against the x87.
+
+constexpr int kNewtonBlock = newton_lanes::kLanes;
+
+// A start aimed at the vector step's edges: parts with few bits (exact ties of products and sums)
+// 2^9 to 2^35 apart (the sums x^4 + y^4, x^4 + y^4 + 2x^2y^2 and x^2 - y^2 on either side of the
+// bound 2^37 between the near and the far sum, and the far sum's ties); a part a few places beside
+// a power of two with the other of the size that brings the far sum to the ends of the binade; an
+// exact power of two with a small other part (the finer grid below it); parts around the range's
+// ends 2^+-224; the real axis (either zero); |x| = |y|.
+void NewtonEdge(Rng& r, double& x, double& y) {
+  const double sign = r.Below(2) ? 1.0 : -1.0;
+  switch (r.Below(7)) {
+    case 0: {
+      const int e = -3 + r.Below(5);
+      x = FewBits(r, e);
+      y = FewBits(r, e - 9 - r.Below(27));
+      break;
+    }
+    case 1: {  // 1 + j 2^-52: x^4 and x^2 a few places above or below a power of two
+      const double j = static_cast<double>(1 + r.Below(1 << r.Below(24))) * (r.Below(2) ? 1 : -0.5);
+      x = sign * (1.0 + j * 0x1p-52);
+      const double gap =
+          std::fabs(j) * 0x1p-52 * std::ldexp(1.0, r.Below(5) - 1) * (0.5 + 0.5 * (r.Below(1024) / 1024.0));
+      y = (r.Below(2) ? std::sqrt(std::sqrt(gap)) : std::sqrt(gap)) * (r.Below(2) ? 1 : -1);
+      break;
+    }
+    case 2: {  // an exact power of two
+      x = sign * std::ldexp(1.0, r.Below(7) - 3);
+      y = r.Below(2) ? FewBits(r, -5 - r.Below(40)) : NewtonOperand(r, x);
+      break;
+    }
+    case 3: {  // the range's ends
+      auto edge = [&r] { return FewBits(r, (r.Below(2) ? 1 : -1) * (221 + r.Below(6)) - r.Below(2)); };
+      x = edge();
+      y = r.Below(2) ? edge() : FewBits(r, r.Below(40) - 20);
+      break;
+    }
+    case 4:
+      x = r.Below(2) ? FewBits(r, r.Below(8) - 4) : NewtonOperand(r, 1.0);
+      y = r.Below(2) ? 0.0 : -0.0;
+      break;
+    case 5:
+      x = FewBits(r, r.Below(8) - 4);
+      y = r.Below(2) ? x : -x;
+      break;
+    default:
+      x = NewtonOperand(r, 1.0);
+      y = NewtonOperand(r, x);
+      break;
+  }
+  if (r.Below(2)) std::swap(x, y);
+}
+
+void NewtonMismatch(Tally& t, const char* what, std::int64_t target, int lane, double x, double y, double gotRe,
+                    double gotIm, double wantRe, double wantIm) {
+  t.wrongNewton.fetch_add(1);
+  std::lock_guard<std::mutex> lock(t.printing);
+  if (t.printed++ < 20) {
+    std::printf("MISMATCH %s (%s) lane %d: z=(%a, %a): vectors %a %a, x87 %a %a\n", what,
+                quadratic_lanes::TargetName(target), lane, x, y, gotRe, gotIm, wantRe, wantIm);
+  }
+}
+
+// One step of blocks on every unit against the x87, lanes following their orbits from random and
+// edge starts; a pending lane must be left as it was.
+void NewtonVectors(Tally& t, std::uint64_t seed, std::uint64_t count) {
+  Rng r{seed ^ 0x7E1E5ULL};
+  double zRe[kNewtonBlock], zIm[kNewtonBlock];
+  for (int l = 0; l < kNewtonBlock; ++l) NewtonEdge(r, zRe[l], zIm[l]);
+  std::uint64_t done = 0, applied = 0;
+  while (done < count) {
+    newton_lanes::Block in{};
+    double wantRe[kNewtonBlock], wantIm[kNewtonBlock];
+    for (int l = 0; l < kNewtonBlock; ++l) {
+      in.zRe[l] = zRe[l];
+      in.zIm[l] = zIm[l];
+      in.prevRe[l] = in.prevIm[l] = 0.5;
+      in.live[l] = r.Below(32) == 0 ? 0 : ~std::uint64_t{0};
+      double pr = 0, pi = 0;
+      wantRe[l] = zRe[l];
+      wantIm[l] = zIm[l];
+      GenericNewton<long double>(wantRe[l], wantIm[l], pr, pi);
+    }
+    for (const std::int64_t target : quadratic_lanes::Targets()) {
+      newton_lanes::Block b = in;
+      const std::uint32_t rounds = newton_lanes::IterateOn(target, b, 1, 1);
+      for (int l = 0; l < kNewtonBlock; ++l) {
+        if (in.live[l] == 0) continue;
+        const bool pending = b.pending[l] != 0;
+        const double re = pending ? in.zRe[l] : wantRe[l], im = pending ? in.zIm[l] : wantIm[l];
+        const double pr = pending ? in.prevRe[l] : in.zRe[l], pi = pending ? in.prevIm[l] : in.zIm[l];
+        applied += pending ? 0 : 1;
+        if (rounds != 1 || b.steps[l] != (pending ? 0u : 1u) || Bits(b.zRe[l]) != Bits(re) ||
+            Bits(b.zIm[l]) != Bits(im) || Bits(b.prevRe[l]) != Bits(pr) || Bits(b.prevIm[l]) != Bits(pi))
+          NewtonMismatch(t, "newton vector step", target, l, in.zRe[l], in.zIm[l], b.zRe[l], b.zIm[l], re, im);
+      }
+    }
+    for (int l = 0; l < kNewtonBlock; ++l) {
+      const bool settled = wantRe[l] == zRe[l] && wantIm[l] == zIm[l];
+      if (settled || r.Below(8) == 0 || !(std::fabs(wantRe[l]) < 1e300 && std::fabs(wantIm[l]) < 1e300)) {
+        if (r.Below(2))
+          NewtonEdge(r, zRe[l], zIm[l]);
+        else {
+          zRe[l] = NewtonOperand(r, 1.0);
+          zIm[l] = NewtonOperand(r, zRe[l]);
+        }
+      } else {
+        zRe[l] = wantRe[l];
+        zIm[l] = wantIm[l];
+      }
+    }
+    done += kNewtonBlock;
+  }
+  t.newtonVectorSteps.fetch_add(applied);
+}
+
+// Pixels of Newton views run many steps at a time (random budgets and stopping counts) on every
+// unit, each lane against as many x87 steps as it took; a pending lane has not taken its next one.
+void NewtonOrbits(Tally& t, std::uint64_t seed, std::uint64_t count) {
+  Rng r{seed ^ 0x0B17ULL};
+  std::uint64_t done = 0;
+  while (done < count) {
+    newton_lanes::Block start{};
+    const double step = std::ldexp(1.0, -2 - r.Below(40)), left = -2.5 + 4 * (r.Below(1024) / 1024.0);
+    const double top = 2 - 4 * (r.Below(1024) / 1024.0);
+    int live = 0;
+    for (int l = 0; l < kNewtonBlock; ++l) {
+      start.zRe[l] = static_cast<double>((static_cast<long double>(r.Below(640)) * step + left) + 1e-90L);
+      start.zIm[l] = static_cast<double>((static_cast<long double>(r.Below(480)) * step - top) + 1e-90L);
+      start.live[l] = r.Below(16) == 0 ? 0 : ~std::uint64_t{0};
+      live += start.live[l] != 0 ? 1 : 0;
+    }
+    if (live == 0) continue;
+    const auto budget = static_cast<std::uint32_t>(1 + r.Below(60));
+    const auto stopAt = static_cast<std::uint32_t>(1 + r.Below(live));
+    std::uint64_t lanes = 0;
+    for (const std::int64_t target : quadratic_lanes::Targets()) {
+      newton_lanes::Block b = start;
+      const std::uint32_t rounds = newton_lanes::IterateOn(target, b, budget, stopAt);
+      std::uint32_t stopped = 0;
+      for (int l = 0; l < kNewtonBlock; ++l) {
+        if (start.live[l] == 0) continue;
+        double re = start.zRe[l], im = start.zIm[l], pr = start.prevRe[l], pi = start.prevIm[l];
+        bool ok = b.steps[l] <= rounds && rounds >= 1 && rounds <= budget;
+        for (std::uint64_t k = 0; k < b.steps[l]; ++k) {
+          // Only the last step may settle a lane.
+          if (k > 0 && re == pr && im == pi) ok = false;
+          GenericNewton<long double>(re, im, pr, pi);
+        }
+        const bool settled = b.steps[l] > 0 && re == pr && im == pi;
+        const bool pending = b.pending[l] != 0;
+        stopped += settled || pending ? 1 : 0;
+        if (!(settled || pending) && b.steps[l] != rounds) ok = false;
+        lanes += b.steps[l];
+        if (!ok || Bits(b.zRe[l]) != Bits(re) || Bits(b.zIm[l]) != Bits(im) || Bits(b.prevRe[l]) != Bits(pr) ||
+            Bits(b.prevIm[l]) != Bits(pi))
+          NewtonMismatch(t, "newton vector orbit", target, l, start.zRe[l], start.zIm[l], b.zRe[l], b.zIm[l], re, im);
+      }
+      if (!(rounds == budget || stopped >= stopAt))
+        NewtonMismatch(t, "newton vector stop", target, -1, 0, 0, rounds, stopped, budget, stopAt);
+    }
+    done += lanes + 1;
+  }
+  t.newtonOrbitSteps.fetch_add(done);
+}
+
+// A 64-bit value from 2^-60 to 2^60 with a random or sparse significand.
+long double PairValue(Rng& r) {
+  const std::uint64_t m = r.Below(2) ? (r.Next() | kInt) : Sparse(r);
+  return std::ldexp(static_cast<long double>(m), r.Below(121) - 60 - 63) * (r.Below(2) ? 1 : -1);
+}
+
+// The 64-bit spacing of v's binade.
+long double Spacing64(long double v) { return std::ldexp(1.0L, std::ilogb(v) - 63); }
+
+// Two operands for the sum, the product and the quotient, of the kinds that reach their edges.
+void PairOperands(Rng& r, long double& a, long double& b) {
+  a = PairValue(r);
+  switch (r.Below(10)) {
+    case 0:  // far apart, the small one a few places of the large one's spacing, or a tie in it
+      b = Spacing64(a) * static_cast<long double>(static_cast<std::int64_t>(r.Next() >> (36 + r.Below(28)))) *
+          (r.Below(2) ? 1 : -1);
+      if (r.Below(2)) b += Spacing64(a) / 2 * (r.Below(2) ? 1 : -1);
+      if (b == 0) b = Spacing64(a);
+      if (r.Below(4) == 0) b += Spacing64(b) * (r.Below(2) ? 1 : -1);
+      break;
+    case 1:  // 2^34 to 2^40 apart: either side of the near sum's bound
+      b = std::ldexp(PairValue(r), std::ilogb(a) - std::ilogb(1.0L) - 34 - r.Below(7));
+      break;
+    case 2:  // cancels
+      b = -a +
+          Spacing64(a) * static_cast<long double>(static_cast<std::int64_t>(r.Next() >> r.Below(64)) - (1LL << 40));
+      if (b == 0) b = a;
+      break;
+    case 3: {  // at the ends of a binade, the other one as large as the distance or an exact power of two
+      const long double p = std::ldexp(1.0L, r.Below(41) - 20) * (r.Below(2) ? 1 : -1);
+      a = r.Below(3) == 0 ? p
+                          : p * (r.Below(2) ? 1 + std::ldexp(1.0L, -r.Below(64)) : 2 - std::ldexp(1.0L, -r.Below(64)));
+      b = std::fabs(a - p) * std::ldexp(static_cast<long double>(1 + r.Below(4)), -1) * (r.Below(2) ? 1 : -1);
+      if (b == 0 || std::fabs(b) > std::fabs(a) * 0x1p-30L)
+        b = p * std::ldexp(1.0L, -38 - r.Below(40)) * (r.Below(2) ? 1 : -1);
+      break;
+    }
+    case 4: {  // a quotient within a few 2^-64 of its spacing of a midpoint: D J = A 2^65 + rho
+      b = PairValue(r);
+      const std::uint64_t d = ((r.Next() >> 2) | (1ULL << 61)) | 1;
+      const SoftU128 mask = (SoftU128{1} << 65) - 1;
+      SoftU128 inverse = d;
+      for (int k = 0; k < 6; ++k) inverse = (inverse * (2 - SoftU128{d} * inverse)) & mask;
+      for (int tries = 0; tries < 16; ++tries) {
+        const std::uint64_t size = static_cast<std::uint64_t>(r.Below(1 << 20)) * 2 + 1;
+        const bool positive = r.Below(2) != 0;
+        const SoftU128 rho = positive ? SoftU128{size} : (mask + 1) - size;  // +-size modulo 2^65
+        const SoftU128 j = (rho * inverse) & mask;
+        if ((j >> 64) == 0) continue;  // J must have 65 bits
+        const SoftU128 num = (positive ? j * d - size : j * d + size) >> 65;
+        const int e = r.Below(61) - 30;
+        a = std::ldexp(static_cast<long double>(static_cast<std::uint64_t>(num)), e) * (r.Below(2) ? 1 : -1);
+        b = std::ldexp(static_cast<long double>(d), e - r.Below(61) + 30) * (r.Below(2) ? 1 : -1);
+        break;
+      }
+      break;
+    }
+    case 6:  // a sum at a midpoint of the doubles, give or take a little: Store(R64) rounds twice
+      a = static_cast<long double>(static_cast<double>(a)) +
+          Spacing64(a) * (1024 + static_cast<int>(r.Below(5)) - 2) * (a < 0 ? -1 : 1);
+      b = Spacing64(a) * (static_cast<long double>(r.Next() >> (24 + r.Below(40))) + 0.5L * r.Below(2)) *
+          (r.Below(2) ? 1 : -1);
+      if (b == 0 || r.Below(2)) b += Spacing64(b == 0 ? Spacing64(a) : b) * (r.Below(2) ? 1 : -1);
+      break;
+    case 5: {  // a product that the rest below the 64-bit value of a and the double b's last bits take off a tie:
+      // (1 + 2^-i + 2^-j)(1 + 2^-u +- 2^-52) with u + j = 64: the 2^-64 term is half the spacing,
+      // 2^-j-52 the rest beyond it; every other term is on the grid.
+      const int j = 54 + r.Below(10), u = 64 - j, i = 1 + r.Below(11);
+      a = std::ldexp(1.0L + std::ldexp(1.0L, -i) + std::ldexp(1.0L, -j), r.Below(41) - 20) * (r.Below(2) ? 1 : -1);
+      b = std::ldexp(1.0L + std::ldexp(1.0L, -u) + std::ldexp(r.Below(2) ? 1.0L : -1.0L, -52), r.Below(41) - 20) *
+          (r.Below(2) ? 1 : -1);
+      break;
+    }
+    default: b = PairValue(r); break;
+  }
+}
+
+void ToPair(long double v, double& h, double& k) {
+  h = static_cast<double>(v);
+  k = static_cast<double>(v - h);
+}
+
+// The operations on their own, on every unit, against the x87: the product with a double, and the
+// sum and the quotient wherever they report that they apply.
+void NewtonOperations(Tally& t, std::uint64_t seed, std::uint64_t count) {
+  Rng r{seed ^ 0x0DD5ULL};
+  std::uint64_t applied = 0;
+  for (std::uint64_t done = 0; done < count; done += kNewtonBlock) {
+    newton_lanes::Operations in{};
+    long double a[kNewtonBlock], b[kNewtonBlock], bd[kNewtonBlock];
+    for (int l = 0; l < kNewtonBlock; ++l) {
+      PairOperands(r, a[l], b[l]);
+      if (r.Below(2)) std::swap(a[l], b[l]);
+      ToPair(a[l], in.ah[l], in.ak[l]);
+      ToPair(b[l], in.bh[l], in.bk[l]);
+      bd[l] = in.bh[l];
+    }
+    for (const std::int64_t target : quadratic_lanes::Targets()) {
+      newton_lanes::Operations o = in;
+      if (!newton_lanes::OperationsOn(target, o)) continue;
+      for (int l = 0; l < kNewtonBlock; ++l) {
+        const long double want[4] = {a[l] * bd[l], a[l] + b[l], a[l] / b[l], a[l] + b[l]};
+        const double gotH[4] = {o.mulH[l], o.addH[l], o.divH[l], o.stored[l]};
+        const double gotK[4] = {o.mulK[l], o.addK[l], o.divK[l], 0.0};
+        const bool used[4] = {true, o.addOk[l] != 0, o.divOk[l] != 0, o.storedOk[l] != 0};
+        for (int k = 0; k < 4; ++k) {
+          if (!used[k]) continue;
+          ++applied;
+          double wh = 0, wk = 0;
+          ToPair(want[k], wh, wk);
+          if (k == 3) wk = 0;  // the stored sum: its double only
+          if (Bits(wh) == Bits(gotH[k]) && Bits(wk) == Bits(gotK[k])) continue;
+          t.wrongNewton.fetch_add(1);
+          std::lock_guard<std::mutex> lock(t.printing);
+          if (t.printed++ < 20) {
+            std::printf("MISMATCH newton vector op %d (%s): a=(%a, %a) b=(%a, %a): vectors (%a, %a), x87 (%a, %a)\n", k,
+                        quadratic_lanes::TargetName(target), in.ah[l], in.ak[l], in.bh[l], in.bk[l], gotH[k], gotK[k],
+                        wh, wk);
+          }
+        }
+      }
+    }
+  }
+  t.newtonOperations.fetch_add(applied);
+}
+
 // A random decimal text of at most 20 characters in the parser's form, or a hard case.
 std::string RandomText(Rng& r) {
   std::string s;
@@ -1118,6 +1415,9 @@ int main(int argc, char** argv) {
       Steps(t, seed * 1000003 + k, stepShare);
       Orbits(t, seed * 1000003 + k, stepShare / 8);
       Newton(t, seed * 1000003 + k, newtonShare);
+      NewtonVectors(t, seed * 1000003 + k, newtonShare);
+      NewtonOrbits(t, seed * 1000003 + k, newtonShare / 8);
+      NewtonOperations(t, seed * 1000003 + k, newtonShare);
       Helix(t, seed * 1000003 + k, helixShare);
       HelixOrbits(t, seed * 1000003 + k, helixShare / 8);
     });
@@ -1142,8 +1442,10 @@ int main(int argc, char** argv) {
               "lane step", t.steps.load(), t.fastSteps.load(),
               __builtin_cpu_supports("fma") ? "with and without" : "without", t.vectorSteps.load(), t.orbitSteps.load(),
               stepUnits.c_str(), t.wrongSteps.load());
-  std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " on unpacked values), %" PRIu64 " mismatches\n", "newton step",
-              t.newton.load(), t.fastNewton.load(), t.wrongNewton.load());
+  std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " on unpacked values; %" PRIu64 " on vectors, %" PRIu64
+              " in orbits and %" PRIu64 " operations in double arithmetic on %s), %" PRIu64 " mismatches\n",
+              "newton step", t.newton.load(), t.fastNewton.load(), t.newtonVectorSteps.load(),
+              t.newtonOrbitSteps.load(), t.newtonOperations.load(), units.c_str(), t.wrongNewton.load());
   std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s fused multiply-add; %" PRIu64
               " three-term roundings; %" PRIu64 " on vectors and %" PRIu64 " in orbits on %s; %" PRIu64
               " point set-ups; %" PRIu64 " starts at the gap bound, %" PRIu64 " at ties the last rest breaks, %" PRIu64

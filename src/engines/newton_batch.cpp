@@ -1,7 +1,9 @@
 #include "engines/newton_batch.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engines/newton_lanes.h"
 #include "engines/soft_newton.h"
 
 namespace velomi {
@@ -100,6 +102,111 @@ class NewtonLanes {
   std::size_t index_[L];
 };
 
+// The lanes as one block on the processor's vectors (newton_lanes.h): as many steps there as no
+// lane needs a look, then the single step for the lanes the vector step leaves.
+class NewtonBlockLanes {
+  static constexpr int L = newton_lanes::kLanes;
+  static constexpr int kStopAt = L / 4;
+
+ public:
+  NewtonBlockLanes(double step, double left, double top, const ScanPoint* points, std::size_t count, NewtonPixel* out)
+      : step_(step), left_(left), top_(top), points_(points), count_(count), out_(out) {}
+
+  bool Run(const std::atomic<bool>* cancel) {
+    for (int l = 0; l < L; ++l) Load(l);
+    while (live_ > 0) {
+      std::uint32_t budget = kNewtonStepLimit;
+      for (int l = 0; l < L; ++l)
+        if (b_.live[l] != 0) budget = std::min<std::uint32_t>(budget, kNewtonStepLimit - count_l_[l]);
+      // Run on until a quarter of the lanes have stopped: the stopped ones idle until then.
+      (void)newton_lanes::Iterate(b_, budget, static_cast<std::uint32_t>(std::min(live_, kStopAt)));
+      unsigned done = 0;
+      for (int l = 0; l < L; ++l) {
+        if (b_.live[l] == 0) continue;
+        int n = count_l_[l] += static_cast<int>(b_.steps[l]);
+        if (b_.pending[l] != 0) {
+          LaneStep(b_.zRe[l], b_.zIm[l], b_.prevRe[l], b_.prevIm[l]);
+          n = ++count_l_[l];
+        }
+        const unsigned settled = unsigned{b_.zRe[l] == b_.prevRe[l]} & unsigned{b_.zIm[l] == b_.prevIm[l]};
+        const unsigned givenUp =
+            unsigned{n >= kNewtonStepLimit} | unsigned{std::isnan(b_.zRe[l])} | unsigned{std::isnan(b_.zIm[l])};
+        done |= (settled | givenUp) << l;
+      }
+      while (done != 0) {
+        const int l = __builtin_ctz(done);
+        done &= done - 1;
+        Finish(l);
+        --live_;
+        Load(l);
+      }
+      if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+    }
+    return true;
+  }
+
+ private:
+  void Load(int l) {
+    if (next_ >= count_) {
+      // An empty lane sits on the root 1 and is never looked at.
+      b_.live[l] = 0;
+      b_.zRe[l] = b_.prevRe[l] = 1.0;
+      b_.zIm[l] = b_.prevIm[l] = 0.0;
+      return;
+    }
+    index_[l] = next_;
+    const ScanPoint p = points_[next_++];
+    ++live_;
+    count_l_[l] = 0;
+    b_.live[l] = ~std::uint64_t{0};
+    b_.zRe[l] = Store((Ext(p.x) * X(step_) + X(left_)) + 1e-90_x);
+    b_.zIm[l] = Store((Ext(p.y) * X(step_) - X(top_)) + 1e-90_x);
+  }
+
+  void Finish(int l) {
+    NewtonPixel& p = out_[index_[l]];
+    p.count = count_l_[l];
+    p.zRe = b_.zRe[l];
+    p.zIm = b_.zIm[l];
+    p.prevRe = b_.prevRe[l];
+    p.prevIm = b_.prevIm[l];
+    p.drawn = false;
+    p.colour = 0;
+    if (!(p.zRe == p.prevRe && p.zIm == p.prevIm)) return;  // given up
+    ColourNewtonPixel(p);
+  }
+
+  const double step_, left_, top_;
+  const ScanPoint* points_;
+  std::size_t count_;
+  NewtonPixel* out_;
+  std::size_t next_ = 0;
+  int live_ = 0;
+  newton_lanes::Block b_{};
+  int count_l_[L] = {};
+  std::size_t index_[L] = {};
+};
+
+std::atomic<NewtonVectors> chosenVectors{NewtonVectors::kAuto};
+
+// Whether the batches take the vector lanes.
+bool OnVectors() {
+  if constexpr (!newton_lanes::kBuilt) return false;
+  switch (chosenVectors.load(std::memory_order_relaxed)) {
+    case NewtonVectors::kSingle: return false;
+    case NewtonVectors::kVectors: return true;
+    case NewtonVectors::kAuto: break;
+  }
+#if !VELOMI_NATIVE_EXT && defined(__x86_64__)
+  // Faster than the single software step where the unit has fused multiply-add (AVX2, AVX-512),
+  // slower without it (make bench shows each).
+  return newton_lanes::Fused();
+#else
+  // The x87 lanes are faster; on ARM64 not measured on a processor, so not chosen by itself.
+  return false;
+#endif
+}
+
 template <int L>
 bool RunLanes(double step, double left, double top, const ScanPoint* points, std::size_t count, NewtonPixel* out,
               const std::atomic<bool>* cancel) {
@@ -110,6 +217,7 @@ bool RunLanes(double step, double left, double top, const ScanPoint* points, std
 
 bool ComputeNewtonBatch(double step, double left, double top, const ScanPoint* points, std::size_t count,
                         NewtonPixel* out, const std::atomic<bool>* cancel) {
+  if (OnVectors()) return NewtonBlockLanes(step, left, top, points, count, out).Run(cancel);
   return RunLanes<kNewtonLanes>(step, left, top, points, count, out, cancel);
 }
 
@@ -126,5 +234,9 @@ bool ComputeNewtonBatchLanes(int lanes, double step, double left, double top, co
     default: return RunLanes<8>(step, left, top, points, count, out, cancel);
   }
 }
+
+void SetNewtonVectors(NewtonVectors choice) { chosenVectors.store(choice); }
+
+bool NewtonOnVectors() { return OnVectors(); }
 
 }  // namespace velomi
