@@ -1,5 +1,7 @@
 #include "deep/progressive.h"
 
+#include <vector>
+
 #include "deep/plane_moves.h"
 
 namespace velomi::deep {
@@ -116,10 +118,15 @@ bool SharedDeepPixels::Compute(const DeepView& view, int inside, int outside, co
                                const std::int16_t* scanY, std::size_t count, std::uint8_t* out, const Cancel& cancel) {
   const std::shared_ptr<const DeepEngine> engine = EngineFor(view, cancel);
   if (!engine) return false;
+  // Through the engine's lanes, a block of pixels at a time.
+  std::vector<int> columns(count), rows(count);
   for (std::size_t k = 0; k < count; ++k) {
-    if (cancel.Stopped()) return false;
-    out[k] = ColourNumber(engine->Pixel(scanX[k] - 2, scanY[k] - 2, cancel), inside, outside);
+    columns[k] = scanX[k] - 2;
+    rows[k] = scanY[k] - 2;
   }
+  std::vector<DeepPixel> pixels(count);
+  if (!engine->Pixels(columns.data(), rows.data(), count, pixels.data(), cancel)) return false;
+  for (std::size_t k = 0; k < count; ++k) out[k] = ColourNumber(pixels[k], inside, outside);
   return !cancel.Stopped();
 }
 
