@@ -102,7 +102,7 @@ void RunHelixBench(bool quick) {
   std::vector<DeepPixel> full(static_cast<std::size_t>(W) * H), other(full.size());
   std::printf("\nDubbelhelix, %d x %d on %d cores:\n", W, H, cores);
   for (const HelixRow& r : rows) {
-    if (r.depth != 100) continue;
+    if (r.depth != 100 && r.depth != 400) continue;
     const DeepView v = ViewOf(r, W, H, r.benchLimit);
     std::unique_ptr<HelixEngine> engine;
     const double prepare = Seconds([&] { engine = std::make_unique<HelixEngine>(v); });
