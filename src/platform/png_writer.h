@@ -17,9 +17,9 @@ struct PngText {
 };
 
 // How a large picture's data is compressed. Up to `abovePixels` pixels, libpng filters and
-// compresses the rows as they come, on the writing thread (the bytes every picture the program
-// itself writes has always had: its screens, window exports, films' frames and explorer saves are
-// far smaller, 4K frames are 8.3 M pixels). Beyond it, the filtered rows are cut into pieces of
+// compresses the rows as they come, on the writing thread (the bytes the program's own pictures have
+// always had: its screens and window exports are far smaller, and so are a film's 4K frames, 8.3 M
+// pixels). Beyond it, the filtered rows are cut into pieces of
 // `pieceBytes` (whole rows, at least one), each compressed at libpng's level and strategy as raw
 // deflate primed with the 32 KiB before it and ended on a byte boundary (the last one finished),
 // with their Adler-32 sums combined, so the pieces form one zlib stream; `threads` threads compress
