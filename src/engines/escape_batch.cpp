@@ -1,11 +1,11 @@
 #include "engines/escape_batch.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <climits>
 #include <type_traits>
 
+#include "core/arith.h"
 #include "engines/quadratic_lanes.h"
 #include "engines/soft_helix.h"
 #include "engines/soft_quadratic.h"
@@ -240,8 +240,7 @@ class Lanes {
         // every pixel. From z = +0 + 0i the step gives Store(R(0 0 - 0 0) + c) = c + 0 exactly (a
         // zero part of c becomes +0): taken here where it cannot end the pixel.
         const double r = re_ + 0.0, i = im_ + 0.0;
-        if (std::bit_cast<std::uint64_t>(v_.paramRe) == 0 && std::bit_cast<std::uint64_t>(v_.paramIm) == 0 &&
-            v_.maxIter != 1 && !Escaped(r, i)) {
+        if (DoubleBits(v_.paramRe) == 0 && DoubleBits(v_.paramIm) == 0 && v_.maxIter != 1 && !Escaped(r, i)) {
           f_.prevRe[l] = f_.prevIm[l] = 0.0;
           f_.zRe[l] = r;
           f_.zIm[l] = i;
