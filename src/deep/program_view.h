@@ -16,7 +16,7 @@ std::optional<DeepKind> DeepKindOf(i16 fractalType);
 // The exact value of a double as a decimal text.
 std::string ExactText(double v);
 
-// The view of `s` (a Mandelbrot or Julia type: DeepKindOf), the Julia constant as the program
+// The view of `s` (a Mandelbrot, Julia or Dubbelhelix type: DeepKindOf), the Julia constant as the program
 // takes it (the picked one once a pick was made).
 DeepView DeepViewOf(const ProgramState& s);
 

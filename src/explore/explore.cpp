@@ -105,7 +105,7 @@ StartPoint LoadStart(const ExploreArgs& args, int width, int height) {
     loaded.folder = ".";
   } else {
     loaded = cli::ReadView(args.view);
-    // A Mandelbrot or Julia view whose numbers doubles cannot hold starts deep, as render draws it.
+    // A Mandelbrot, Julia or Dubbelhelix view whose numbers doubles cannot hold starts deep, as render draws it.
     const View asRead = ViewOfFile(loaded.view, loaded.state, args.view);
     // As render --size: the plane width and the upper-left corner kept; its limit until the step
     // changes. An IFS view fills a screen of that size; attractors keep their screen.

@@ -5,7 +5,7 @@
 // A view is the program's own record of a picture (kind, left, top, step, size, limit, colourings,
 // parameter, Julia constant): picture pixel (c, r) is scan position (c + 2, r + 2), exactly as
 // `velomi render` draws it, so a resting picture can be compared with the render tool's. Below the
-// doubles' range (Mandelbrot and Julia views) the plane is held as decimal text of any length and
+// doubles' range (Mandelbrot, Julia and Dubbelhelix views) the plane is held as decimal text of any length and
 // moved in MPFR, and the deep engine draws it, as `velomi render` draws such a view.
 #pragma once
 
@@ -61,8 +61,8 @@ View StartView(int width, int height);
 bool IsPlaneView(const ProgramState& s);
 
 // The smallest step doubles tell apart at the view's place: below it neighbouring pixels of the
-// picture would round to the same double. Mandelbrot and Julia views go on below it as deep views;
-// the other kinds stop there.
+// picture would round to the same double. Mandelbrot, Julia and Dubbelhelix views go on below it as
+// deep views; the other kinds stop there.
 double SmallestStep(const ProgramState& s);
 
 // What a change did.
