@@ -5,6 +5,13 @@
 
 #if defined(VELOMI_HAVE_HWY)
 
+// A value is a pair of vectors in a struct, which the scalable vectors of SVE cannot be: on ARM64
+// this file is built for the processor's baseline unit (NEON) only, and the dispatch takes it
+// whichever unit was chosen.
+#if defined(__aarch64__) && !defined(HWY_COMPILE_ONLY_STATIC)
+#define HWY_COMPILE_ONLY_STATIC 1
+#endif
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "engines/newton_lanes.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -29,6 +36,9 @@ constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds t
 
 // A 64-bit value: h the double nearest it, k the exact rest.
 struct Pair {
+  // Constructors of the unit's own code (an implicit one would be built for no unit in particular).
+  HWY_ATTR Pair() : h(), k() {}
+  HWY_ATTR Pair(V hi, V rest) : h(hi), k(rest) {}
   V h, k;
 };
 
@@ -409,6 +419,8 @@ int Entry(std::int64_t target) {
 }
 }  // namespace
 
+bool Has(std::int64_t target) { return Entry(target) >= 0; }
+
 std::uint32_t IterateOn(std::int64_t target, Block& b, std::uint32_t budget, std::uint32_t stopAt) {
   const int i = Entry(target);
   return i < 0 ? 0 : HWY_DISPATCH_TABLE(IterateImpl)[i](b, budget, stopAt);
@@ -435,6 +447,7 @@ bool OperationsOn(std::int64_t target, Operations& o) {
 namespace velomi::newton_lanes {
 
 std::uint32_t Iterate(Block&, std::uint32_t, std::uint32_t) { return 0; }
+bool Has(std::int64_t) { return false; }
 std::uint32_t IterateOn(std::int64_t, Block&, std::uint32_t, std::uint32_t) { return 0; }
 bool OperationsOn(std::int64_t, Operations&) { return false; }
 void Run(Block&, const Feed&) {}

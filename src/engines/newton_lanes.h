@@ -88,6 +88,9 @@ struct Block {
 std::uint32_t Iterate(Block& b, std::uint32_t budget, std::uint32_t stopAt);
 // The same on a given unit (one of quadratic_lanes::Targets()); 0 where it is not compiled in.
 std::uint32_t IterateOn(std::int64_t target, Block& b, std::uint32_t budget, std::uint32_t stopAt);
+// Whether the step is built for `target` (one of quadratic_lanes::Targets(); on ARM64 only the
+// baseline unit is).
+bool Has(std::int64_t target);
 
 // The lanes run to the end: every round steps each live lane once (where the step applies to it),
 // and after it `stopped(self, b, l)` is called for each live lane that settled (neither part

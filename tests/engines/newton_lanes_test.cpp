@@ -63,6 +63,7 @@ TEST(NewtonLanes, StepEqualsTheExtendedStep) {
   if constexpr (!newton_lanes::kBuilt) GTEST_SKIP() << "built without Highway";
   constexpr int kCount = static_cast<int>(sizeof kCases / sizeof kCases[0]);
   for (const std::int64_t target : quadratic_lanes::Targets()) {
+    if (!newton_lanes::Has(target)) continue;
     for (int first = 0; first < kCount; first += newton_lanes::kLanes) {
       newton_lanes::Block b{};
       for (int l = 0; l < newton_lanes::kLanes; ++l) {
