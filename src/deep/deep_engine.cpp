@@ -11,26 +11,13 @@
 
 #include "deep/deep_lanes.h"
 #include "deep/helix_engine.h"
+#include "deep/mp.h"
 #include "engines/escape_pixel.h"
 #include "engines/render_threads.h"
 
 namespace velomi::deep {
 
 namespace {
-
-// An MPFR number that frees itself.
-class Mp {
- public:
-  explicit Mp(long precision) { mpfr_init2(v_, std::max<long>(precision, MPFR_PREC_MIN)); }
-  ~Mp() { mpfr_clear(v_); }
-  Mp(const Mp&) = delete;
-  Mp& operator=(const Mp&) = delete;
-  mpfr_ptr operator*() { return v_; }
-  mpfr_srcptr operator*() const { return v_; }
-
- private:
-  mpfr_t v_;
-};
 
 // A decimal number: an optional sign, digits with at most one point (at least one digit), and an
 // optional exponent "e" or "E" with an optional sign and 1..6 digits.

@@ -9,26 +9,13 @@
 #include <limits>
 #include <thread>
 
+#include "deep/mp.h"
 #include "engines/escape_pixel.h"
 #include "engines/render_threads.h"
 
 namespace velomi::deep {
 
 namespace {
-
-// An MPFR number that frees itself.
-class Mp {
- public:
-  explicit Mp(long precision) { mpfr_init2(v_, std::max<long>(precision, MPFR_PREC_MIN)); }
-  ~Mp() { mpfr_clear(v_); }
-  Mp(const Mp&) = delete;
-  Mp& operator=(const Mp&) = delete;
-  mpfr_ptr operator*() { return v_; }
-  mpfr_srcptr operator*() const { return v_; }
-
- private:
-  mpfr_t v_;
-};
 
 // A field of a view CheckView accepted.
 void Set(mpfr_ptr out, const std::string& text) {

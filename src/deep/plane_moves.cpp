@@ -6,26 +6,13 @@
 #include <cmath>
 
 #include "deep/deep_engine.h"
+#include "deep/mp.h"
 #include "deep/program_view.h"
 #include "view/view.h"
 
 namespace velomi::deep {
 
 namespace {
-
-// An MPFR number that frees itself.
-class Number {
- public:
-  explicit Number(long precision) { mpfr_init2(v_, std::max<long>(precision, MPFR_PREC_MIN)); }
-  ~Number() { mpfr_clear(v_); }
-  Number(const Number&) = delete;
-  Number& operator=(const Number&) = delete;
-  mpfr_ptr operator*() { return v_; }
-  mpfr_srcptr operator*() const { return v_; }
-
- private:
-  mpfr_t v_;
-};
 
 void Read(const std::string& text, const char* field, mpfr_ptr out) {
   if (text.size() > kMostDigits) throw DeepViewError{DeepProblem::kTooManyDigits, field};
@@ -37,7 +24,7 @@ void Read(const std::string& text, const char* field, mpfr_ptr out) {
 
 // The binary exponent of a step text (0 for a step of 0).
 long StepExponent(const std::string& step) {
-  Number s(64);
+  Mp s(64);
   Read(step, "step", *s);
   if (mpfr_zero_p(*s)) throw DeepViewError{DeepProblem::kStepNotPositive, "step"};
   return mpfr_get_exp(*s);
@@ -77,7 +64,7 @@ Plane PlaneOfDoubles(double left, double top, double step) {
 
 Plane MovedPlane(const Plane& p, double fromX, double fromY, double toX, double toY, double scale) {
   const long precision = PrecisionBelow(StepExponent(p.step) + std::min(0, std::ilogb(scale)));
-  Number left(precision), top(precision), step(precision), moved(precision), t(precision);
+  Mp left(precision), top(precision), step(precision), moved(precision), t(precision);
   Read(p.left, "left", *left);
   Read(p.top, "top", *top);
   Read(p.step, "step", *step);
@@ -110,7 +97,7 @@ Plane MovedPlane(const Plane& p, double fromX, double fromY, double toX, double 
 
 PlaneOffset OffsetBetween(const Plane& from, const Plane& to) {
   const long precision = PrecisionBelow(std::min(StepExponent(from.step), StepExponent(to.step)));
-  Number fromLeft(precision), fromTop(precision), fromStep(precision), toLeft(precision), toTop(precision),
+  Mp fromLeft(precision), fromTop(precision), fromStep(precision), toLeft(precision), toTop(precision),
       toStep(precision), t(precision);
   Read(from.left, "left", *fromLeft);
   Read(from.top, "top", *fromTop);
@@ -132,7 +119,7 @@ PlaneOffset OffsetBetween(const Plane& from, const Plane& to) {
 
 void PointTexts(const Plane& p, double px, double py, std::string& re, std::string& im) {
   const long precision = PrecisionBelow(StepExponent(p.step));
-  Number left(precision), top(precision), step(precision), t(precision);
+  Mp left(precision), top(precision), step(precision), t(precision);
   Read(p.left, "left", *left);
   Read(p.top, "top", *top);
   Read(p.step, "step", *step);
@@ -146,7 +133,7 @@ void PointTexts(const Plane& p, double px, double py, std::string& re, std::stri
 }
 
 double Log10Step(const Plane& p) {
-  Number s(64);
+  Mp s(64);
   Read(p.step, "step", *s);
   if (mpfr_sgn(*s) <= 0) throw DeepViewError{DeepProblem::kStepNotPositive, "step"};
   return Log10Of(*s);
