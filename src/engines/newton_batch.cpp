@@ -20,6 +20,20 @@ inline void LaneStep(double& zRe, double& zIm, double& prevRe, double& prevIm) {
   NewtonStep(zRe, zIm, prevRe, prevIm);
 }
 
+// A pixel's result from its lane: drawn where its last step repeated its point (settled), else given
+// up.
+void FinishPixel(NewtonPixel& p, int count, double zRe, double zIm, double prevRe, double prevIm) {
+  p.count = count;
+  p.zRe = zRe;
+  p.zIm = zIm;
+  p.prevRe = prevRe;
+  p.prevIm = prevIm;
+  p.drawn = false;
+  p.colour = 0;
+  if (!(p.zRe == p.prevRe && p.zIm == p.prevIm)) return;  // given up
+  ColourNewtonPixel(p);
+}
+
 template <int L>
 class NewtonLanes {
  public:
@@ -78,18 +92,7 @@ class NewtonLanes {
     zIm_[l] = Store((Ext(p.y) * X(step_) - X(top_)) + 1e-90_x);
   }
 
-  void Finish(int l) {
-    NewtonPixel& p = out_[index_[l]];
-    p.count = count_l_[l];
-    p.zRe = zRe_[l];
-    p.zIm = zIm_[l];
-    p.prevRe = prevRe_[l];
-    p.prevIm = prevIm_[l];
-    p.drawn = false;
-    p.colour = 0;
-    if (!(p.zRe == p.prevRe && p.zIm == p.prevIm)) return;  // given up
-    ColourNewtonPixel(p);
-  }
+  void Finish(int l) { FinishPixel(out_[index_[l]], count_l_[l], zRe_[l], zIm_[l], prevRe_[l], prevIm_[l]); }
 
   const double step_, left_, top_;
   const ScanPoint* points_;
@@ -155,16 +158,7 @@ class NewtonBlockLanes {
   }
 
   void Finish(int l) {
-    NewtonPixel& p = out_[index_[l]];
-    p.count = static_cast<int>(b_.steps[l]);
-    p.zRe = b_.zRe[l];
-    p.zIm = b_.zIm[l];
-    p.prevRe = b_.prevRe[l];
-    p.prevIm = b_.prevIm[l];
-    p.drawn = false;
-    p.colour = 0;
-    if (!(p.zRe == p.prevRe && p.zIm == p.prevIm)) return;  // given up
-    ColourNewtonPixel(p);
+    FinishPixel(out_[index_[l]], static_cast<int>(b_.steps[l]), b_.zRe[l], b_.zIm[l], b_.prevRe[l], b_.prevIm[l]);
   }
 
   const double step_, left_, top_;
