@@ -25,7 +25,6 @@ using namespace std::chrono_literals;
 
 class XvfbExplorer : public test::XvfbTest {
  protected:
-  XvfbExplorer() : XvfbTest(700) {}
   std::string Title() { return X("xdotool getwindowname " + window_); }
   // Waits (on a loaded machine, for long) until the title holds `text`.
   bool WaitForTitle(const std::string& text) {

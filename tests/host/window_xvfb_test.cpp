@@ -22,10 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class XvfbWindow : public test::XvfbTest {
- protected:
-  XvfbWindow() : XvfbTest(200) {}
-};
+using XvfbWindow = test::XvfbTest;
 
 // The strip's rows of a capture hold text: pixels of its light text colour.
 int StripTextPixels(const test::PngFile& png) {

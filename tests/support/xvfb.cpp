@@ -1,5 +1,7 @@
 #include "support/xvfb.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,12 +50,29 @@ Child::~Child() {
 
 void XvfbTest::SetUp() {
   if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "Xvfb, xdotool or import missing";
-  display_ = ":" + std::to_string(firstDisplay_ + ::getpid() % 500);
-  xvfb_ = std::make_unique<Child>(
-      std::vector<std::string>{"Xvfb", display_, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-  const fs::path socket = "/tmp/.X11-unix/X" + display_.substr(1);
-  for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(50ms);
-  ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
+  // The server picks a free display itself and writes its number down the pipe once it takes
+  // connections: no display is shared with a run beside this one, and a socket left behind by a
+  // server that was killed is never taken for a live one.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ::fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+  xvfb_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen",
+                                                           "0", "800x600x24", "-nolisten", "tcp"});
+  ::close(ready[1]);
+  std::string number;
+  pollfd wait{ready[0], POLLIN, 0};
+  for (char c = 0; ::poll(&wait, 1, 30000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n';) number += c;
+  ::close(ready[0]);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  display_ = ":" + number;
+}
+
+void XvfbTest::TearDown() {
+  // Asked to end rather than killed, the server removes its socket and lock file.
+  if (xvfb_ && xvfb_->pid > 0) {
+    ::kill(xvfb_->pid, SIGTERM);
+    xvfb_->Wait(5s);
+  }
 }
 
 std::string XvfbTest::X(const std::string& command) {

@@ -30,13 +30,12 @@ struct Child {
   int Wait(std::chrono::milliseconds limit);
 };
 
-// A fixture with an 800 x 600 X server of its own on display `:firstDisplay + pid % 500` (each test
-// file its own range, so that tests run side by side do not meet); skipped where Xvfb, xdotool or
-// import is missing.
+// A fixture with an 800 x 600 X server of its own, on a display it finds free; skipped where Xvfb,
+// xdotool or import is missing.
 class XvfbTest : public ::testing::Test {
  protected:
-  explicit XvfbTest(int firstDisplay) : firstDisplay_(firstDisplay) {}
   void SetUp() override;
+  void TearDown() override;
 
   // Runs xdotool (or another X tool) on the test's display; its standard output.
   std::string X(const std::string& command);
@@ -53,7 +52,6 @@ class XvfbTest : public ::testing::Test {
   std::string window_;
 
  private:
-  int firstDisplay_;
   std::unique_ptr<Child> xvfb_;
 };
 
