@@ -175,6 +175,53 @@ HWY_INLINE V StoredSum(D d, V h1, V k1, V h2, V k2) {
   return Stored(d, dd, r);  // an exact zero sum is +0
 }
 
+// The same where each rest is at most half the last place of its double (|k| <= ulp(h) / 2, as
+// for products and for the three-term sums of HelixFast): then s + w needs only the cheaper exact
+// sum of the larger first (Fast2Sum: exact where the exponent of s is at least that of w, or s is
+// zero). Let U = ulp(h1) >= ulp(h2), so |w| <= ulp(s)/2 + U.
+// - |s| >= 2U: ulp(s)/2 <= 2^-53 |s| and U <= |s|/2, so |w| < |s|.
+// - |s| < 2U: then h2 is within a factor 2 of -h1 (|h1| >= 2^52 U), so s = h1 + h2 exactly (g = 0)
+//   and s is a multiple of ulp(h2), which is U or U/2. s = 0 is exact either way; else, with
+//   ulp(h2) = U, |w| <= U <= |s| (at most equal); with ulp(h2) = U/2, |w| <= 3U/4 < U and |s| >= U/2:
+//   the exponent of s is at least that of w.
+// The rounded sum dd is the same as TwoSum's, and a zero rest counts as +0 in Stored either way.
+HWY_INLINE V StoredSumOfHalves(D d, V h1, V k1, V h2, V k2) {
+  V s, g;
+  TwoSum(h1, h2, s, g);
+  const V w = hn::Add(g, hn::Add(k1, k2));
+  const V dd = hn::Add(s, w);
+  return Stored(d, dd, hn::Sub(w, hn::Sub(dd, s)));
+}
+
+// Lanes whose fraction bits are all zero: powers of two (and zeros).
+HWY_INLINE M FractionZero(D d, V v) {
+  const DU du;
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+  (void)d;
+  return M{_mm512_testn_epi64_mask(hn::BitCast(du, v).raw, hn::Set(du, kFraction).raw)};  // one instruction
+#else
+  return hn::RebindMask(d, hn::Eq(hn::And(hn::BitCast(du, v), hn::Set(du, kFraction)), hn::Zero(du)));
+#endif
+}
+
+// The end of a Dubbelhelix step from its intermediate a, b = y (ok: where a and the constant lie as
+// HelixStep asks): x = Store(R(R(a cr) - R(y ci))), y = Store(R(R(y cr) + R(ci a))). A product
+// whose fraction is not zero is no power of two, so p + e lies in p's binade and its rest rounds on
+// that binade's grid (Correction); the others are left to the single step. The rests are at most
+// half a last place, as StoredSumOfHalves asks.
+HWY_INLINE void HelixEnd(D d, V a, V cr, V ci, M& ok, V& x, V& y) {
+  V p1, e1, p2, e2, p3, e3, p4, e4;
+  TwoProduct(d, a, cr, p1, e1);
+  TwoProduct(d, y, ci, p2, e2);
+  TwoProduct(d, y, cr, p3, e3);
+  TwoProduct(d, ci, a, p4, e4);
+  const M whole =
+      hn::Or(hn::Or(FractionZero(d, p1), FractionZero(d, p2)), hn::Or(FractionZero(d, p3), FractionZero(d, p4)));
+  ok = hn::AndNot(whole, ok);
+  x = StoredSumOfHalves(d, p1, Correction(d, p1, e1), hn::Neg(p2), hn::Neg(Correction(d, p2, e2)));
+  y = StoredSumOfHalves(d, p3, Correction(d, p3, e3), p4, Correction(d, p4, e4));
+}
+
 // One Dubbelhelix step of the lanes in x, y (the intermediate left in a, b); ok: where it applies.
 // The single step's conditions, some narrower and cheaper to test:
 // - |x| and |y| from 2^-390 up to 2^390 (then y y lies in the range), |x| below 16, so the
@@ -184,7 +231,7 @@ HWY_INLINE V StoredSum(D d, V h1, V k1, V h2, V k2) {
 //   2^-400 up to 2^400 and within 2^17 of each other: then every product lies in the range, and
 //   a cr / (y ci) and y cr / (ci a) lie within 2^35 (their roundings cost less than a factor 2),
 //   which the sums ask.
-HWY_INLINE void HelixStep(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok) {
+HWY_INLINE void HelixStepGeneral(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok) {
   const DU du;
   const V ax = hn::Abs(x), ay = hn::Abs(y);
   const V low = hn::Set(d, 0x1p-390), high = hn::Set(d, 0x1p390);
@@ -222,21 +269,62 @@ HWY_INLINE void HelixStep(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok)
   b = y;  // soft_helix.h says why
   const V aa = hn::Abs(a);
   ok = hn::And(ok, hn::And(hn::And(hn::Ge(aa, low), hn::Lt(aa, high)), Near17(d, aa, ay)));
-  V p1, e1, p2, e2b, p3, e3, p4, e4;
-  TwoProduct(d, a, cr, p1, e1);
-  TwoProduct(d, y, ci, p2, e2b);
-  TwoProduct(d, y, cr, p3, e3);
-  TwoProduct(d, ci, a, p4, e4);
-  // A product whose fraction is not zero is no power of two, so p + e lies in p's binade and its
-  // rest rounds on that binade's grid (Correction); the others are left to the single step.
-  const VU fraction = hn::Set(du, kFraction);
-  const auto whole = hn::Or(hn::Or(hn::Eq(hn::And(hn::BitCast(du, p1), fraction), hn::Zero(du)),
-                                   hn::Eq(hn::And(hn::BitCast(du, p2), fraction), hn::Zero(du))),
-                            hn::Or(hn::Eq(hn::And(hn::BitCast(du, p3), fraction), hn::Zero(du)),
-                                   hn::Eq(hn::And(hn::BitCast(du, p4), fraction), hn::Zero(du))));
-  ok = hn::AndNot(hn::RebindMask(d, whole), ok);
-  x = StoredSum(d, p1, Correction(d, p1, e1), hn::Neg(p2), hn::Neg(Correction(d, p2, e2b)));
-  y = StoredSum(d, p3, Correction(d, p3, e3), p4, Correction(d, p4, e4));
+  HelixEnd(d, a, cr, ci, ok, x, y);
+}
+
+#if HWY_NATIVE_FMA
+// The Dubbelhelix step where in every lane x lies in [-1, -2^-10] or [2^-10, 1/2] and |y| in
+// [2^-18, 4) (the lanes of nearly every step of the pictures), with fused multiply-add: the
+// three-term sum v = x - x x = x (1 - x) needs no error-free sums there.
+// - h = fma(-x, x, x) is v rounded to the nearest double, and h / x = R(1 - x) lies in [1/2, 2]
+//   (1 - x does, and x / 2, 2 x are doubles), so d = x - h is exact (Sterbenz): d = x x + r for
+//   r = v - h, |r| <= ulp(h)/2.
+// - p + e = x x (p = fl(x x)): |r| <= 2^-51 |x| <= 2^-41 x x and |e| <= 2^-53 x x, so d and p lie
+//   within a factor 2 of each other and q = d - p is exact too: r = q - e.
+// - R(v) = h + K, K = r rounded to the 64-bit grid at v. Where h's fraction is not zero (else the
+//   lane is left to the single step), v lies in h's binade, whose 64-bit spacing is G = ulp(h) 2^-11,
+//   h an even multiple of it. q is a multiple of G: d of ulp(h)/2 (|x| >= |h|/2), p of ulp(p) >= G
+//   (p >= 2^-10 |x| >= 2^-11 |h|). |q| <= 1.5 ulp(h) (p <= |x| <= 2 |h|), so q + C, for the
+//   rounder C = 1.5 2^52 G, is exact; (q + C) - e rounds C + r to a multiple of G with ties to
+//   even (C / G is even), and less C, K = r rounded: |K| <= ulp(h)/2.
+// - |h| lies in [2^-11, 2] and y y in [2^-36, 16): the first sum's terms within 2^37 of each other.
+//   a within 2^17 of y (tested) then lies from 2^-35 to 2^19, in the range, and the products are
+//   as in HelixStepGeneral.
+HWY_INLINE void HelixFast(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok) {
+  const DU du;
+  const V h = hn::NegMulAdd(x, x, x);
+  const V p = hn::Mul(x, x);
+  const V e = hn::MulSub(x, x, p);
+  const V q = hn::Sub(hn::Sub(x, h), p);
+  const V c = hn::BitCast(d, RounderBits(du, hn::BitCast(du, h)));
+  const V k1 = hn::Sub(hn::Sub(hn::Add(q, c), e), c);
+  V pyy, eyy;
+  TwoProduct(d, y, y, pyy, eyy);
+  a = StoredSumOfHalves(d, h, k1, hn::Neg(pyy), hn::Neg(Correction(d, pyy, eyy)));
+  b = y;  // soft_helix.h says why
+  // |a| / |y| strictly within 2^-17 and 2^17: the bits of positive doubles order as they do, and
+  // multiplying by 2^17 adds 17 << 52 to them.
+  constexpr std::uint64_t kApart = 17ULL << 52;
+  const VU ba = hn::BitCast(du, hn::Abs(a)), by = hn::BitCast(du, hn::Abs(y));
+  const auto near = hn::Lt(hn::Add(hn::Sub(ba, by), hn::Set(du, kApart - 1)), hn::Set(du, 2 * kApart - 1));
+  ok = hn::AndNot(FractionZero(d, h), hn::And(cOk, hn::RebindMask(d, near)));
+  HelixEnd(d, a, cr, ci, ok, x, y);
+}
+#endif
+
+// One Dubbelhelix step of the lanes: HelixFast where every lane allows it, else HelixStepGeneral.
+HWY_INLINE void HelixStep(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok) {
+#if HWY_NATIVE_FMA
+  const DU du;
+  const V ax = hn::Abs(x);
+  const M inX =
+      hn::And(hn::And(hn::Ge(x, hn::Set(d, -1.0)), hn::Le(x, hn::Set(d, 0.5))), hn::Ge(ax, hn::Set(d, 0x1p-10)));
+  // 2^-18 <= |y| < 4 by the bits.
+  constexpr std::uint64_t kYLow = (1023ULL - 18) << 52, kYHigh = (1023ULL + 2) << 52;
+  const auto inY = hn::Lt(hn::Sub(hn::BitCast(du, hn::Abs(y)), hn::Set(du, kYLow)), hn::Set(du, kYHigh - kYLow));
+  if (hn::AllTrue(d, hn::And(inX, hn::RebindMask(d, inY)))) return HelixFast(d, x, y, cr, ci, a, b, cOk, ok);
+#endif
+  HelixStepGeneral(d, x, y, cr, ci, a, b, cOk, ok);
 }
 
 // 2^-400 <= |v| < 2^400, the magnitudes the single step takes for the constant.
