@@ -193,6 +193,17 @@ HWY_INLINE V StoredSumOfHalves(D d, V h1, V k1, V h2, V k2) {
   return Stored(d, dd, hn::Sub(w, hn::Sub(dd, s)));
 }
 
+// The same for the difference R(h1 + k1) - R(h2 + k2): the same operations on -h2 and -k2, with
+// the negations folded into them (each is exact).
+HWY_INLINE V StoredDifferenceOfHalves(D d, V h1, V k1, V h2, V k2) {
+  const V s = hn::Sub(h1, h2);
+  const V bb = hn::Sub(s, h1);
+  const V g = hn::Sub(hn::Sub(h1, hn::Sub(s, bb)), hn::Add(h2, bb));  // TwoSum(h1, -h2)'s rest
+  const V w = hn::Add(g, hn::Sub(k1, k2));
+  const V dd = hn::Add(s, w);
+  return Stored(d, dd, hn::Sub(w, hn::Sub(dd, s)));
+}
+
 // Lanes whose fraction bits are all zero: powers of two (and zeros).
 HWY_INLINE M FractionZero(D d, V v) {
   const DU du;
@@ -218,7 +229,7 @@ HWY_INLINE void HelixEnd(D d, V a, V cr, V ci, M& ok, V& x, V& y) {
   const M whole =
       hn::Or(hn::Or(FractionZero(d, p1), FractionZero(d, p2)), hn::Or(FractionZero(d, p3), FractionZero(d, p4)));
   ok = hn::AndNot(whole, ok);
-  x = StoredSumOfHalves(d, p1, Correction(d, p1, e1), hn::Neg(p2), hn::Neg(Correction(d, p2, e2)));
+  x = StoredDifferenceOfHalves(d, p1, Correction(d, p1, e1), p2, Correction(d, p2, e2));
   y = StoredSumOfHalves(d, p3, Correction(d, p3, e3), p4, Correction(d, p4, e4));
 }
 
@@ -300,7 +311,7 @@ HWY_INLINE void HelixFast(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok)
   const V k1 = hn::Sub(hn::Sub(hn::Add(q, c), e), c);
   V pyy, eyy;
   TwoProduct(d, y, y, pyy, eyy);
-  a = StoredSumOfHalves(d, h, k1, hn::Neg(pyy), hn::Neg(Correction(d, pyy, eyy)));
+  a = StoredDifferenceOfHalves(d, h, k1, pyy, Correction(d, pyy, eyy));
   b = y;  // soft_helix.h says why
   // |a| / |y| strictly within 2^-17 and 2^17: the bits of positive doubles order as they do, and
   // multiplying by 2^17 adds 17 << 52 to them.

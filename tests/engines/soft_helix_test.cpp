@@ -96,19 +96,19 @@ TEST(SoftHelix, LanesEqualTheExtendedOperationsAtTheEndsOfTheirCommonRange) {
   if constexpr (!quadratic_lanes::kHelixBuilt) GTEST_SKIP() << "built without Highway";
   const double root = std::sqrt(0.3 * 0.7);
   const double inside[quadratic_lanes::kLanes][2] = {
-      {-1.0, 0x1p-18},
-      {0x1.fffffffffffffp-2, 0x1.fffffffffffffp1},
-      {0x1p-10, 0.3},
+      {-1.0, 0.3},                                  // x (1 - x) = -2: left to the single step
+      {0x1.fffffffffffffp-2, 0x1.fffffffffffffp1},  // x (1 - x) rounds to 1/4: the same
+      {0x1p-10, 0x1p-18},
       {-0x1p-10, -0.7},
       {0x1.8000002p-10, 0.5},        // x (1 - x) on a tie of its 64-bit grid
       {-0x1.4000002p-10, 0.5},       // the same, below zero
-      {0x1.2bec333018867p-3, 0.25},  // x (1 - x) either side of 1/8
+      {0x1.2bec333018867p-3, 0.25},  // x (1 - x) rounds to 1/8 (left to the single step) or just below
       {0x1.2bec333018866p-3, -0.25},
       {-0x1.cc470a0490970p-4, 1.5},  // x (1 - x) near -1/8
       {0.3, root * (1 - 0x1p-12)},   // the first sum cancels
       {0.3, -root * (1 + 0x1p-14)},
       {0x1.23456789abcdep-5, 0x1.fedcba9876543p-3},
-      {-0x1.fffffffffffffp-1, 0x1.0000000000001p-18},
+      {-0x1.fffffffffffffp-1, 0x1.0000000000001p-10},
       {0.125, 0.75},
       {-0.625, -0x1.5555555555555p-2},
       {0x1.000000083p-2, 0x1.000000083p-2},
@@ -136,7 +136,9 @@ TEST(SoftHelix, LanesEqualTheExtendedOperationsAtTheEndsOfTheirCommonRange) {
                     SameBits(b.prevIm[l], wpi))
             << quadratic_lanes::TargetName(target) << " lane " << l << ": " << in.zRe[l] << ", " << in.zIm[l];
       }
-      if (block == 0) EXPECT_GE(applied, 14) << quadratic_lanes::TargetName(target);
+      if (block == 0) {
+        EXPECT_GE(applied, 13) << quadratic_lanes::TargetName(target);
+      }
     }
   }
 }
