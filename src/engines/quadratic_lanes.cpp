@@ -349,16 +349,14 @@ HWY_INLINE void HelixStepGeneral(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk,
 // - |h| lies in [2^-11, 2] and y y in [2^-36, 16): the first sum's terms within 2^37 of each other.
 //   a within 2^17 of y (tested) then lies from 2^-35 to 2^19, in the range, and the products are
 //   as in HelixStepGeneral.
-HWY_INLINE void HelixFast(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok) {
+HWY_INLINE void HelixFast(D d, V& x, V& y, V p, V pyy, V cr, V ci, V& a, V& b, M cOk, M& ok) {
   const DU du;
   const V h = hn::NegMulAdd(x, x, x);
-  const V p = hn::Mul(x, x);
   const V e = hn::MulSub(x, x, p);
   const V q = hn::Sub(hn::Sub(x, h), p);
   const V c = hn::BitCast(d, RounderBits(du, hn::BitCast(du, h)));
   const V k1 = hn::Sub(hn::Sub(hn::Add(q, c), e), c);
-  V pyy, eyy;
-  TwoProduct(d, y, y, pyy, eyy);
+  const V eyy = hn::MulSub(y, y, pyy);
   a = StoredDifferenceOfHalves(d, h, k1, pyy, Correction(d, pyy, eyy));
   b = y;  // soft_helix.h says why
   // |a| / |y| strictly within 2^-17 and 2^17: the bits of positive doubles order as they do, and
@@ -372,16 +370,26 @@ HWY_INLINE void HelixFast(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok)
 #endif
 
 // One Dubbelhelix step of the lanes: HelixFast where every lane allows it, else HelixStepGeneral.
-HWY_INLINE void HelixStep(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok) {
+// sx and sy are x x and y y in doubles.
 #if HWY_NATIVE_FMA
+// The lanes where HelixFast applies: x in [-1, -2^-10] or [2^-10, 1/2], |y| in [2^-18, 4).
+HWY_INLINE M InCommonRange(D d, V x, V y) {
   const DU du;
-  const V ax = hn::Abs(x);
-  const M inX =
-      hn::And(hn::And(hn::Ge(x, hn::Set(d, -1.0)), hn::Le(x, hn::Set(d, 0.5))), hn::Ge(ax, hn::Set(d, 0x1p-10)));
+  const M inX = hn::And(hn::And(hn::Ge(x, hn::Set(d, -1.0)), hn::Le(x, hn::Set(d, 0.5))),
+                        hn::Ge(hn::Abs(x), hn::Set(d, 0x1p-10)));
   // 2^-18 <= |y| < 4 by the bits.
   constexpr std::uint64_t kYLow = (1023ULL - 18) << 52, kYHigh = (1023ULL + 2) << 52;
   const auto inY = hn::Lt(hn::Sub(hn::BitCast(du, hn::Abs(y)), hn::Set(du, kYLow)), hn::Set(du, kYHigh - kYLow));
-  if (hn::AllTrue(d, hn::And(inX, hn::RebindMask(d, inY)))) return HelixFast(d, x, y, cr, ci, a, b, cOk, ok);
+  return hn::And(inX, hn::RebindMask(d, inY));
+}
+#endif
+
+HWY_INLINE void HelixStep(D d, V& x, V& y, V sx, V sy, V cr, V ci, V& a, V& b, M cOk, M& ok) {
+#if HWY_NATIVE_FMA
+  if (hn::AllTrue(d, InCommonRange(d, x, y))) return HelixFast(d, x, y, sx, sy, cr, ci, a, b, cOk, ok);
+#else
+  (void)sx;
+  (void)sy;
 #endif
   HelixStepGeneral(d, x, y, cr, ci, a, b, cOk, ok);
 }
@@ -416,7 +424,8 @@ HWY_INLINE std::uint32_t Run(Block& blk, std::uint32_t budget) {
       M ok;
       const M c = hn::RebindMask(d, hn::MaskFromVec(hn::Load(du, cOk + g)));
       if constexpr (kHelix)
-        HelixStep(d, nx, ny, hn::LoadU(d, blk.cRe + g), hn::LoadU(d, blk.cIm + g), pr, pi, c, ok);
+        HelixStep(d, nx, ny, hn::Mul(x, x), hn::Mul(y, y), hn::LoadU(d, blk.cRe + g), hn::LoadU(d, blk.cIm + g), pr, pi,
+                  c, ok);
       else {
         const V cr = hn::LoadU(d, blk.cRe + g), ci = hn::LoadU(d, blk.cIm + g);
         Step(d, nx, ny, hn::Mul(x, x), hn::Mul(y, y), cr, ci, LowField(du, cr), LowField(du, ci), c, ok);
@@ -501,11 +510,77 @@ HWY_INLINE std::uint32_t RunPair(Block& blk, std::uint32_t budget) {
   return r;
 }
 
+// The Dubbelhelix step where the block is two vectors (AVX-512), every field in registers from the
+// first step to the last, as RunPair does for the escape-time step. Each lane's results are
+// Run<true>'s: the same steps, and at the step where the block stops the same fields written back
+// (a pending lane as before that step, its prev as well). Empty lanes iterate whatever they hold.
+HWY_INLINE std::uint32_t RunHelixPair(Block& blk, std::uint32_t budget) {
+  const D d;
+  const DU du;
+  const std::size_t n = hn::Lanes(d);
+  V x0 = hn::LoadU(d, blk.zRe), x1 = hn::LoadU(d, blk.zRe + n);
+  V y0 = hn::LoadU(d, blk.zIm), y1 = hn::LoadU(d, blk.zIm + n);
+  V pr0 = hn::LoadU(d, blk.prevRe), pr1 = hn::LoadU(d, blk.prevRe + n);
+  V pi0 = hn::LoadU(d, blk.prevIm), pi1 = hn::LoadU(d, blk.prevIm + n);
+  const V cr0 = hn::LoadU(d, blk.cRe), cr1 = hn::LoadU(d, blk.cRe + n);
+  const V ci0 = hn::LoadU(d, blk.cIm), ci1 = hn::LoadU(d, blk.cIm + n);
+  const M live0 = hn::RebindMask(d, hn::MaskFromVec(hn::LoadU(du, blk.live)));
+  const M live1 = hn::RebindMask(d, hn::MaskFromVec(hn::LoadU(du, blk.live + n)));
+  const M cOk0 = hn::And(hn::And(Ordinary(d, cr0), Ordinary(d, ci0)), Near17(d, hn::Abs(cr0), hn::Abs(ci0)));
+  const M cOk1 = hn::And(hn::And(Ordinary(d, cr1), Ordinary(d, ci1)), Near17(d, hn::Abs(cr1), hn::Abs(ci1)));
+  const V inside = hn::Set(d, 3.999999999999995);
+  V sx0 = hn::Mul(x0, x0), sx1 = hn::Mul(x1, x1), sy0 = hn::Mul(y0, y0), sy1 = hn::Mul(y1, y1);
+  std::uint32_t r = 0;
+  while (r < budget) {
+    ++r;
+    V nx0 = x0, ny0 = y0, nx1 = x1, ny1 = y1, a0, b0, a1, b1;
+    M ok0, ok1;
+    HelixStep(d, nx0, ny0, sx0, sy0, cr0, ci0, a0, b0, cOk0, ok0);
+    HelixStep(d, nx1, ny1, sx1, sy1, cr1, ci1, a1, b1, cOk1, ok1);
+    const V nsx0 = hn::Mul(nx0, nx0), nsy0 = hn::Mul(ny0, ny0);
+    const V nsx1 = hn::Mul(nx1, nx1), nsy1 = hn::Mul(ny1, ny1);
+    // A live lane goes on where the step applied and x^2 + y^2 (in doubles) is clearly below 4.
+    const M on0 = hn::And(ok0, hn::Lt(hn::Add(nsx0, nsy0), inside));
+    const M on1 = hn::And(ok1, hn::Lt(hn::Add(nsx1, nsy1), inside));
+    if (!hn::AllFalse(d, hn::Or(hn::AndNot(on0, live0), hn::AndNot(on1, live1)))) {
+      hn::StoreU(hn::IfThenElse(ok0, nx0, x0), d, blk.zRe);
+      hn::StoreU(hn::IfThenElse(ok1, nx1, x1), d, blk.zRe + n);
+      hn::StoreU(hn::IfThenElse(ok0, ny0, y0), d, blk.zIm);
+      hn::StoreU(hn::IfThenElse(ok1, ny1, y1), d, blk.zIm + n);
+      hn::StoreU(hn::IfThenElse(ok0, a0, pr0), d, blk.prevRe);
+      hn::StoreU(hn::IfThenElse(ok1, a1, pr1), d, blk.prevRe + n);
+      hn::StoreU(hn::IfThenElse(ok0, b0, pi0), d, blk.prevIm);
+      hn::StoreU(hn::IfThenElse(ok1, b1, pi1), d, blk.prevIm + n);
+      hn::StoreU(hn::VecFromMask(du, hn::RebindMask(du, hn::AndNot(ok0, live0))), du, blk.pending);
+      hn::StoreU(hn::VecFromMask(du, hn::RebindMask(du, hn::AndNot(ok1, live1))), du, blk.pending + n);
+      return r;
+    }
+    // Every live lane took the step.
+    pr0 = a0, pr1 = a1, pi0 = b0, pi1 = b1;
+    x0 = nx0, x1 = nx1, y0 = ny0, y1 = ny1;
+    sx0 = nsx0, sx1 = nsx1, sy0 = nsy0, sy1 = nsy1;
+  }
+  hn::StoreU(x0, d, blk.zRe);
+  hn::StoreU(x1, d, blk.zRe + n);
+  hn::StoreU(y0, d, blk.zIm);
+  hn::StoreU(y1, d, blk.zIm + n);
+  hn::StoreU(pr0, d, blk.prevRe);
+  hn::StoreU(pr1, d, blk.prevRe + n);
+  hn::StoreU(pi0, d, blk.prevIm);
+  hn::StoreU(pi1, d, blk.prevIm + n);
+  hn::StoreU(hn::Zero(du), du, blk.pending);
+  hn::StoreU(hn::Zero(du), du, blk.pending + n);
+  return r;
+}
+
 std::uint32_t IterateImpl(Block& blk, std::uint32_t budget) {
   if (2 * hn::Lanes(D()) == static_cast<std::size_t>(kLanes)) return RunPair(blk, budget);
   return Run<false>(blk, budget);
 }
-std::uint32_t IterateHelixImpl(Block& blk, std::uint32_t budget) { return Run<true>(blk, budget); }
+std::uint32_t IterateHelixImpl(Block& blk, std::uint32_t budget) {
+  if (2 * hn::Lanes(D()) == static_cast<std::size_t>(kLanes)) return RunHelixPair(blk, budget);
+  return Run<true>(blk, budget);
+}
 
 std::int64_t TargetImpl() { return HWY_TARGET; }
 
