@@ -27,7 +27,7 @@ list(FILTER VELOMI_WEB_LIB_SOURCES EXCLUDE REGEX ".*/src/(platform/screenshot|pl
 # SIMD's multiply-add (VELOMI_SIMD128_FMA) for the engines that have it. This compiler encodes that
 # instruction as the proposal's early opcode, which browsers no longer take: after the link,
 # scripts/wasm-relaxed-madd.py rewrites each one (found by LLVM's disassembler) to the final
-# f64x2.relaxed_madd, of the same length and operand order, and has node validate the module.
+# f64x2.relaxed_nmadd, of the same length and operand order, and has node validate the module.
 set(VELOMI_WEB_STEP_SOURCE ${CMAKE_SOURCE_DIR}/src/engines/quadratic_simd128.cpp)
 list(REMOVE_ITEM VELOMI_WEB_LIB_SOURCES ${VELOMI_WEB_STEP_SOURCE})
 find_program(VELOMI_LLVM_OBJDUMP NAMES llvm-objdump-14 llvm-objdump REQUIRED)

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Rewrites the relaxed multiply-add of a linked WebAssembly module to its final encoding, in place.
+"""Rewrites the relaxed multiply-adds of a linked WebAssembly module to their final encoding, in place.
 
-Debian's emscripten (LLVM 14) emits relaxed SIMD's f64x2 multiply-add under the proposal's early
-opcode 0xfd 0xcf 0x01 ("f64x2.fma"), which today's engines reject; the final instruction,
-f64x2.relaxed_madd, is 0xfd 0x87 0x02: the same length, the same three operands in the same order,
-computing a * b + c. Each instruction is found by LLVM's own disassembler (so that no byte of an
-immediate or of data is taken for one), its bytes are checked and rewritten; the module must then
-have at least one, no other instruction of the early proposal, and node (with relaxed SIMD on) must
-validate it. On any failure the file is left as it was and the exit is non-zero.
+Debian's emscripten (LLVM 14) emits relaxed SIMD's f64x2 multiply-adds under the proposal's early
+opcodes, which today's engines reject: 0xfd 0xcf 0x01 ("f64x2.fma") and 0xfd 0xd0 0x01
+("f64x2.fms"). The final instructions are f64x2.relaxed_madd, 0xfd 0x87 0x02, computing a * b + c,
+and f64x2.relaxed_nmadd, 0xfd 0x88 0x02, computing -(a * b) + c: the same length, the same three
+operands in the same order. Each instruction is found by LLVM's own disassembler (so that no byte
+of an immediate or of data is taken for one), its bytes are checked and rewritten; the module must
+then have had at least one, no other instruction of the early proposal, and node (with relaxed SIMD
+on) must validate it. On any failure the file is left as it was and the exit is non-zero.
 
 Usage: wasm-relaxed-madd.py [--objdump llvm-objdump-14] [--node node] MODULE.wasm
 """
@@ -19,10 +20,13 @@ import subprocess
 import sys
 import tempfile
 
-EARLY = bytes([0xFD, 0xCF, 0x01])  # f64x2.fma, the proposal's early encoding
-FINAL = bytes([0xFD, 0x87, 0x02])  # f64x2.relaxed_madd
+# The disassembler's name, the early encoding and the final one.
+REWRITES = {
+    "f64x2.fma": (bytes([0xFD, 0xCF, 0x01]), bytes([0xFD, 0x87, 0x02])),  # f64x2.relaxed_madd
+    "f64x2.fms": (bytes([0xFD, 0xD0, 0x01]), bytes([0xFD, 0x88, 0x02])),  # f64x2.relaxed_nmadd
+}
 # The early proposal's other instructions, which nothing here may use (they have no rewrite).
-OTHERS = ("f64x2.fms", "f32x4.fma", "f32x4.fms")
+OTHERS = ("f32x4.fma", "f32x4.fms")
 CODE_SECTION = 10
 
 
@@ -59,16 +63,17 @@ def rewrite(path, objdump, node):
     for line in listing.splitlines():
         if any(re.search(r"\s" + re.escape(name) + r"\b", line) for name in OTHERS):
             raise ValueError(f"an instruction this step has no rewrite for: {line.strip()}")
-        found = re.match(r"\s*([0-9a-f]+):\s+fd cf 01\s+f64x2\.fma\b", line)
+        found = re.match(r"\s*([0-9a-f]+):\s+fd [0-9a-f]{2} 01\s+(f64x2\.fm[as])\b", line)
         if not found:
             continue
+        early, final = REWRITES[found.group(2)]
         at = start + int(found.group(1), 16)
-        if bytes(data[at:at + 3]) != EARLY:
-            raise ValueError(f"the disassembler's f64x2.fma at {at:#x} is not {EARLY.hex()} in the file")
-        data[at:at + 3] = FINAL
+        if bytes(data[at:at + 3]) != early:
+            raise ValueError(f"the disassembler's {found.group(2)} at {at:#x} is not {early.hex()} in the file")
+        data[at:at + 3] = final
         count += 1
     if count == 0:
-        raise ValueError("no f64x2.fma to rewrite (built without -mrelaxed-simd, or rewritten already)")
+        raise ValueError("no f64x2.fma nor f64x2.fms to rewrite (built without -mrelaxed-simd, or rewritten already)")
     folder = os.path.dirname(os.path.abspath(path))
     fd, scratch = tempfile.mkstemp(dir=folder, suffix=".wasm")
     try:
@@ -95,7 +100,7 @@ def main():
         count = rewrite(args.module, args.objdump, args.node)
     except (OSError, ValueError, subprocess.CalledProcessError) as e:
         sys.exit(f"wasm-relaxed-madd: {args.module}: {e}")
-    print(f"wasm-relaxed-madd: {os.path.basename(args.module)}: {count} f64x2.relaxed_madd")
+    print(f"wasm-relaxed-madd: {os.path.basename(args.module)}: {count} relaxed multiply-adds")
 
 
 if __name__ == "__main__":

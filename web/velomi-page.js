@@ -628,10 +628,10 @@ var Module = (function () {
 
 document.getElementById('velomi-screen').focus();
 (function () {
-  // Whether the browser has relaxed SIMD's f64x2.relaxed_madd and fuses it (rounds a * b + c once), as
-  // the program's -fma build needs for its exact products: a module of one function,
-  // (a, b, c) -> lane 0 of relaxed_madd(splat a, splat b, splat c), run on a = b = 1 + 2^-30 and
-  // c = -fl(a * a), whose exact result 2^-60 an unfused form rounds away. (That build tests it again
+  // Whether the browser has relaxed SIMD's f64x2.relaxed_nmadd and fuses it (rounds c - a * b once),
+  // as the program's -fma build needs for its exact products: a module of one function,
+  // (a, b, c) -> lane 0 of relaxed_nmadd(splat a, splat b, splat c), run on a = b = 1 + 2^-30 and
+  // c = fl(a * a), whose exact result -2^-60 an unfused form rounds away. (That build tests it again
   // itself and takes the split form where it fails.)
   function fusedMultiplyAdd() {
     var bytes = new Uint8Array([
@@ -641,13 +641,13 @@ document.getElementById('velomi-screen').focus();
       0x07, 0x05, 0x01, 0x01, 0x66, 0x00, 0x00,                    // exported as "f"
       0x0a, 0x16, 0x01, 0x14, 0x00,                                // its body, no locals:
       0x20, 0x00, 0xfd, 0x14, 0x20, 0x01, 0xfd, 0x14, 0x20, 0x02, 0xfd, 0x14,  // f64x2.splat of each
-      0xfd, 0x87, 0x02,                                            // f64x2.relaxed_madd
+      0xfd, 0x88, 0x02,                                            // f64x2.relaxed_nmadd
       0xfd, 0x21, 0x00, 0x0b]);                                    // f64x2.extract_lane 0, end
     try {
       if (!WebAssembly.validate(bytes)) return false;
       var f = new WebAssembly.Instance(new WebAssembly.Module(bytes)).exports.f;
       var a = 1 + Math.pow(2, -30);
-      return f(a, a, -(a * a)) === Math.pow(2, -60);
+      return f(a, a, a * a) === -Math.pow(2, -60);
     } catch (e) {
       return false;
     }

@@ -85,7 +85,7 @@ volatile Constants kConstants = {
 struct K {
   V split, lowest, highest, apart, inside, low, high;
   VU exponent, grid, half, magnitude;
-  M fields;
+  M fields, lessFields;  // 10 exponent fields, and -10
 };
 
 inline K ReadConstants() {
@@ -94,10 +94,19 @@ inline K ReadConstants() {
     return V{} + v;
   };
   const auto u = [](std::uint64_t b) { return VU{} + b; };
-  return {d(kConstants.split), d(kConstants.lowest),    d(kConstants.highest),
-          d(kConstants.apart), d(kConstants.inside),    d(kConstants.low),
-          d(kConstants.high),  u(kConstants.exponent),  u(kConstants.grid),
-          u(kConstants.half),  u(kConstants.magnitude), M{} + static_cast<std::int64_t>(kConstants.fields)};
+  return {d(kConstants.split),
+          d(kConstants.lowest),
+          d(kConstants.highest),
+          d(kConstants.apart),
+          d(kConstants.inside),
+          d(kConstants.low),
+          d(kConstants.high),
+          u(kConstants.exponent),
+          u(kConstants.grid),
+          u(kConstants.half),
+          u(kConstants.magnitude),
+          M{} + static_cast<std::int64_t>(kConstants.fields),
+          M{} - static_cast<std::int64_t>(kConstants.fields)};
 }
 
 // A double in two halves of 26 bits or fewer, whose products are exact (Dekker's split).
@@ -123,16 +132,18 @@ inline void TwoSquare(V a, const Halves& sa, V& hi, V& lo) {
 }
 
 #if defined(VELOMI_SIMD128_FMA)
-// a * b + c rounded once.
-inline V MulAdd(V a, V b, V c) {
+// c - a * b rounded once: for c = fl(a * b), the rest of the product with its sign turned (a
+// negated rest costs nothing more below: rounding to nearest is symmetric, so each rounded rest is
+// the negated one of the rest, and the sums take it with the other sign).
+inline V NegMulAdd(V a, V b, V c) {
 #if defined(__wasm_relaxed_simd__)
-  // This compiler's name for the relaxed multiply-add; its encoding is the proposal's early one,
-  // which the build rewrites to the final f64x2.relaxed_madd (a * b + c, in this operand order:
-  // scripts/wasm-relaxed-madd.py).
-  return __builtin_wasm_fma_f64x2(a, b, c);
+  // This compiler's name for the relaxed negated multiply-add; its encoding is the proposal's
+  // early one, which the build rewrites to the final f64x2.relaxed_nmadd (-(a * b) + c, in this
+  // operand order: scripts/wasm-relaxed-madd.py).
+  return __builtin_wasm_fms_f64x2(a, b, c);
 #else
   V r;
-  for (int i = 0; i < kWidth; ++i) r[i] = __builtin_fma(a[i], b[i], c[i]);
+  for (int i = 0; i < kWidth; ++i) r[i] = __builtin_fma(-a[i], b[i], c[i]);
   return r;
 #endif
 }
@@ -169,22 +180,22 @@ inline V Stored(const K& k, V hi, V lo) {
   return hi + ((lo + c) - c);
 }
 
-// Where the exponent fields of a and b lie at most 10 apart, b ordinary: then Store(R64(a + b)) is
-// the double sum a + b. a is then not zero nor subnormal, a + b is a multiple of the last place of
-// the one with the smaller field, f, and below 2^(F + 2) for F the leading place of the larger: an
-// integer of at most F + 2 - (f - 52) <= 64 bits in those places, which R64 leaves as it is (an
-// exact zero sum is +0 both ways).
-inline M Close(const K& k, V a, V b) {
+// Where the exponent fields of a and b lie more than 10 apart. Elsewhere, b ordinary,
+// Store(R64(a + b)) is the double sum a + b: a is then not zero nor subnormal, a + b is a multiple
+// of the last place of the one with the smaller field, f, and below 2^(F + 2) for F the leading
+// place of the larger: an integer of at most F + 2 - (f - 52) <= 64 bits in those places, which
+// R64 leaves as it is (an exact zero sum is +0 both ways).
+inline M Apart(const K& k, V a, V b) {
   const M apart = reinterpret_cast<M>((Bits(a) & k.exponent) - (Bits(b) & k.exponent));
-  return (apart <= k.fields) & (apart >= -k.fields);
+  return (apart > k.fields) | (k.lessFields > apart);
 }
 
-inline bool All(M m) {
+inline bool Any(M m) {
 #if defined(__wasm_simd128__)
-  return __builtin_wasm_all_true_i64x2(m) != 0;
+  return __builtin_wasm_any_true_v128(reinterpret_cast<char __attribute__((vector_size(16)))>(m)) != 0;
 #else
-  std::int64_t a = -1;
-  for (int i = 0; i < kWidth; ++i) a &= m[i];
+  std::int64_t a = 0;
+  for (int i = 0; i < kWidth; ++i) a |= m[i];
   return a != 0;
 #endif
 }
@@ -200,33 +211,36 @@ inline M Applies(const K& k, V xx, V yy, M cOk) {
 // One step of the lanes in x, y; kFused: the exact products by the fused multiply-add.
 template <bool kFused>
 inline void Step(const K& k, V& x, V& y, V cr, V ci) {
-  V p1, e1, p2, e2, p3, e3;
+  V p1, p2, p3, half, corrections;  // corrections: R64(p1 + e1) - p1 - (R64(p2 + e2) - p2)
 #if defined(VELOMI_SIMD128_FMA)
   if constexpr (kFused) {
     p1 = x * x;
-    e1 = MulAdd(x, x, -p1);
     p2 = y * y;
-    e2 = MulAdd(y, y, -p2);
     p3 = y * x;
-    e3 = MulAdd(y, x, -p3);
+    const V n1 = NegMulAdd(x, x, p1), n2 = NegMulAdd(y, y, p2), n3 = NegMulAdd(y, x, p3);  // -e1, -e2, -e3
+    const V c = Rounder(k, Bits(p3) & k.exponent);
+    half = p3 - ((n3 + c) - c);
+    corrections = Correction(k, p2, n2) - Correction(k, p1, n1);
   } else
 #endif
   {
     const Halves sx = Split(k, x), sy = Split(k, y);
+    V e1, e2, e3;
     TwoSquare(x, sx, p1, e1);
     TwoSquare(y, sy, p2, e2);
     TwoProduct(y, x, sy, sx, p3, e3);
+    half = Stored(k, p3, e3);
+    corrections = Correction(k, p1, e1) - Correction(k, p2, e2);
   }
-  const V half = Stored(k, p3, e3);
   const V tIm = half + half;
   V s, g;
   TwoDifference(p1, p2, s, g);
-  const V w = g + (Correction(k, p1, e1) - Correction(k, p2, e2));
+  const V w = g + corrections;
   V dd, r;
   TwoSum(s, w, dd, r);
   const V tRe = Stored(k, dd, r);  // an exact zero difference is +0
   // The constants are ordinary in the lanes the step applies to (the others take either).
-  if (All(Close(k, tRe, cr) & Close(k, tIm, ci))) {
+  if (!Any(Apart(k, tRe, cr) | Apart(k, tIm, ci))) {
     x = tRe + cr;
     y = tIm + ci;
     return;
@@ -242,12 +256,6 @@ inline void Step(const K& k, V& x, V& y, V cr, V ci) {
 inline M Ordinary(const K& k, V v) {
   const V a = FromBits(Bits(v) & k.magnitude);
   return (a >= k.low) & (a < k.high);
-}
-
-inline bool Any(M m) {
-  std::int64_t a = 0;
-  for (int i = 0; i < kWidth; ++i) a |= m[i];
-  return a != 0;
 }
 
 template <bool kFused>
@@ -290,7 +298,7 @@ std::uint32_t IterateWith(Block& blk, std::uint32_t budget) {
   std::uint32_t r = 0;
   while (r < budget) {
     ++r;
-    M stop = M{};
+    M go = ~M{};
     for (int g = 0; g < kLanes; g += kWidth) {
       V x = Load(blk.zRe + g), y = Load(blk.zIm + g);
       Store(x, blk.prevRe + g);
@@ -301,9 +309,9 @@ std::uint32_t IterateWith(Block& blk, std::uint32_t budget) {
       const V xx = x * x, yy = y * y;
       const M firstLow = xx < yy;
       const V low = Select(firstLow, xx, yy), high = Select(firstLow, yy, xx);
-      stop |= ~((xx + yy) < k.inside) | ~((low >= k.lowest) & (high < low * k.apart));
+      go &= ((xx + yy) < k.inside) & (low >= k.lowest) & (high < low * k.apart);
     }
-    if (Any(stop)) break;
+    if (Any(~go)) break;
   }
   return r;
 }
@@ -314,9 +322,8 @@ std::uint32_t IterateWith(Block& blk, std::uint32_t budget) {
 bool MulAddFused() {
   volatile double one = 1.0;
   const V a = V{} + (one + 0x1p-30);
-  const V p = a * a;
-  const V e = MulAdd(a, a, -p);
-  return e[0] == 0x1p-60 && e[1] == 0x1p-60;
+  const V n = NegMulAdd(a, a, a * a);
+  return n[0] == -0x1p-60 && n[1] == -0x1p-60;
 }
 const bool kMulAddFused = MulAddFused();
 #endif
