@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -48,24 +49,33 @@ double Best(int runs, F f) {
 
 // Two timings side by side: each of `runs` rounds times a, then b, so that a change of load or
 // clock during the run falls on both. ofBest is best(a) / best(b); median, low and high are those
-// of the rounds' ratios a / b.
+// of the rounds' ratios a / b; bestA, bestB, medianA, medianB each side's own times (seconds).
+//
+// On this kind of machine (a virtual one sharing its cores) the x87 lanes' times move by up to 2x
+// in episodes of a tenth of a second or more, which the vector lanes feel far less, whichever
+// code ran before (an x87 round after an x87 round moves as much as one after AVX-512 code; the
+// clock seen by a chain of integer adds stays within 10 %, and the x87 lanes with one or two
+// lanes, which need no deep window of instructions in flight, within 15 %). So each side's best is
+// its undisturbed speed, and best(a) / best(b) the figure a user on a quiet core sees.
 struct Ratio {
-  double ofBest, median, low, high;
+  double ofBest, median, low, high, bestA, bestB, medianA, medianB;
 };
 template <typename A, typename B>
 Ratio SideBySide(int runs, A a, B b) {
   a();  // warm-up: caches, branch predictors, the clock leaving its idle state
   b();
-  std::vector<double> ratios;
-  double bestA = 1e30, bestB = 1e30;
+  std::vector<double> ratios, ta, tb;
   for (int i = 0; i < runs; ++i) {
-    const double ta = Best(1, a), tb = Best(1, b);
-    bestA = std::min(bestA, ta);
-    bestB = std::min(bestB, tb);
-    ratios.push_back(ta / tb);
+    ta.push_back(Best(1, a));
+    tb.push_back(Best(1, b));
+    ratios.push_back(ta.back() / tb.back());
   }
   std::sort(ratios.begin(), ratios.end());
-  return {bestA / bestB, ratios[ratios.size() / 2], ratios.front(), ratios.back()};
+  std::sort(ta.begin(), ta.end());
+  std::sort(tb.begin(), tb.end());
+  const std::size_t mid = ratios.size() / 2;
+  return {
+      ta.front() / tb.front(), ratios[mid], ratios.front(), ratios.back(), ta.front(), tb.front(), ta[mid], tb[mid]};
 }
 
 // The naive port: the pixel's formulas with `__float128` intermediates, every field a double.
@@ -141,16 +151,25 @@ int main() {
       b128Steps, n / x87 / 1e3, n / b128 / 1e3, b128 / x87);
   std::printf("%-10s %16s %12s %18s %12s\n", "vector unit", "x87 + vectors", "/ x87 lanes", "software + vectors",
               "/ x87 lanes");
-  SetQuadraticLanes(QuadraticLanes::kVectors);
+  // Each row's ratios against the x87 lanes timed in the same rounds (see SideBySide).
   for (const std::int64_t t : quadratic_lanes::Targets()) {
     quadratic_lanes::UseTarget(t);
-    const double nat = Best(3, [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); });
-    same = same && steps() == want;
-    const double soft = Best(3, [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); });
-    same = same && steps() == want;
-    std::printf("%-10s %15.1fk %12.2f %17.1fk %12.2f\n", quadratic_lanes::TargetName(t), n / nat / 1e3, x87 / nat,
-                n / soft / 1e3, x87 / soft);
+    double x87Row = 1e30, nat = 1e30, soft = 1e30;
+    for (int round = 0; round < 3; ++round) {
+      SetQuadraticLanes(QuadraticLanes::kSingle);
+      x87Row =
+          std::min(x87Row, Best(1, [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); }));
+      SetQuadraticLanes(QuadraticLanes::kVectors);
+      nat = std::min(nat, Best(1, [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); }));
+      same = same && steps() == want;
+      soft = std::min(soft,
+                      Best(1, [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); }));
+      same = same && steps() == want;
+    }
+    std::printf("%-10s %15.1fk %12.2f %17.1fk %12.2f\n", quadratic_lanes::TargetName(t), n / nat / 1e3, x87Row / nat,
+                n / soft / 1e3, x87Row / soft);
   }
+  SetQuadraticLanes(QuadraticLanes::kVectors);
   quadratic_lanes::UseTarget(0);
   SetQuadraticLanes(QuadraticLanes::kAuto);
 
@@ -214,29 +233,41 @@ int main() {
     std::printf("%-34s %12.2f %12.2f %12.2f\n", "software as chosen", smNs, shNs, shNs / smNs);
   }
 
-  // The escape-time lanes' two goals, each side by side in one loop of rounds.
+  // The escape-time lanes' goals, each side by side in one loop of rounds: the software lanes on
+  // the best unit and with AVX2 forced against the x87 lanes, and the Dubbelhelix step's cost.
   {
+    constexpr int kRounds = 15;
+    const double wantNs = 1e9 / static_cast<double>(want);
+    std::printf(
+        "\nescape-time goals, %d rounds side by side (ratio of the best times; median [lowest, highest] of the "
+        "rounds' ratios; each side's best and median ns a step):\n",
+        kRounds);
+    auto lanesGoal = [&](std::int64_t unit, const char* goal) {
+      quadratic_lanes::UseTarget(unit);
+      const char* name = quadratic_lanes::TargetName(quadratic_lanes::CurrentTarget());
+      SetQuadraticLanes(QuadraticLanes::kSingle);
+      const Ratio r = SideBySide(
+          kRounds, [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); },
+          [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); });
+      same = same && steps() == want;
+      std::printf(
+          "  deep view, software lanes (%-5s) / x87 lanes:   %5.2f; %5.2f [%.2f, %.2f]   goal %s   (x87 %.2f, %.2f; "
+          "software %.2f, %.2f)\n",
+          name, r.ofBest, r.median, r.low, r.high, goal, r.bestA * wantNs, r.medianA * wantNs, r.bestB * wantNs,
+          r.medianB * wantNs);
+    };
+    lanesGoal(0, ">= 2 with AVX-512");
+    for (const std::int64_t t : quadratic_lanes::Targets())
+      if (std::strcmp(quadratic_lanes::TargetName(t), "AVX2") == 0) lanesGoal(t, ">= 1 with AVX2");
     quadratic_lanes::UseTarget(0);
-    const char* unit = quadratic_lanes::TargetName(quadratic_lanes::CurrentTarget());
-    constexpr int kRounds = 11;
-    SetQuadraticLanes(QuadraticLanes::kSingle);
-    const Ratio lanes = SideBySide(
-        kRounds, [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); },
-        [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); });
-    same = same && steps() == want;
     SetQuadraticLanes(QuadraticLanes::kAuto);
+    const char* unit = quadratic_lanes::TargetName(quadratic_lanes::CurrentTarget());
     const double perStep = static_cast<double>(want) / static_cast<double>(helixSteps);
     const Ratio cost = SideBySide(
         kRounds, [&] { VelomiSoftEscapeBatch(&helix, helixPoints.data(), helixPoints.size(), h.data()); },
         [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); });
     same = same && helixCount() == helixSteps && steps() == want;
-    std::printf(
-        "\nescape-time goals, %d rounds side by side (ratio of the best times; median [lowest, highest] of the "
-        "rounds):\n",
-        kRounds);
-    std::printf("  deep view, software lanes (%s) / x87 lanes:        %5.2f; %5.2f [%.2f, %.2f]   goal >= 2\n", unit,
-                lanes.ofBest, lanes.median, lanes.low, lanes.high);
-    std::printf("  software (%s), Dubbelhelix / Mandelbrot per step:  %5.2f; %5.2f [%.2f, %.2f]   goal <= 1.5\n", unit,
+    std::printf("  software (%s), Dubbelhelix / Mandelbrot per step: %5.2f; %5.2f [%.2f, %.2f]   goal <= 1.5\n", unit,
                 cost.ofBest * perStep, cost.median * perStep, cost.low * perStep, cost.high * perStep);
   }
 

@@ -3,7 +3,8 @@
 // the plain double loop on 512-bit vectors (the machine's limit) and one pixel at a time, on every
 // core in this process, one after the other in one run; then the start view at 16384 x 12288
 // against the exact loop (x87 intermediates, one pixel at a time) and for the memory bound, and a
-// view of that size where every pixel escapes at once (the cost of a pixel beside its iterations).
+// view of that size where every pixel escapes at once (the cost of a pixel beside its iterations),
+// and a picture of one pixel (the process start).
 // Prints one table, with the CPU time (user + system) of each render beside its wall time. An
 // argument names another velomi binary whose start and outside renders are timed beside this one's.
 #include <sys/resource.h>
@@ -65,6 +66,10 @@ const View kStart = {"start",
                      1.875,
                      0.0078125 * 640 / 16384,
                      69};
+
+// A picture of one pixel: what remains is the process start (loading the shared libraries) and the
+// file's few chunks.
+const View kOnePixel = {"one-pixel", kStart.lines, 1, 1, kStart.left, kStart.top, kStart.step, kStart.maxIter};
 
 // A view where every pixel escapes at its first step (the plane around 3 + 3i): what remains is
 // the set-up and colouring of each pixel, the rows' hand-out and the PNG.
@@ -257,8 +262,20 @@ int main(int argc, char** argv) {
   const ChildRun outsideOther = other ? RenderSeconds(folder, kOutside, other) : ChildRun{true};
   const double outsideExact = OnEveryCore(
       kOutside, cores, [&](int py, std::uint8_t* out) { ExactRow(kOutside, py, out); }, &outsideExactCpu);
+  // The process start: the best of 7 one-pixel renders (the machine's load only ever adds to it).
+  const auto startUp = [&](const char* binary) {
+    ChildRun best;
+    for (int i = 0; i < 7; ++i) {
+      const ChildRun r = RenderSeconds(folder, kOnePixel, binary);
+      if (i == 0 || !r.ok || r.seconds < best.seconds) best = r;
+      if (!r.ok) break;
+    }
+    return best;
+  };
+  const ChildRun start = startUp(VELOMI_BINARY);
+  const ChildRun startOther = other ? startUp(other) : ChildRun{true};
   fs::remove_all(folder);
-  bool ok = large.ok && outside.ok && largeOther.ok && outsideOther.ok;
+  bool ok = large.ok && outside.ok && largeOther.ok && outsideOther.ok && start.ok && startOther.ok;
   for (const Row& r : rows) ok = ok && r.render.ok;
   if (!ok) {
     std::fprintf(stderr, "velomi render failed (%s%s%s)\n", VELOMI_BINARY, other ? " or " : "", other ? other : "");
@@ -291,6 +308,10 @@ int main(int argc, char** argv) {
   if (other) largeRow("  the other binary", outsideOther, outsideExact, outsideExactCpu, other);
   std::printf("%-30s render's wall time x cores / pixels: %.1f ns\n", "",
               outside.seconds * cores * 1e9 / (static_cast<double>(kOutside.width) * kOutside.height));
+  std::printf("%-30s %10.3f %8.3f   (best of 7: the process start and the file)\n", "one pixel", start.seconds,
+              start.cpuSeconds);
+  if (other)
+    std::printf("%-30s %10.3f %8.3f   (%s)\n", "  the other binary", startOther.seconds, startOther.cpuSeconds, other);
   std::printf("goals: render / AVX-512 doubles >= 0.15 on the seahorse and deep views; render / exact loop >= 2\n\n");
   auto memory = [](const char* what, const View& v, const ChildRun& r) {
     const double bytes = static_cast<double>(v.width) * v.height;  // the indexed picture

@@ -19,8 +19,7 @@ namespace velomi::cli {
 
 namespace {
 
-// Rows of a plane picture computed ahead of the one being written: enough work for every thread, a
-// few MiB at most.
+// Rows of a plane picture between two reports of its progress: a few per thread, a few MiB at most.
 int BandRows(int width, int threads) {
   const int byBytes = std::max(1, (4 << 20) / std::max(1, width));
   return std::clamp(threads * 4, 1, byBytes);
@@ -106,7 +105,7 @@ void DrawPicture(const ProgramState& s, const PictureOptions& o,
           row(r, pixels);
           if ((r + 1) % band == 0 || r + 1 == height) progress(r + 1);
         },
-        nullptr, band);
+        nullptr);
     return;
   }
   // Orbits and the chaos game.

@@ -117,15 +117,15 @@ struct Fields {
 // (then Run must be inlined into a function compiled for a processor that has it); kBlock: the
 // quadratic lanes as one block on the processor's vectors (quadratic_lanes.h), each lane that the
 // vector step leaves taking the single step.
-template <int L, Shape S, bool kFma = false, bool kBlock = false>
+template <int L, Shape S, bool kFma = false, bool kBlock = false, typename Out = EscapePixel>
 class Lanes {
   static_assert(!kBlock || L == quadratic_lanes::kLanes);
 
  public:
-  Lanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out)
+  Lanes(const EscapeView& v, const ScanPoint* points, std::size_t count, Out* out)
       : v_(v), points_(points), count_(count), out_(out) {}
   // Julia pixels from given start values.
-  Lanes(const EscapeView& v, const double* startRe, const double* startIm, std::size_t count, EscapePixel* out)
+  Lanes(const EscapeView& v, const double* startRe, const double* startIm, std::size_t count, Out* out)
       : v_(v), points_(nullptr), startRe_(startRe), startIm_(startIm), count_(count), out_(out) {}
 
   VELOMI_LANES_RUN bool Run(const std::atomic<bool>* cancel) {
@@ -149,18 +149,10 @@ class Lanes {
           rounds = quadratic_lanes::IterateHelix(f_, budget);
         for (int l = 0; l < L; ++l) {
           if (f_.live[l] == 0) continue;
-          if (f_.pending[l] != 0) {
-            if constexpr (S == Shape::kQuadratic) {
-              f_.prevRe[l] = f_.zRe[l];
-              f_.prevIm[l] = f_.zIm[l];
-              QuadraticStep<kFma>(f_.zRe[l], f_.zIm[l], f_.cRe[l], f_.cIm[l], t1_[l], t2_[l]);
-            } else {
-              HelixStep<kFma>(f_.zRe[l], f_.zIm[l], f_.cRe[l], f_.cIm[l], f_.prevRe[l], f_.prevIm[l]);
-            }
-          }
+          if (f_.pending[l] != 0) SingleStep(f_.zRe[l], f_.zIm[l], f_.cRe[l], f_.cIm[l], f_.prevRe[l], f_.prevIm[l]);
           const i16 n = Low16(n_[l] + static_cast<int>(rounds));
           n_[l] = n;
-          done |= static_cast<unsigned>((n == maxIter) | Escaped(f_.zRe[l], f_.zIm[l])) << l;
+          done |= static_cast<unsigned>(Ended(n, f_.zRe[l], f_.zIm[l])) << l;
         }
       } else
         for (int l = 0; l < L; ++l) {
@@ -200,23 +192,72 @@ class Lanes {
   }
 
  private:
-  // Puts the next pixel into lane l, or an empty one when none is left.
+  // Puts the next pixel into lane l, or an empty one when none is left. With the lanes on vectors
+  // a Mandelbrot pixel's first step from z = 0 is taken here, and a pixel that ends with it is
+  // finished at once instead of stopping the block (at a large scale a third of the pixels do).
   void Load(int l) {
-    n_[l] = 0;
-    if (next_ >= count_) {
-      index_[l] = count_;
-      f_.zRe[l] = f_.zIm[l] = f_.cRe[l] = f_.cIm[l] = 0;
-      f_.live[l] = 0;
+    for (;;) {
+      if (next_ >= count_) {
+        n_[l] = 0;
+        index_[l] = count_;
+        f_.zRe[l] = f_.zIm[l] = f_.cRe[l] = f_.cIm[l] = 0;
+        f_.live[l] = 0;
+        return;
+      }
+      const std::size_t index = next_;
+      double zRe, zIm, cRe, cIm;
+      SetUp(zRe, zIm, cRe, cIm);
+      i16 n = 0;
+      if constexpr (kBlock) {
+        if (startsAtZero_ && points_) {
+          // From z = +0 + 0i the step gives Store(R(0 0 - 0 0) + c) = c + 0 exactly (a zero part
+          // of c becomes +0), with prev = 0. The vector step leaves z = 0 to the single step,
+          // which would stop the block once for every pixel.
+          zRe = cRe + 0.0;
+          zIm = cIm + 0.0;
+          n = 1;
+          if (Ended(n, zRe, zIm)) {
+            FinishPixel(index, n, zRe, zIm, 0.0, 0.0, cRe, cIm);
+            continue;
+          }
+          f_.prevRe[l] = f_.prevIm[l] = 0.0;
+        }
+      }
+      n_[l] = n;
+      index_[l] = index;
+      f_.zRe[l] = zRe;
+      f_.zIm[l] = zIm;
+      f_.cRe[l] = cRe;
+      f_.cIm[l] = cIm;
+      f_.live[l] = ~std::uint64_t{0};
+      ++live_;
       return;
     }
-    f_.live[l] = ~std::uint64_t{0};
-    index_[l] = next_;
-    ++live_;
+  }
+
+  // Whether a pixel ends after its n-th step.
+  bool Ended(i16 n, double zRe, double zIm) const { return (n == v_.maxIter) | Escaped(zRe, zIm); }
+
+  // One step of one pixel, as the lanes take it; prev is left the iterate before it (the
+  // Dubbelhelix's intermediate for that kind).
+  VELOMI_SOFT_HOT void SingleStep(double& zRe, double& zIm, double cRe, double cIm, double& prevRe, double& prevIm) {
+    if constexpr (S == Shape::kQuadratic) {
+      double t1, t2;
+      prevRe = zRe;
+      prevIm = zIm;
+      QuadraticStep<kFma>(zRe, zIm, cRe, cIm, t1, t2);
+    } else {
+      HelixStep<kFma>(zRe, zIm, cRe, cIm, prevRe, prevIm);
+    }
+  }
+
+  // The next pixel's start z and constant c, as the single pixel sets them up.
+  void SetUp(double& zRe, double& zIm, double& cRe, double& cIm) {
     if (!points_) {
-      f_.zRe[l] = startRe_[next_];
-      f_.zIm[l] = startIm_[next_++];
-      f_.cRe[l] = v_.juliaPicked ? v_.cRe : v_.paramRe;
-      f_.cIm[l] = v_.juliaPicked ? v_.cIm : v_.paramIm;
+      zRe = startRe_[next_];
+      zIm = startIm_[next_++];
+      cRe = v_.juliaPicked ? v_.cRe : v_.paramRe;
+      cIm = v_.juliaPicked ? v_.cIm : v_.paramIm;
       return;
     }
     const ScanPoint p = points_[next_++];
@@ -231,32 +272,20 @@ class Lanes {
       im_ = shape_ == EscapeShape::kDoubleHelix ? PlanePart(p.y, -v_.top) : PlanePart(-static_cast<int>(p.y), v_.top);
     }
     if (shape_ == EscapeShape::kMandelbrot) {
-      f_.zRe[l] = v_.paramRe;
-      f_.zIm[l] = v_.paramIm;
-      f_.cRe[l] = re_;
-      f_.cIm[l] = im_;
-      if constexpr (kBlock) {
-        // The vector step leaves z = 0 to the single step, which would stop the block once for
-        // every pixel. From z = +0 + 0i the step gives Store(R(0 0 - 0 0) + c) = c + 0 exactly (a
-        // zero part of c becomes +0): taken here where it cannot end the pixel.
-        const double r = re_ + 0.0, i = im_ + 0.0;
-        if (DoubleBits(v_.paramRe) == 0 && DoubleBits(v_.paramIm) == 0 && v_.maxIter != 1 && !Escaped(r, i)) {
-          f_.prevRe[l] = f_.prevIm[l] = 0.0;
-          f_.zRe[l] = r;
-          f_.zIm[l] = i;
-          n_[l] = 1;
-        }
-      }
+      zRe = v_.paramRe;
+      zIm = v_.paramIm;
+      cRe = re_;
+      cIm = im_;
     } else if (shape_ == EscapeShape::kJulia) {
-      f_.zRe[l] = re_;
-      f_.zIm[l] = im_;
-      f_.cRe[l] = v_.juliaPicked ? v_.cRe : v_.paramRe;
-      f_.cIm[l] = v_.juliaPicked ? v_.cIm : v_.paramIm;
+      zRe = re_;
+      zIm = im_;
+      cRe = v_.juliaPicked ? v_.cRe : v_.paramRe;
+      cIm = v_.juliaPicked ? v_.cIm : v_.paramIm;
     } else {
-      f_.zRe[l] = re_;
-      f_.zIm[l] = im_;
-      f_.cRe[l] = escape_detail::HelixConstantRe();
-      f_.cIm[l] = escape_detail::HelixConstantIm();
+      zRe = re_;
+      zIm = im_;
+      cRe = escape_detail::HelixConstantRe();
+      cIm = escape_detail::HelixConstantIm();
     }
   }
 
@@ -271,31 +300,43 @@ class Lanes {
   }
 
   void Finish(int l) {
-    EscapePixel& p = out_[index_[l]];
-    p.colour = Colour(v_, n_[l], f_.zRe[l], f_.zIm[l]);
-    p.count = n_[l];
-    if (v_.fractalType == kMandelbrot) {
-      p.zRe = v_.paramRe;
-      p.zIm = v_.paramIm;
+    FinishPixel(index_[l], n_[l], f_.zRe[l], f_.zIm[l], f_.prevRe[l], f_.prevIm[l], f_.cRe[l], f_.cIm[l]);
+  }
+
+  void FinishPixel(std::size_t index, i16 n, double zRe, double zIm, double prevRe, double prevIm, double cRe,
+                   double cIm) {
+    if constexpr (std::is_same_v<Out, std::uint8_t>) {
+      out_[index] = ColourNumber(Colour(v_, n, zRe, zIm));
     } else {
-      p.zRe = f_.zRe[l];
-      p.zIm = f_.zIm[l];
+      EscapePixel& p = out_[index];
+      p.colour = Colour(v_, n, zRe, zIm);
+      p.count = n;
+      if (v_.fractalType == kMandelbrot) {
+        p.zRe = v_.paramRe;
+        p.zIm = v_.paramIm;
+      } else {
+        p.zRe = zRe;
+        p.zIm = zIm;
+      }
+      p.prevRe = prevRe;
+      p.prevIm = prevIm;
+      p.cRe = cRe;
+      p.cIm = cIm;
     }
-    p.prevRe = f_.prevRe[l];
-    p.prevIm = f_.prevIm[l];
-    p.cRe = f_.cRe[l];
-    p.cIm = f_.cIm[l];
   }
 
   const EscapeView v_;
   const EscapeShape shape_ = KindOf(v_.fractalType).shape;
+  // Whether every pixel starts from z = +0 + 0i (a Mandelbrot view without a start value).
+  const bool startsAtZero_ =
+      shape_ == EscapeShape::kMandelbrot && DoubleBits(v_.paramRe) == 0 && DoubleBits(v_.paramIm) == 0;
   int lastX_ = INT_MIN, lastY_ = INT_MIN;  // the scan column and row of re_ and im_
   double re_ = 0, im_ = 0;
   const ScanPoint* points_;
   const double* startRe_ = nullptr;
   const double* startIm_ = nullptr;
   std::size_t count_;
-  EscapePixel* out_;
+  Out* out_;
   std::size_t next_ = 0;
   int live_ = 0;
   std::conditional_t<kBlock, quadratic_lanes::Block, Fields<L>> f_;
@@ -329,34 +370,43 @@ bool OnVectors(bool helix = false) {
 #endif
 }
 
-using BlockLanes = Lanes<quadratic_lanes::kLanes, Shape::kQuadratic, soft_quadratic::kFmaBuilt, true>;
-using HelixBlockLanes = Lanes<quadratic_lanes::kLanes, Shape::kHelix, soft_quadratic::kFmaBuilt, true>;
+template <typename Out = EscapePixel>
+using BlockLanes = Lanes<quadratic_lanes::kLanes, Shape::kQuadratic, soft_quadratic::kFmaBuilt, true, Out>;
+template <typename Out>
+using HelixBlockLanes = Lanes<quadratic_lanes::kLanes, Shape::kHelix, soft_quadratic::kFmaBuilt, true, Out>;
 
-template <int L>
-bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out,
+template <int L, typename Out>
+bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, Out* out,
               const std::atomic<bool>* cancel) {
   const EscapeShape shape = KindOf(v.fractalType).shape;
   if (shape == EscapeShape::kMandelbrot || shape == EscapeShape::kJulia) {
     if constexpr (quadratic_lanes::kBuilt) {
-      if (OnVectors()) return BlockLanes(v, points, count, out).Run(cancel);
+      if (OnVectors()) return BlockLanes<Out>(v, points, count, out).Run(cancel);
     }
 #if !VELOMI_NATIVE_EXT
     if constexpr (soft_quadratic::kFmaBuilt)
-      return Lanes<L, Shape::kQuadratic, true>(v, points, count, out).Run(cancel);
+      return Lanes<L, Shape::kQuadratic, true, false, Out>(v, points, count, out).Run(cancel);
 #endif
-    return Lanes<L, Shape::kQuadratic>(v, points, count, out).Run(cancel);
+    return Lanes<L, Shape::kQuadratic, false, false, Out>(v, points, count, out).Run(cancel);
   }
   if (shape == EscapeShape::kDoubleHelix) {
     if constexpr (quadratic_lanes::kHelixBuilt) {
-      if (OnVectors(true)) return HelixBlockLanes(v, points, count, out).Run(cancel);
+      if (OnVectors(true)) return HelixBlockLanes<Out>(v, points, count, out).Run(cancel);
     }
 #if !VELOMI_NATIVE_EXT
-    if constexpr (soft_quadratic::kFmaBuilt) return Lanes<L, Shape::kHelix, true>(v, points, count, out).Run(cancel);
+    if constexpr (soft_quadratic::kFmaBuilt)
+      return Lanes<L, Shape::kHelix, true, false, Out>(v, points, count, out).Run(cancel);
 #endif
-    return Lanes<L, Shape::kHelix>(v, points, count, out).Run(cancel);
+    return Lanes<L, Shape::kHelix, false, false, Out>(v, points, count, out).Run(cancel);
   }
   // Nothing is iterated for other types.
-  for (std::size_t i = 0; i < count; ++i) out[i] = ComputeEscapePixel(v, points[i].x, points[i].y);
+  for (std::size_t i = 0; i < count; ++i) {
+    const EscapePixel p = ComputeEscapePixel(v, points[i].x, points[i].y);
+    if constexpr (std::is_same_v<Out, std::uint8_t>)
+      out[i] = ColourNumber(p.colour);
+    else
+      out[i] = p;
+  }
   return true;
 }
 
@@ -364,6 +414,11 @@ bool RunLanes(const EscapeView& v, const ScanPoint* points, std::size_t count, E
 
 bool ComputeEscapeBatch(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out,
                         const std::atomic<bool>* cancel) {
+  return RunLanes<kEscapeLanes>(v, points, count, out, cancel);
+}
+
+bool ComputeEscapeColours(const EscapeView& v, const ScanPoint* points, std::size_t count, std::uint8_t* out,
+                          const std::atomic<bool>* cancel) {
   return RunLanes<kEscapeLanes>(v, points, count, out, cancel);
 }
 
@@ -375,7 +430,7 @@ void ComputeJuliaBatchFrom(const EscapeView& v, const double* startRe, const dou
                            EscapePixel* out) {
   if constexpr (quadratic_lanes::kBuilt) {
     if (OnVectors()) {
-      BlockLanes(v, startRe, startIm, count, out).Run(nullptr);
+      BlockLanes<>(v, startRe, startIm, count, out).Run(nullptr);
       return;
     }
   }

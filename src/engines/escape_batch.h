@@ -24,6 +24,10 @@ constexpr int kEscapeLanes = 6;
 bool ComputeEscapeBatch(const EscapeView& v, const ScanPoint* points, std::size_t count, EscapePixel* out,
                         const std::atomic<bool>* cancel = nullptr);
 
+// The same pixels' colour numbers only: out[i] = ColourNumber(ComputeEscapePixel(v, points[i].x, points[i].y)).
+bool ComputeEscapeColours(const EscapeView& v, const ScanPoint* points, std::size_t count, std::uint8_t* out,
+                          const std::atomic<bool>* cancel = nullptr);
+
 // Pixels of a Julia view (v.fractalType a Julia type) that start from given values instead of the
 // point of a scan position: out[i] is ComputeEscapePixel's result for a pixel whose set-up gives
 // the start (startRe[i], startIm[i]).

@@ -75,6 +75,13 @@ struct EscapePixel {
   std::optional<std::int32_t> colour;
 };
 
+// The colour number a pixel of this colour leaves on the screen: the low 8 bits the surface keeps of
+// the colour put, and 0 (the cleared screen) where no pixel is put.
+inline std::uint8_t ColourNumber(const std::optional<std::int32_t>& colour) {
+  return colour ? static_cast<std::uint8_t>(*colour & 0xFF) : 0;
+}
+inline std::uint8_t ColourNumber(const EscapePixel& p) { return ColourNumber(p.colour); }
+
 namespace escape_detail {
 
 // 256 zRe / (|z| + 1), rounded; 0 becomes 1.

@@ -56,10 +56,7 @@ void PlaneRows::ComputeRun(int row, int column, int n, std::uint8_t* dst) const 
     ComputeNewtonBatch(step_, left_, top_, points, static_cast<std::size_t>(n), newton);
     for (int i = 0; i < n; ++i) dst[i] = ColourNumber(newton[i]);
   } else {
-    // The batch sets every pixel's colour, so the thread's buffer is kept, not cleared for each run.
-    thread_local EscapePixel escape[kRun];
-    ComputeEscapeBatch(escape_, points, static_cast<std::size_t>(n), escape);
-    for (int i = 0; i < n; ++i) dst[i] = ColourNumber(escape[i]);
+    ComputeEscapeColours(escape_, points, static_cast<std::size_t>(n), dst);
   }
 }
 
@@ -79,7 +76,9 @@ void PlaneRows::Work() {
 bool PlaneRows::Stream(int first, int count, const std::function<void(int, const std::uint8_t*)>& row,
                        const std::atomic<bool>* cancel, int window) {
   if (count <= 0) return true;
-  if (window <= 0) window = std::clamp(threads_ * 4, 2, std::max(2, (4 << 20) / std::max(1, width_)));
+  // A thread held up (by the system, or by a slow run) stops the others only once the rows after
+  // its own fill the window, so the window is large: 4 MiB of rows.
+  if (window <= 0) window = std::max(2, (4 << 20) / std::max(1, width_));
   window_ = std::min(window, count);
   streamFirst_ = first;
   const std::int64_t runsPerRow = (width_ + kRun - 1) / kRun;

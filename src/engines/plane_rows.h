@@ -19,11 +19,7 @@
 
 namespace velomi {
 
-// The colour number a pixel leaves on the screen: the low 8 bits the surface keeps of the colour
-// put, and 0 (the cleared screen) where no pixel is put.
-inline std::uint8_t ColourNumber(const EscapePixel& p) {
-  return p.colour ? static_cast<std::uint8_t>(*p.colour & 0xFF) : 0;
-}
+// The colour number a Newton pixel leaves on the screen (escape_pixel.h has the escape-time one's).
 inline std::uint8_t ColourNumber(const NewtonPixel& p) {
   return p.drawn ? static_cast<std::uint8_t>(p.colour & 0xFF) : 0;
 }
@@ -40,7 +36,7 @@ class PlaneRows {
   // Rows first .. first + count - 1 handed to `row` one at a time, in order, on the calling thread
   // (the row number and its width colour numbers, valid until `row` returns), while the other
   // threads go on computing the rows after it, up to `window` rows ahead of the one handed out
-  // (0: a few per thread, a few MiB at most); the calling thread computes as well whenever the
+  // (0: 4 MiB of rows, at least 2); the calling thread computes as well whenever the
   // next row is not ready. No barrier between rows: a thread takes the next run of pixels as soon
   // as it is free. When `cancel` becomes true it stops and returns false (the rows handed out so
   // far are complete); an exception from `row` ends it as well and is passed on.

@@ -86,53 +86,101 @@ HWY_INLINE V Stored(D d, V hi, V lo) {
   return hn::Add(hi, hn::Sub(hn::Add(lo, c), c));
 }
 
-// Store(R64(a + b)) for a double a and an ordinary double b (from 2^-400 up to 2^400). Where in
-// every lane the exponent fields of a and b lie at most 10 apart (then a is not zero nor subnormal
-// either), a + b is a multiple of the last place of the one with the smaller field, f, and below
-// 2^(F + 2) for F the leading place of the larger: an integer of at most F + 2 - (f - 52) <= 64
-// bits in those places. So R64 leaves it as it is, and the stored sum is the double sum a + b (+0
-// where it is an exact zero). Otherwise: the error-free sum and Stored. Lanes outside ok take either.
-HWY_INLINE V StoredAdd(D d, V a, V b, M ok) {
-  const DU du;
-  const VU fa = hn::And(hn::BitCast(du, a), hn::Set(du, kExponent));
-  const VU fb = hn::And(hn::BitCast(du, b), hn::Set(du, kExponent));
-  // fa - fb from -10 to 10 fields (b is ordinary in the lanes that are ok, so a is not zero then).
-  const auto close = hn::Lt(hn::Add(hn::Sub(fa, fb), hn::Set(du, 10ULL << 52)), hn::Set(du, 21ULL << 52));
-  if (hn::AllTrue(d, hn::Or(hn::RebindMask(d, close), hn::Not(ok)))) return hn::Add(a, b);  // lanes not ok: any
-  V s, r;
-  TwoSum(a, b, s, r);
-  return Stored(d, s, r);
+// a b - fl(a b) exactly, for hi = fl(a b) (TwoProduct's rest, where hi is at hand already).
+HWY_INLINE V RestOfProduct(D d, V a, V b, V hi) {
+#if HWY_NATIVE_FMA
+  (void)d;
+  return hn::MulSub(a, b, hi);
+#else
+  const V split = hn::Set(d, 134217729.0);  // 2^27 + 1
+  const V ca = hn::Mul(split, a), cb = hn::Mul(split, b);
+  const V ah = hn::Sub(ca, hn::Sub(ca, a)), bh = hn::Sub(cb, hn::Sub(cb, b));
+  const V al = hn::Sub(a, ah), bl = hn::Sub(b, bh);
+  return hn::Add(hn::Add(hn::Add(hn::Sub(hn::Mul(ah, bh), hi), hn::Mul(ah, bl)), hn::Mul(al, bh)), hn::Mul(al, bl));
+#endif
 }
 
-// One step of the lanes in x, y (cr, ci the constants, all four ordinary where cOk is set); ok:
-// where it applies.
+// hi + lo = a - b exactly: TwoSum(a, -b) with the negation folded in (b - bb of TwoSum is
+// -(b + bb) here, so every value is the same but for the sign that the subtraction carries).
+HWY_INLINE void TwoDiff(V a, V b, V& hi, V& lo) {
+  hi = hn::Sub(a, b);
+  const V bb = hn::Sub(hi, a);
+  lo = hn::Sub(hn::Sub(a, hn::Sub(hi, bb)), hn::Add(b, bb));
+}
+
+// The exponent field of an ordinary c less 10 fields, for StoredAdds (formed once a run).
+HWY_INLINE VU LowField(DU du, V c) {
+  return hn::Sub(hn::And(hn::BitCast(du, c), hn::Set(du, kExponent)), hn::Set(du, 10ULL << 52));
+}
+
+// re = Store(R64(tRe + cr)), im = Store(R64(tIm + ci)) for doubles t and ordinary doubles c (from
+// 2^-400 up to 2^400), crLow and ciLow the constants' LowField. Where in every lane the exponent
+// fields of t and c lie at most 10 apart (then t is not zero nor subnormal either), t + c is a
+// multiple of the last place of the one with the smaller field, f, and below 2^(F + 2) for F the
+// leading place of the larger: an integer of at most F + 2 - (f - 52) <= 64 bits in those places.
+// So R64 leaves it as it is, and the stored sum is the double sum t + c (+0 where it is an exact
+// zero). Otherwise (in some lane, either part): the error-free sums and Stored, right for every
+// lane. Lanes outside ok take either.
+HWY_INLINE void StoredAdds(D d, V tRe, V tIm, V cr, V ci, VU crLow, VU ciLow, M ok, V& re, V& im) {
+  const DU du;
+  const VU exponent = hn::Set(du, kExponent), width = hn::Set(du, 21ULL << 52);
+  // The field of t less that of c, plus 10 fields, below 21 fields (unsigned: below 0 wraps).
+  const auto closeRe = hn::Lt(hn::Sub(hn::And(hn::BitCast(du, tRe), exponent), crLow), width);
+  const auto closeIm = hn::Lt(hn::Sub(hn::And(hn::BitCast(du, tIm), exponent), ciLow), width);
+  if (hn::AllTrue(d, hn::Or(hn::RebindMask(d, hn::And(closeRe, closeIm)), hn::Not(ok)))) {
+    re = hn::Add(tRe, cr);
+    im = hn::Add(tIm, ci);
+    return;
+  }
+  V s, r;
+  TwoSum(tRe, cr, s, r);
+  re = Stored(d, s, r);
+  TwoSum(tIm, ci, s, r);
+  im = Stored(d, s, r);
+}
+
+// One step of the lanes in x, y (cr, ci the constants, all four ordinary where cOk is set; crLow,
+// ciLow their LowField), given sx = fl(x x) and sy = fl(y y); ok: where it applies.
 //
 // The single step's conditions, a little narrower and cheaper to test: x*x from 2^-763 up to
 // 2^763 and y*y less than 2^37 apart from it (so both from 2^-800 up to 2^800, and their
 // exponent fields at most 37 apart). Being never negative, the squares' bits order as they do, and
 // multiplying by 2^37 adds 37 to the exponent field: so p1 / p2 lies strictly within 2^-37 and
 // 2^37 exactly where the bits differ by less than 37 << 52.
-HWY_INLINE void Step(D d, V& x, V& y, V cr, V ci, M cOk, M& ok) {
+//
+// The real part R64(R64(x x) - R64(y y)) = R64(p1 + c1 - p2 - c2), p + e the error-free squares
+// and c the rests rounded to their 64-bit grids (Correction; |c| <= ulp(p) / 2): TwoDiff gives
+// p1 - p2 = s + g, and w = g + (c1 - c2) is exact (the terms are multiples of the finer square's
+// 64-bit spacing and, the squares' fields at most 37 apart, below 2^50 of it). s + w then needs
+// only Fast2Sum (dd = fl(s + w), r = w - (dd - s)), exact where s's exponent is at least w's or
+// s = 0. For U, U' the spacings of the larger and the smaller square, |w| <= |g| + U / 2 + U' / 2:
+// - s = p1 - p2 exactly, not 0 (g = 0): s is a multiple of U', so |s| >= U'. With U' = U,
+//   |w| <= U <= |s|; with U' = U / 2, |w| <= 1.5 U' < 2 U' while |s| >= U'; with U' <= U / 4
+//   the larger square is at least 2^52 U and the smaller below 2^51 U, so |s| > 2^51 U > |w|.
+// - s rounded (g != 0): the squares are not within a factor 2 of each other (else the difference
+//   is exact), so |s| is at least half the larger, 2^51 U, and |w| <= U / 2 + U.
+// - s = 0: the squares are equal, g = 0, and Fast2Sum gives w and 0.
+// Its dd is TwoSum's and its r the same exact rest (only a zero's sign may differ, which Stored's
+// rounder turns into +0 either way).
+HWY_INLINE void Step(D d, V& x, V& y, V sx, V sy, V cr, V ci, VU crLow, VU ciLow, M cOk, M& ok) {
   const DU du;
-  V p1, e1, p2, e2, p3, e3;
-  TwoProduct(d, x, x, p1, e1);
-  TwoProduct(d, y, y, p2, e2);
+  const V p1 = sx, p2 = sy;
+  const V e1 = RestOfProduct(d, x, x, p1), e2 = RestOfProduct(d, y, y, p2);
   const VU b1 = hn::BitCast(du, p1), b2 = hn::BitCast(du, p2);
   constexpr std::uint64_t kApart = 37ULL << 52, kLow = (1023ULL - 763) << 52, kHigh = (1023ULL + 763) << 52;
   const auto near = hn::Lt(hn::Add(hn::Sub(b1, b2), hn::Set(du, kApart - 1)), hn::Set(du, 2 * kApart - 1));
   const auto range = hn::Lt(hn::Sub(b1, hn::Set(du, kLow)), hn::Set(du, kHigh - kLow));
   ok = hn::And(cOk, hn::RebindMask(d, hn::And(near, range)));
-  TwoProduct(d, y, x, p3, e3);
-  const V half = Stored(d, p3, e3);
+  const V p3 = hn::Mul(y, x);
+  const V half = Stored(d, p3, RestOfProduct(d, y, x, p3));
   const V tIm = hn::Add(half, half);
   V s, g;
-  TwoSum(p1, hn::Neg(p2), s, g);
+  TwoDiff(p1, p2, s, g);
   const V w = hn::Add(g, hn::Sub(Correction(d, p1, e1), Correction(d, p2, e2)));  // both exact
-  V dd, r;
-  TwoSum(s, w, dd, r);
-  const V tRe = Stored(d, dd, r);  // an exact zero difference is +0
-  x = StoredAdd(d, tRe, cr, ok);
-  y = StoredAdd(d, tIm, ci, ok);
+  const V dd = hn::Add(s, w);
+  const V r = hn::Sub(w, hn::Sub(dd, s));  // Fast2Sum (above)
+  const V tRe = Stored(d, dd, r);          // an exact zero difference is +0
+  StoredAdds(d, tRe, tIm, cr, ci, crLow, ciLow, ok, x, y);
 }
 
 // The Dubbelhelix step of soft_helix.h on the lanes (see there for why its results are those of
@@ -270,8 +318,10 @@ HWY_INLINE std::uint32_t Run(Block& blk, std::uint32_t budget) {
       const M c = hn::RebindMask(d, hn::MaskFromVec(hn::Load(du, cOk + g)));
       if constexpr (kHelix)
         HelixStep(d, nx, ny, hn::LoadU(d, blk.cRe + g), hn::LoadU(d, blk.cIm + g), pr, pi, c, ok);
-      else
-        Step(d, nx, ny, hn::LoadU(d, blk.cRe + g), hn::LoadU(d, blk.cIm + g), c, ok);
+      else {
+        const V cr = hn::LoadU(d, blk.cRe + g), ci = hn::LoadU(d, blk.cIm + g);
+        Step(d, nx, ny, hn::Mul(x, x), hn::Mul(y, y), cr, ci, LowField(du, cr), LowField(du, ci), c, ok);
+      }
       hn::StoreU(hn::IfThenElse(ok, nx, x), d, blk.zRe + g);
       hn::StoreU(hn::IfThenElse(ok, ny, y), d, blk.zIm + g);
       hn::StoreU(hn::IfThenElse(ok, pr, hn::LoadU(d, blk.prevRe + g)), d, blk.prevRe + g);
@@ -287,7 +337,75 @@ HWY_INLINE std::uint32_t Run(Block& blk, std::uint32_t budget) {
   return r;
 }
 
-std::uint32_t IterateImpl(Block& blk, std::uint32_t budget) { return Run<false>(blk, budget); }
+// The escape-time step where the block is two vectors (AVX-512): every field in registers from
+// the first step to the last, and each step's squares formed once, for the escape test after it
+// and the next step. Each lane's results are Run<false>'s: the same steps, and at the step where
+// it stops the same fields written back (a pending lane as before that step, its prev as well).
+// Empty lanes iterate whatever they hold (their fields are never looked at).
+HWY_INLINE std::uint32_t RunPair(Block& blk, std::uint32_t budget) {
+  const D d;
+  const DU du;
+  const std::size_t n = hn::Lanes(d);
+  V x0 = hn::LoadU(d, blk.zRe), x1 = hn::LoadU(d, blk.zRe + n);
+  V y0 = hn::LoadU(d, blk.zIm), y1 = hn::LoadU(d, blk.zIm + n);
+  V pr0 = hn::LoadU(d, blk.prevRe), pr1 = hn::LoadU(d, blk.prevRe + n);
+  V pi0 = hn::LoadU(d, blk.prevIm), pi1 = hn::LoadU(d, blk.prevIm + n);
+  const V cr0 = hn::LoadU(d, blk.cRe), cr1 = hn::LoadU(d, blk.cRe + n);
+  const V ci0 = hn::LoadU(d, blk.cIm), ci1 = hn::LoadU(d, blk.cIm + n);
+  const M live0 = hn::RebindMask(d, hn::MaskFromVec(hn::LoadU(du, blk.live)));
+  const M live1 = hn::RebindMask(d, hn::MaskFromVec(hn::LoadU(du, blk.live + n)));
+  const M cOk0 = hn::And(Ordinary(d, cr0), Ordinary(d, ci0)), cOk1 = hn::And(Ordinary(d, cr1), Ordinary(d, ci1));
+  const VU crLow0 = LowField(du, cr0), crLow1 = LowField(du, cr1);
+  const VU ciLow0 = LowField(du, ci0), ciLow1 = LowField(du, ci1);
+  const V inside = hn::Set(d, 3.999999999999995);
+  V sx0 = hn::Mul(x0, x0), sx1 = hn::Mul(x1, x1), sy0 = hn::Mul(y0, y0), sy1 = hn::Mul(y1, y1);
+  std::uint32_t r = 0;
+  while (r < budget) {
+    ++r;
+    V nx0 = x0, ny0 = y0, nx1 = x1, ny1 = y1;
+    M ok0, ok1;
+    Step(d, nx0, ny0, sx0, sy0, cr0, ci0, crLow0, ciLow0, cOk0, ok0);
+    Step(d, nx1, ny1, sx1, sy1, cr1, ci1, crLow1, ciLow1, cOk1, ok1);
+    const V nsx0 = hn::Mul(nx0, nx0), nsy0 = hn::Mul(ny0, ny0);
+    const V nsx1 = hn::Mul(nx1, nx1), nsy1 = hn::Mul(ny1, ny1);
+    // A live lane goes on where the step applied and x^2 + y^2 (in doubles) is clearly below 4.
+    const M on0 = hn::And(ok0, hn::Lt(hn::Add(nsx0, nsy0), inside));
+    const M on1 = hn::And(ok1, hn::Lt(hn::Add(nsx1, nsy1), inside));
+    if (!hn::AllFalse(d, hn::Or(hn::AndNot(on0, live0), hn::AndNot(on1, live1)))) {
+      hn::StoreU(hn::IfThenElse(ok0, nx0, x0), d, blk.zRe);
+      hn::StoreU(hn::IfThenElse(ok1, nx1, x1), d, blk.zRe + n);
+      hn::StoreU(hn::IfThenElse(ok0, ny0, y0), d, blk.zIm);
+      hn::StoreU(hn::IfThenElse(ok1, ny1, y1), d, blk.zIm + n);
+      hn::StoreU(hn::IfThenElse(ok0, x0, pr0), d, blk.prevRe);
+      hn::StoreU(hn::IfThenElse(ok1, x1, pr1), d, blk.prevRe + n);
+      hn::StoreU(hn::IfThenElse(ok0, y0, pi0), d, blk.prevIm);
+      hn::StoreU(hn::IfThenElse(ok1, y1, pi1), d, blk.prevIm + n);
+      hn::StoreU(hn::VecFromMask(du, hn::RebindMask(du, hn::AndNot(ok0, live0))), du, blk.pending);
+      hn::StoreU(hn::VecFromMask(du, hn::RebindMask(du, hn::AndNot(ok1, live1))), du, blk.pending + n);
+      return r;
+    }
+    // Every live lane took the step.
+    pr0 = x0, pr1 = x1, pi0 = y0, pi1 = y1;
+    x0 = nx0, x1 = nx1, y0 = ny0, y1 = ny1;
+    sx0 = nsx0, sx1 = nsx1, sy0 = nsy0, sy1 = nsy1;
+  }
+  hn::StoreU(x0, d, blk.zRe);
+  hn::StoreU(x1, d, blk.zRe + n);
+  hn::StoreU(y0, d, blk.zIm);
+  hn::StoreU(y1, d, blk.zIm + n);
+  hn::StoreU(pr0, d, blk.prevRe);
+  hn::StoreU(pr1, d, blk.prevRe + n);
+  hn::StoreU(pi0, d, blk.prevIm);
+  hn::StoreU(pi1, d, blk.prevIm + n);
+  hn::StoreU(hn::Zero(du), du, blk.pending);
+  hn::StoreU(hn::Zero(du), du, blk.pending + n);
+  return r;
+}
+
+std::uint32_t IterateImpl(Block& blk, std::uint32_t budget) {
+  if (2 * hn::Lanes(D()) == static_cast<std::size_t>(kLanes)) return RunPair(blk, budget);
+  return Run<false>(blk, budget);
+}
 std::uint32_t IterateHelixImpl(Block& blk, std::uint32_t budget) { return Run<true>(blk, budget); }
 
 std::int64_t TargetImpl() { return HWY_TARGET; }

@@ -177,7 +177,7 @@ TEST(EscapeBatch, EqualsTheSinglePixelOnRandomViews) {
 // The quadratic lanes one step at a time and on each vector unit the processor runs (the choice the
 // program makes by itself is one of these): every pixel is the single pixel's, on random views, a
 // deep view, Julia constants on an axis (the vector step leaves such lanes to the single one) and
-// Julia pixels from start values.
+// Julia pixels from start values; the colour numbers alone as well.
 TEST(EscapeBatch, EveryKindOfLanesEqualsTheSinglePixel) {
   struct Restore {
     ~Restore() {
@@ -236,15 +236,26 @@ TEST(EscapeBatch, EveryKindOfLanesEqualsTheSinglePixel) {
     for (std::size_t k = 0; k <= views.size(); ++k) {
       const EscapeView& v = views[k < views.size() ? k : views.size() - 1];
       std::vector<EscapePixel> out(points.size());
-      if (k < views.size())
+      std::vector<std::uint8_t> colours(points.size());
+      // The colour numbers alone on a third of the views and on those that end after a step or two.
+      const bool colourPass = k < views.size() && (k % 3 == 1 || (v.maxIter >= 1 && v.maxIter <= 3));
+      if (k < views.size()) {
         ASSERT_TRUE(ComputeEscapeBatch(v, points.data(), points.size(), out.data()));
-      else  // the last view once more, from start values
+        if (colourPass) {
+          ASSERT_TRUE(ComputeEscapeColours(v, points.data(), points.size(), colours.data()));
+        }
+      } else {  // the last view once more, from start values
         ComputeJuliaBatchFrom(v, startRe.data(), startIm.data(), points.size(), out.data());
+      }
       for (std::size_t i = 0; i < points.size(); ++i) {
-        const auto same = SamePixel(out[i], ComputeEscapePixel(v, points[i].x, points[i].y));
+        const EscapePixel single = ComputeEscapePixel(v, points[i].x, points[i].y);
+        const auto same = SamePixel(out[i], single);
         if (!same && ++mismatches < 5)
           ADD_FAILURE() << "unit " << unit << " view " << k << " at " << points[i].x << "," << points[i].y << ": "
                         << same.message();
+        if (colourPass && colours[i] != ColourNumber(single) && ++mismatches < 5)
+          ADD_FAILURE() << "unit " << unit << " view " << k << " at " << points[i].x << "," << points[i].y
+                        << ": colour number " << int{colours[i]} << " vs " << int{ColourNumber(single)};
       }
     }
   }
