@@ -43,29 +43,38 @@
 namespace velomi::quadratic_lanes::simd128 {
 std::uint32_t Iterate(Block& b, std::uint32_t budget);
 }
+namespace velomi::quadratic_lanes::simd128_fma {
+std::uint32_t Iterate(Block& b, std::uint32_t budget);
+}
 #endif
 
 namespace velomi {
 namespace {
 
 // The units the escape-time lanes are checked on: every vector unit the processor runs, and the
-// page's step on WebAssembly's vectors (quadratic_simd128.cpp), built here for this processor.
+// page's step on WebAssembly's vectors (quadratic_simd128.cpp) in its two forms, Dekker's split and
+// the fused multiply-add, built here for this processor.
 constexpr std::int64_t kPageUnit = 0;
+constexpr std::int64_t kPageFmaUnit = -1;
 std::vector<std::int64_t> StepUnits() {
   std::vector<std::int64_t> units = quadratic_lanes::Targets();
 #if defined(VELOMI_SIMD128_CHECK)
   units.push_back(kPageUnit);
+  units.push_back(kPageFmaUnit);
 #endif
   return units;
 }
 std::uint32_t IterateUnit(std::int64_t unit, quadratic_lanes::Block& b, std::uint32_t budget) {
 #if defined(VELOMI_SIMD128_CHECK)
   if (unit == kPageUnit) return quadratic_lanes::simd128::Iterate(b, budget);
+  if (unit == kPageFmaUnit) return quadratic_lanes::simd128_fma::Iterate(b, budget);
 #endif
   return quadratic_lanes::IterateOn(unit, b, budget);
 }
 const char* UnitName(std::int64_t unit) {
-  return unit == kPageUnit ? "WASM_SIMD128" : quadratic_lanes::TargetName(unit);
+  if (unit == kPageUnit) return "WASM_SIMD128";
+  if (unit == kPageFmaUnit) return "WASM_SIMD128_FMA";
+  return quadratic_lanes::TargetName(unit);
 }
 
 struct Rng {
