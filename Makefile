@@ -157,6 +157,7 @@ web-serve: web
 
 test-web: web build
 	node build/wasm/velomi_web_tests.js
+	node --experimental-wasm-relaxed-simd build/wasm/velomi_web_tests_fma.js
 	python3 scripts/test-web.py --web build/web --binary build/release/velomi --keep build/web-test
 
 bench-web: web build

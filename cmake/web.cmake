@@ -5,7 +5,8 @@
 # IndexedDB. The PNG writer and the SDL window are not part of it.
 #
 # Outputs: velomi.js, velomi.wasm, velomi.data (the shipped files), the same as velomi-threads.*
-# with the threads' worker script, and the page (web/) copied beside them.
+# with the threads' worker script, each again as *-fma.* (the escape-time step with the relaxed
+# multiply-add), and the page (web/) copied beside them.
 
 if(NOT VELOMI_PORTABLE_EXT)
   message(STATUS "web build: the software extended type (WebAssembly has no x87)")
@@ -22,6 +23,17 @@ set(VELOMI_WEB_LIB_SOURCES ${VELOMI_LIB_SOURCES})
 # Not in the page: the PNG writer, and the picture tools' row renderer (used by src/cli/ only; it needs
 # std::atomic_ref, which this libc++ lacks).
 list(FILTER VELOMI_WEB_LIB_SOURCES EXCLUDE REGEX ".*/src/(platform/screenshot|platform/png_writer|engines/plane_rows)\\.cpp$")
+# The escape-time lanes' step, built twice for each program: on SIMD128 alone, and with relaxed
+# SIMD's multiply-add (VELOMI_SIMD128_FMA) for the engines that have it. This compiler encodes that
+# instruction as the proposal's early opcode, which browsers no longer take: after the link,
+# scripts/wasm-relaxed-madd.py rewrites each one (found by LLVM's disassembler) to the final
+# f64x2.relaxed_nmadd, of the same length and operand order, and has node validate the module.
+set(VELOMI_WEB_STEP_SOURCE ${CMAKE_SOURCE_DIR}/src/engines/quadratic_simd128.cpp)
+list(REMOVE_ITEM VELOMI_WEB_LIB_SOURCES ${VELOMI_WEB_STEP_SOURCE})
+find_program(VELOMI_LLVM_OBJDUMP NAMES llvm-objdump-14 llvm-objdump REQUIRED)
+find_program(VELOMI_NODE NAMES node nodejs REQUIRED)
+set(VELOMI_WEB_RELAXED_MADD python3 ${CMAKE_SOURCE_DIR}/scripts/wasm-relaxed-madd.py --objdump ${VELOMI_LLVM_OBJDUMP}
+    --node ${VELOMI_NODE})
 file(GLOB VELOMI_WEB_FRONT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
 file(GLOB VELOMI_WEB_MAIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/*.cpp)
 
@@ -40,11 +52,48 @@ foreach(f IN LISTS VELOMI_WEB_SHIPPED)
   list(APPEND VELOMI_WEB_PRELOAD "SHELL:--preload-file ${f}@/shipped/${name}")
 endforeach()
 
+# The step's two objects for a program's core library: CORE_step and CORE_step_fma.
+function(velomi_web_steps core)
+  add_library(${core}_step OBJECT ${VELOMI_WEB_STEP_SOURCE})
+  target_link_libraries(${core}_step PRIVATE ${core})
+  add_library(${core}_step_fma OBJECT ${VELOMI_WEB_STEP_SOURCE})
+  target_link_libraries(${core}_step_fma PRIVATE ${core})
+  target_compile_options(${core}_step_fma PRIVATE -mrelaxed-simd)
+  target_compile_definitions(${core}_step_fma PRIVATE VELOMI_SIMD128_FMA=1)
+endfunction()
+
+# The step's object STEP (made by velomi_web_steps) linked into TARGET; with FMA, the relaxed
+# multiply-add rewritten after the link in OUTPUT_WASM.
+function(velomi_web_link_step target step fma output_wasm)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${step}>)
+  if(fma)
+    target_link_options(${target} PRIVATE -mrelaxed-simd)
+    add_custom_command(TARGET ${target} POST_BUILD COMMAND ${VELOMI_WEB_RELAXED_MADD} ${output_wasm} VERBATIM)
+  endif()
+endfunction()
+
+# A program in its two forms: TARGET (OUTPUT.js), the step on SIMD128 alone, and TARGET_fma
+# (OUTPUT-fma.js), the step with the relaxed multiply-add; one core library for both.
 function(velomi_web_program target output threaded)
   add_library(${target}_core STATIC ${VELOMI_WEB_LIB_SOURCES} ${VELOMI_WEB_FRONT_SOURCES} ${FONT_CPP})
   target_include_directories(${target}_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  if(threaded)
+    target_compile_options(${target}_core PUBLIC -pthread)
+    target_compile_definitions(${target}_core PUBLIC VELOMI_WEB_THREADS=1)
+  endif()
+  velomi_web_steps(${target}_core)
+  velomi_web_program_form(${target} ${target} ${output} OFF ${threaded})
+  velomi_web_program_form(${target} ${target}_fma ${output}-fma ON ${threaded})
+endfunction()
+
+function(velomi_web_program_form program target output fma threaded)
+  set(step ${program}_core_step)
+  if(fma)
+    set(step ${program}_core_step_fma)
+  endif()
   add_executable(${target} ${VELOMI_WEB_MAIN_SOURCES})
-  target_link_libraries(${target} PRIVATE ${target}_core)
+  target_link_libraries(${target} PRIVATE ${program}_core)
+  velomi_web_link_step(${target} ${step} ${fma} ${VELOMI_WEB_OUT}/${output}.wasm)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output} SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${VELOMI_WEB_OUT})
   # The shipped files (palettes and the counter), packed into OUTPUT.data and mounted at /shipped.
   target_link_options(${target} PRIVATE
@@ -58,8 +107,6 @@ function(velomi_web_program target output threaded)
     -lidbfs.js
     ${VELOMI_WEB_PRELOAD})
   if(threaded)
-    target_compile_options(${target}_core PUBLIC -pthread)
-    target_compile_definitions(${target}_core PUBLIC VELOMI_WEB_THREADS=1)
     target_link_options(${target} PRIVATE
       -pthread
       -sENVIRONMENT=web,worker
@@ -97,10 +144,21 @@ add_custom_target(velomi_web_page ALL DEPENDS ${VELOMI_WEB_PAGE_OUT})
 # later would wait for a turn of node's event loop that a blocked test never gives).
 set(VELOMI_GTEST_SRC /usr/src/googletest/googletest)
 if(EXISTS ${VELOMI_GTEST_SRC}/src/gtest-all.cc)
-  add_executable(velomi_web_tests ${CMAKE_SOURCE_DIR}/tests/engines/parallel_batch_test.cpp
-                 ${VELOMI_GTEST_SRC}/src/gtest-all.cc ${VELOMI_GTEST_SRC}/src/gtest_main.cc)
-  target_include_directories(velomi_web_tests PRIVATE ${VELOMI_GTEST_SRC} ${VELOMI_GTEST_SRC}/include)
-  target_link_libraries(velomi_web_tests PRIVATE velomi_web_threads_core)
-  target_link_options(velomi_web_tests PRIVATE -fexceptions -pthread -sENVIRONMENT=node,worker -sEXIT_RUNTIME=1
-                      -sINITIAL_MEMORY=268435456 -sPTHREAD_POOL_SIZE=16 -sWASM_ASYNC_COMPILATION=0)
+  # Twice, with each form of the step (velomi_web_tests_fma is run with node's relaxed SIMD on).
+  add_library(velomi_web_gtest OBJECT ${CMAKE_SOURCE_DIR}/tests/engines/parallel_batch_test.cpp
+              ${VELOMI_GTEST_SRC}/src/gtest-all.cc ${VELOMI_GTEST_SRC}/src/gtest_main.cc)
+  target_include_directories(velomi_web_gtest PRIVATE ${VELOMI_GTEST_SRC} ${VELOMI_GTEST_SRC}/include)
+  target_link_libraries(velomi_web_gtest PRIVATE velomi_web_threads_core)
+  foreach(fma IN ITEMS OFF ON)
+    set(form "")
+    if(fma)
+      set(form _fma)
+    endif()
+    add_executable(velomi_web_tests${form} $<TARGET_OBJECTS:velomi_web_gtest>)
+    target_link_libraries(velomi_web_tests${form} PRIVATE velomi_web_threads_core)
+    velomi_web_link_step(velomi_web_tests${form} velomi_web_threads_core_step${form} ${fma}
+                         ${CMAKE_BINARY_DIR}/velomi_web_tests${form}.wasm)
+    target_link_options(velomi_web_tests${form} PRIVATE -fexceptions -pthread -sENVIRONMENT=node,worker
+                        -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=268435456 -sPTHREAD_POOL_SIZE=16 -sWASM_ASYNC_COMPILATION=0)
+  endforeach()
 endif()

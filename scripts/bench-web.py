@@ -10,7 +10,9 @@ view put into the page's folder first. The page is timed served cross-origin iso
 build, every core) and served without the headers (one thread); the desktop program's headless run
 of the same script on one thread is timed in the same run, for the ratios.
 
-With --against DIR, the page built in DIR (another build's build/web/, say main's) is timed on one
+The page on one thread is timed a second time with #nofma (its build without the fused multiply-add,
+which browsers without relaxed SIMD run), for the multiply-add's share. With --against DIR, the page
+built in DIR (another build's build/web/, say main's) is timed on one
 thread in the same run as well. Each run takes every way once, in turn, so that the machine's load
 falls on all of them alike; the end lists the two goals (the page within 2.5 times the desktop on
 one thread, and the threaded page at least 6 times the page on one thread on the deep view).
@@ -81,7 +83,7 @@ def put_deep_view(tools, base):
 
 
 def page_time(tools, address):
-    """The page's replay time (ms) and the threads it computed on."""
+    """The page's replay time (ms), the threads it computed on, the picture's size and the lanes' unit."""
     target, session = tools.open(address)
     deadline = time.monotonic() + PAGE_TIMEOUT_S
     while time.monotonic() < deadline:
@@ -92,7 +94,7 @@ def page_time(tools, address):
             if "error" in result:
                 raise RuntimeError(result["error"])
             final = json.loads(result["shots"]["final"]["state"])
-            return result["replayMs"], result["threads"], (final["width"], final["height"])
+            return result["replayMs"], result["threads"], (final["width"], final["height"]), result.get("lanes")
         time.sleep(0.05)
     raise RuntimeError(f"the page gave no result in {PAGE_TIMEOUT_S} s")
 
@@ -129,6 +131,9 @@ def main():
                  for way, server in (("threads", isolated), ("one", lone), ("against", other)) if server}
         for base in bases.values():  # each port is an origin of its own, with its own storage
             put_deep_view(tools, base)
+        flags = {"nofma": "&nofma"}  # ways that are another way's page with a flag
+        bases["nofma"] = bases["one"]
+        lanes = {}
         folder = os.path.join(scratch, "desktop")
         os.makedirs(folder)
         with open(os.path.join(folder, DEEP_FILE), "w", encoding="utf-8") as f:
@@ -141,8 +146,8 @@ def main():
             # Run by run, each way once in turn, so that a change in the machine's load falls on all.
             for _ in range(args.runs):
                 for way, base in bases.items():
-                    address = f"{base}#keys={urllib.parse.quote(keys, safe='')}&seed=1"
-                    ms, used, size = page_time(tools, address)
+                    address = f"{base}#keys={urllib.parse.quote(keys, safe='')}&seed=1{flags.get(way, '')}"
+                    ms, used, size, lanes[way] = page_time(tools, address)
                     if name == "deep" and size != (1024, 768):
                         raise RuntimeError(f"the page did not draw the deep view ({size})")
                     times[way].append(ms)
@@ -164,7 +169,12 @@ def main():
     for name, threads, times in rows:
         one, many, desk = (statistics.median(times[k]) for k in ("one", "threads", "desktop"))
         print(f"  {name}:")
-        print(f"    page, one thread (not isolated):     {one:8.0f} ms  (runs: {', '.join(f'{v:.0f}' for v in times['one'])})")
+        print(f"    page, one thread (not isolated):     {one:8.0f} ms  (runs: {', '.join(f'{v:.0f}' for v in times['one'])};"
+              f" lanes {lanes.get('one')})")
+        nofma = statistics.median(times["nofma"])
+        print(f"    the same, #nofma:                    {nofma:8.0f} ms  (runs: "
+              f"{', '.join(f'{v:.0f}' for v in times['nofma'])}; lanes {lanes.get('nofma')}); with / without: "
+              f"{one / nofma:.2f}")
         print(f"    page, {threads} threads (isolated):        {many:8.0f} ms  "
               f"(runs: {', '.join(f'{v:.0f}' for v in times['threads'])})")
         if "against" in times:

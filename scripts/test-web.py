@@ -11,7 +11,10 @@ outputs: the exit code, every state dump, text dump and status line, the SHA-256
 numbers (or rendered text screen) and colour registers, and the working folder's files after the
 last run. A scenario of several runs opens the page again in the same profile, so that the folder
 must have been kept in the browser's storage across the reload. The table is replayed both ways, and
-each run checks the number of threads the program computed on and the page's notice of it.
+each run checks the number of threads the program computed on and the page's notice of it, and the
+vector unit of its escape-time lanes: the build with the fused multiply-add wherever the processor
+has one (chromium's relaxed SIMD fuses it there). The scenarios of NOFMA_SCENARIOS are replayed a
+third time with #nofma, on one thread, by the build without it.
 
 Also checked: the view saved in the page, taken out of the page and put into a folder of the desktop
 program, loads and draws there as in the page, and its bytes equal the desktop program's own save;
@@ -81,6 +84,10 @@ SCENARIOS = [
     "en-host-esc",
 ]
 
+# Replayed again by the build without the fused multiply-add: the scenarios whose pictures the
+# escape-time lanes draw (Mandelbrot and Julia, zoomed, picked).
+NOFMA_SCENARIOS = ["kind-01-mandelbrot", "kind-02-julia", "zoom", "julia-pick"]
+
 VIRTUAL_TIME_BUDGET_MS = 100_000_000  # virtual time: the page's timers, never the wall clock
 CHROMIUM_TIMEOUT_S = 600
 
@@ -117,8 +124,9 @@ def read_scenario(name):
     return runs
 
 
-def page_address(base, run):
-    """The page address of a run: its keys, and --seed (1 unless given) and --patience."""
+def page_address(base, run, fma=True):
+    """The page address of a run: its keys, and --seed (1 unless given) and --patience; #nofma
+    unless fma."""
     fields = {"keys": run["keys"], "seed": "1", "lang": "sv"}  # the corpus's language, not the browser's
     args = run["args"]
     for i, arg in enumerate(args):
@@ -130,7 +138,8 @@ def page_address(base, run):
             pass  # the page's result always holds the status line
         elif arg.startswith("--") and arg not in ("--seed", "--patience", "--lang"):
             raise Failure(f"the page has no counterpart of {arg}")
-    return base + "#" + "&".join(f"{k}={urllib.parse.quote(v, safe='')}" for k, v in fields.items())
+    address = base + "#" + "&".join(f"{k}={urllib.parse.quote(v, safe='')}" for k, v in fields.items())
+    return address if fma else address + "&nofma"
 
 
 def expected_outputs(name):
@@ -273,20 +282,39 @@ def check_threads(name, result, threaded, problems):
         problems.append(f"{name}: the page without isolation computed on {threads!r} thread(s) and says {notice!r}")
 
 
-def run_scenario(name, base, scratch, problems, results, threaded=True):
+def processor_has_fma():
+    """Whether this processor has a fused multiply-add (x86's FMA3, or any ARM64)."""
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as f:
+            cpu = f.read()
+    except OSError:
+        return False
+    return bool(re.search(r"^flags\s*:.*\bfma\b", cpu, re.M)) or os.uname().machine == "aarch64"
+
+
+def check_lanes(name, result, fma, problems):
+    """The escape-time lanes ran on the unit the page's choice gives: with the fused multiply-add
+    where the processor has it and the address does not say #nofma."""
+    want = "WASM_SIMD128_FMA" if fma and processor_has_fma() else "WASM_SIMD128"
+    if result.get("lanes") != want:
+        problems.append(f"{name}: the lanes ran on {result.get('lanes')!r}, expected {want}")
+
+
+def run_scenario(name, base, scratch, problems, results, threaded=True, fma=True):
     runs = read_scenario(name)
     expected_folder, lines = expected_outputs(name)
-    way = "" if threaded else " (one thread)"
-    profile = os.path.join(scratch, f"profile-{'threads' if threaded else 'one-thread'}-{name}")
+    way = ("" if threaded else " (one thread)") + ("" if fma else " (#nofma)")
+    profile = os.path.join(scratch, f"profile-{'threads' if threaded else 'one-thread'}{'' if fma else '-nofma'}-{name}")
     started = time.monotonic()
     result, run_results, found = None, [], []
     for n, run in enumerate(runs):
         out = "out" if n == 0 else f"out{n + 1}"
-        result, message = open_page(profile, page_address(base, run))
+        result, message = open_page(profile, page_address(base, run, fma))
         if "error" in result:
             found.append(f"{name} {out}: the page says {result['error']!r}")
             break
         check_threads(f"{name} {out}", result, threaded, found)
+        check_lanes(f"{name} {out}", result, fma, found)
         compare_run(name, out, result, expected_folder, lines, found)
         run_results.append(result)
     else:
@@ -940,12 +968,14 @@ def main():
         names = args.only if args.only else SCENARIOS
         print(f"test-web: {len(names)} golden scenarios in the page at {BASE} (cross-origin isolated: every core)"
               f" and at {LONE} (not: one thread)", flush=True)
-        for threaded, base in ((True, BASE), (False, LONE)):
-            for name in names:
+        ways = [(True, BASE, True, names), (False, LONE, True, names),
+                (False, LONE, False, [n for n in names if n in NOFMA_SCENARIOS])]
+        for threaded, base, fma, these in ways:
+            for name in these:
                 try:
-                    run_scenario(name, base, scratch, problems, results if threaded else {}, threaded)
+                    run_scenario(name, base, scratch, problems, results if threaded else {}, threaded, fma)
                 except Failure as e:
-                    problems.append(f"{name}: {e}" + ("" if threaded else " (one thread)"))
+                    problems.append(f"{name}: {e}" + ("" if threaded else " (one thread)") + ("" if fma else " (#nofma)"))
         if not args.only:
             if not os.access(args.binary, os.X_OK):
                 problems.append(f"{args.binary} is missing (make build)")

@@ -11,8 +11,8 @@ var Module = (function () {
   var FOLDER = STORE + '/folder';   // the program's working folder
   var SEEDED = STORE + '/seeded';   // made once the shipped files are in the folder
   var SHIPPED = '/shipped';         // the shipped files, packed with the program
-  var FIELDS = ['keys', 'seed', 'patience', 'lang', 'nomouse', 'nostatus'];
-  var FLAGS = ['nomouse', 'nostatus'];  // fields without a value
+  var FIELDS = ['keys', 'seed', 'patience', 'lang', 'nomouse', 'nostatus', 'nofma'];
+  var FLAGS = ['nomouse', 'nostatus', 'nofma'];  // fields without a value
   var MAX_VIEW_BYTES = 4096;        // a saved view is a few short lines
   var PALETTE_BYTES = 768;
 
@@ -100,8 +100,8 @@ var Module = (function () {
     messageElement.classList.toggle('velomi-error', !!isError);
   }
 
-  // The address: #keys=SCRIPT&seed=N&patience=N&lang=sv|en&nomouse&nostatus, each value percent-encoded (a "+"
-  // stays a "+").
+  // The address: #keys=SCRIPT&seed=N&patience=N&lang=sv|en&nomouse&nostatus&nofma, each value percent-encoded (a
+  // "+" stays a "+"). nofma: the program's build without the fused multiply-add even where the browser has it.
   function parseRequest(hash) {
     var request = {};
     if (!hash || hash === '#') return request;
@@ -581,7 +581,7 @@ var Module = (function () {
       if (bytes.length <= MAX_VIEW_BYTES) files[names[j]] = base64(bytes);
     }
     publish({ exit: code, replayMs: Module.velomiReplayMs, threads: Module.velomiThreads,
-              threadNotice: threadsElement.textContent, shots: shots, work: work, files: files });
+              lanes: Module.velomiLanes, threadNotice: threadsElement.textContent, shots: shots, work: work, files: files });
     message(say('replayDone', code, Math.round(Module.velomiReplayMs)));
   }
 
@@ -628,8 +628,33 @@ var Module = (function () {
 
 document.getElementById('velomi-screen').focus();
 (function () {
+  // Whether the browser has relaxed SIMD's f64x2.relaxed_nmadd and fuses it (rounds c - a * b once),
+  // as the program's -fma build needs for its exact products: a module of one function,
+  // (a, b, c) -> lane 0 of relaxed_nmadd(splat a, splat b, splat c), run on a = b = 1 + 2^-30 and
+  // c = fl(a * a), whose exact result -2^-60 an unfused form rounds away. (That build tests it again
+  // itself and takes the split form where it fails.)
+  function fusedMultiplyAdd() {
+    var bytes = new Uint8Array([
+      0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
+      0x01, 0x08, 0x01, 0x60, 0x03, 0x7c, 0x7c, 0x7c, 0x01, 0x7c,  // type (f64, f64, f64) -> f64
+      0x03, 0x02, 0x01, 0x00,                                      // one function of that type
+      0x07, 0x05, 0x01, 0x01, 0x66, 0x00, 0x00,                    // exported as "f"
+      0x0a, 0x16, 0x01, 0x14, 0x00,                                // its body, no locals:
+      0x20, 0x00, 0xfd, 0x14, 0x20, 0x01, 0xfd, 0x14, 0x20, 0x02, 0xfd, 0x14,  // f64x2.splat of each
+      0xfd, 0x88, 0x02,                                            // f64x2.relaxed_nmadd
+      0xfd, 0x21, 0x00, 0x0b]);                                    // f64x2.extract_lane 0, end
+    try {
+      if (!WebAssembly.validate(bytes)) return false;
+      var f = new WebAssembly.Instance(new WebAssembly.Module(bytes)).exports.f;
+      var a = 1 + Math.pow(2, -30);
+      return f(a, a, a * a) === -Math.pow(2, -60);
+    } catch (e) {
+      return false;
+    }
+  }
+  var threaded = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+  var fma = Module.velomiRequest.nofma === undefined && fusedMultiplyAdd();
   var program = document.createElement('script');
-  program.src = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function' ? 'velomi-threads.js'
-                                                                                                : 'velomi.js';
+  program.src = (threaded ? 'velomi-threads' : 'velomi') + (fma ? '-fma' : '') + '.js';
   document.body.appendChild(program);
 })();

@@ -2,7 +2,10 @@
 // Highway at hand has no double operations for that unit, so the vector form of
 // soft_quadratic::Step is written here once more, over the compiler's vector types (see
 // quadratic_lanes.cpp and soft_quadratic.h for why the results are those of the 64-bit-significand
-// operations). WebAssembly has no fused multiply-add, so the exact products take Dekker's split.
+// operations). SIMD128 has no fused multiply-add, so the exact products take Dekker's split; the
+// page's second build (VELOMI_SIMD128_FMA, compiled with relaxed SIMD) forms them with the relaxed
+// multiply-add instead, where the engine fuses it (tested once when the program starts; where it
+// does not, that build too takes Dekker's split).
 //
 // Written for the way the browser compiles it:
 // - every constant is read once per call into a variable: a vector constant in the loop is built
@@ -27,7 +30,9 @@
 #include <cstring>
 
 namespace velomi::quadratic_lanes {
-#if defined(VELOMI_SIMD128_CHECK)
+#if defined(VELOMI_SIMD128_CHECK) && defined(VELOMI_SIMD128_FMA)
+namespace simd128_fma {
+#elif defined(VELOMI_SIMD128_CHECK)
 namespace simd128 {
 #endif
 
@@ -59,7 +64,7 @@ inline void StoreMask(M m, std::uint64_t* p) { std::memcpy(p, &m, sizeof m); }
 
 // The constants of the step, as the bits of doubles.
 struct Constants {
-  std::uint64_t split, exponent, grid, half, lowest, highest, apart, inside, magnitude, low, high;
+  std::uint64_t split, exponent, grid, half, lowest, highest, apart, inside, magnitude, low, high, fields;
 };
 // Read through a volatile reference, so that each call holds them in variables.
 volatile Constants kConstants = {
@@ -74,11 +79,13 @@ volatile Constants kConstants = {
     ~(1ULL << 63),
     __builtin_bit_cast(std::uint64_t, 0x1p-400),
     __builtin_bit_cast(std::uint64_t, 0x1p400),
+    10ULL << 52,
 };
 
 struct K {
   V split, lowest, highest, apart, inside, low, high;
   VU exponent, grid, half, magnitude;
+  M fields, lessFields;  // 10 exponent fields, and -10
 };
 
 inline K ReadConstants() {
@@ -87,9 +94,19 @@ inline K ReadConstants() {
     return V{} + v;
   };
   const auto u = [](std::uint64_t b) { return VU{} + b; };
-  return {d(kConstants.split),  d(kConstants.lowest), d(kConstants.highest),  d(kConstants.apart),
-          d(kConstants.inside), d(kConstants.low),    d(kConstants.high),     u(kConstants.exponent),
-          u(kConstants.grid),   u(kConstants.half),   u(kConstants.magnitude)};
+  return {d(kConstants.split),
+          d(kConstants.lowest),
+          d(kConstants.highest),
+          d(kConstants.apart),
+          d(kConstants.inside),
+          d(kConstants.low),
+          d(kConstants.high),
+          u(kConstants.exponent),
+          u(kConstants.grid),
+          u(kConstants.half),
+          u(kConstants.magnitude),
+          M{} + static_cast<std::int64_t>(kConstants.fields),
+          M{} - static_cast<std::int64_t>(kConstants.fields)};
 }
 
 // A double in two halves of 26 bits or fewer, whose products are exact (Dekker's split).
@@ -113,6 +130,24 @@ inline void TwoSquare(V a, const Halves& sa, V& hi, V& lo) {
   const V cross = sa.hi * sa.lo;
   lo = ((sa.hi * sa.hi - hi) + (cross + cross)) + sa.lo * sa.lo;
 }
+
+#if defined(VELOMI_SIMD128_FMA)
+// c - a * b rounded once: for c = fl(a * b), the rest of the product with its sign turned (a
+// negated rest costs nothing more below: rounding to nearest is symmetric, so each rounded rest is
+// the negated one of the rest, and the sums take it with the other sign).
+inline V NegMulAdd(V a, V b, V c) {
+#if defined(__wasm_relaxed_simd__)
+  // This compiler's name for the relaxed negated multiply-add; its encoding is the proposal's
+  // early one, which the build rewrites to the final f64x2.relaxed_nmadd (-(a * b) + c, in this
+  // operand order: scripts/wasm-relaxed-madd.py).
+  return __builtin_wasm_fms_f64x2(a, b, c);
+#else
+  V r;
+  for (int i = 0; i < kWidth; ++i) r[i] = __builtin_fma(-a[i], b[i], c[i]);
+  return r;
+#endif
+}
+#endif
 
 inline void TwoSum(V a, V b, V& hi, V& lo) {
   hi = a + b;
@@ -145,6 +180,26 @@ inline V Stored(const K& k, V hi, V lo) {
   return hi + ((lo + c) - c);
 }
 
+// Where the exponent fields of a and b lie more than 10 apart. Elsewhere, b ordinary,
+// Store(R64(a + b)) is the double sum a + b: a is then not zero nor subnormal, a + b is a multiple
+// of the last place of the one with the smaller field, f, and below 2^(F + 2) for F the leading
+// place of the larger: an integer of at most F + 2 - (f - 52) <= 64 bits in those places, which
+// R64 leaves as it is (an exact zero sum is +0 both ways).
+inline M Apart(const K& k, V a, V b) {
+  const M apart = reinterpret_cast<M>((Bits(a) & k.exponent) - (Bits(b) & k.exponent));
+  return (apart > k.fields) | (k.lessFields > apart);
+}
+
+inline bool Any(M m) {
+#if defined(__wasm_simd128__)
+  return __builtin_wasm_any_true_v128(reinterpret_cast<char __attribute__((vector_size(16)))>(m)) != 0;
+#else
+  std::int64_t a = 0;
+  for (int i = 0; i < kWidth; ++i) a |= m[i];
+  return a != 0;
+#endif
+}
+
 // Whether the step applies to lanes whose squares are xx, yy (the conditions of
 // quadratic_lanes.cpp); cOk: the constant is ordinary.
 inline M Applies(const K& k, V xx, V yy, M cOk) {
@@ -153,21 +208,43 @@ inline M Applies(const K& k, V xx, V yy, M cOk) {
   return cOk & (low >= k.lowest) & (high < k.highest) & (high < low * k.apart);
 }
 
-// One step of the lanes in x, y.
+// One step of the lanes in x, y; kFused: the exact products by the fused multiply-add.
+template <bool kFused>
 inline void Step(const K& k, V& x, V& y, V cr, V ci) {
-  const Halves sx = Split(k, x), sy = Split(k, y);
-  V p1, e1, p2, e2, p3, e3;
-  TwoSquare(x, sx, p1, e1);
-  TwoSquare(y, sy, p2, e2);
-  TwoProduct(y, x, sy, sx, p3, e3);
-  const V half = Stored(k, p3, e3);
+  V p1, p2, p3, half, corrections;  // corrections: R64(p1 + e1) - p1 - (R64(p2 + e2) - p2)
+#if defined(VELOMI_SIMD128_FMA)
+  if constexpr (kFused) {
+    p1 = x * x;
+    p2 = y * y;
+    p3 = y * x;
+    const V n1 = NegMulAdd(x, x, p1), n2 = NegMulAdd(y, y, p2), n3 = NegMulAdd(y, x, p3);  // -e1, -e2, -e3
+    const V c = Rounder(k, Bits(p3) & k.exponent);
+    half = p3 - ((n3 + c) - c);
+    corrections = Correction(k, p2, n2) - Correction(k, p1, n1);
+  } else
+#endif
+  {
+    const Halves sx = Split(k, x), sy = Split(k, y);
+    V e1, e2, e3;
+    TwoSquare(x, sx, p1, e1);
+    TwoSquare(y, sy, p2, e2);
+    TwoProduct(y, x, sy, sx, p3, e3);
+    half = Stored(k, p3, e3);
+    corrections = Correction(k, p1, e1) - Correction(k, p2, e2);
+  }
   const V tIm = half + half;
   V s, g;
   TwoDifference(p1, p2, s, g);
-  const V w = g + (Correction(k, p1, e1) - Correction(k, p2, e2));
+  const V w = g + corrections;
   V dd, r;
   TwoSum(s, w, dd, r);
   const V tRe = Stored(k, dd, r);  // an exact zero difference is +0
+  // The constants are ordinary in the lanes the step applies to (the others take either).
+  if (!Any(Apart(k, tRe, cr) | Apart(k, tIm, ci))) {
+    x = tRe + cr;
+    y = tIm + ci;
+    return;
+  }
   V a, b;
   TwoSum(tRe, cr, a, b);
   x = Stored(k, a, b);
@@ -181,15 +258,8 @@ inline M Ordinary(const K& k, V v) {
   return (a >= k.low) & (a < k.high);
 }
 
-inline bool Any(M m) {
-  std::int64_t a = 0;
-  for (int i = 0; i < kWidth; ++i) a |= m[i];
-  return a != 0;
-}
-
-}  // namespace
-
-std::uint32_t Iterate(Block& blk, std::uint32_t budget) {
+template <bool kFused>
+std::uint32_t IterateWith(Block& blk, std::uint32_t budget) {
   const K k = ReadConstants();
   std::uint64_t cOk[kLanes];
   bool all = true;  // the first step applies to every live lane
@@ -206,7 +276,7 @@ std::uint32_t Iterate(Block& blk, std::uint32_t budget) {
       const V x = Load(blk.zRe + g), y = Load(blk.zIm + g);
       const M ok = Applies(k, x * x, y * y, LoadMask(cOk + g));
       V nx = x, ny = y;
-      Step(k, nx, ny, Load(blk.cRe + g), Load(blk.cIm + g));
+      Step<kFused>(k, nx, ny, Load(blk.cRe + g), Load(blk.cIm + g));
       Store(Select(ok, nx, x), blk.zRe + g);
       Store(Select(ok, ny, y), blk.zIm + g);
       Store(Select(ok, x, Load(blk.prevRe + g)), blk.prevRe + g);
@@ -228,26 +298,47 @@ std::uint32_t Iterate(Block& blk, std::uint32_t budget) {
   std::uint32_t r = 0;
   while (r < budget) {
     ++r;
-    M stop = M{};
+    M go = ~M{};
     for (int g = 0; g < kLanes; g += kWidth) {
       V x = Load(blk.zRe + g), y = Load(blk.zIm + g);
       Store(x, blk.prevRe + g);
       Store(y, blk.prevIm + g);
-      Step(k, x, y, Load(blk.cRe + g), Load(blk.cIm + g));
+      Step<kFused>(k, x, y, Load(blk.cRe + g), Load(blk.cIm + g));
       Store(x, blk.zRe + g);
       Store(y, blk.zIm + g);
       const V xx = x * x, yy = y * y;
       const M firstLow = xx < yy;
       const V low = Select(firstLow, xx, yy), high = Select(firstLow, yy, xx);
-      stop |= ~((xx + yy) < k.inside) | ~((low >= k.lowest) & (high < low * k.apart));
+      go &= ((xx + yy) < k.inside) & (low >= k.lowest) & (high < low * k.apart);
     }
-    if (Any(stop)) break;
+    if (Any(~go)) break;
   }
   return r;
 }
 
+#if defined(VELOMI_SIMD128_FMA)
+// Whether the engine fuses the multiply-add (the relaxed form may round the product first): the
+// rest of (1 + 2^-30)^2 is 2^-60, which an unfused form loses.
+bool MulAddFused() {
+  volatile double one = 1.0;
+  const V a = V{} + (one + 0x1p-30);
+  const V n = NegMulAdd(a, a, a * a);
+  return n[0] == -0x1p-60 && n[1] == -0x1p-60;
+}
+const bool kMulAddFused = MulAddFused();
+#endif
+
+}  // namespace
+
+std::uint32_t Iterate(Block& blk, std::uint32_t budget) {
+#if defined(VELOMI_SIMD128_FMA)
+  if (kMulAddFused) return IterateWith<true>(blk, budget);
+#endif
+  return IterateWith<false>(blk, budget);
+}
+
 #if defined(VELOMI_SIMD128_CHECK)
-}  // namespace simd128
+}  // namespace simd128 or simd128_fma
 #else
 namespace {
 // The one unit, named by a bit of its own (no Highway target bits here).
@@ -258,7 +349,13 @@ std::uint32_t IterateOn(std::int64_t target, Block& b, std::uint32_t budget) {
   return target == kSimd128 ? Iterate(b, budget) : 0;
 }
 std::vector<std::int64_t> Targets() { return {kSimd128}; }
-const char* TargetName(std::int64_t target) { return target == kSimd128 ? "WASM_SIMD128" : "none"; }
+const char* TargetName(std::int64_t target) {
+  if (target != kSimd128) return "none";
+#if defined(VELOMI_SIMD128_FMA)
+  if (kMulAddFused) return "WASM_SIMD128_FMA";
+#endif
+  return "WASM_SIMD128";
+}
 std::int64_t CurrentTarget() { return kSimd128; }
 void UseTarget(std::int64_t) {}
 bool Wide() { return false; }

@@ -20,6 +20,7 @@
 #include "core/program_state.h"
 #include "core/startup.h"
 #include "core/state_dump.h"
+#include "engines/quadratic_lanes.h"
 #include "engines/render_threads.h"
 #include "host/gesture_host.h"
 #include "platform/exit.h"
@@ -83,6 +84,12 @@ EM_JS(void, velomi_replay_took, (double milliseconds), {
 
 EM_JS(void, velomi_threads_used, (int threads), {
   Module.velomiThreads = threads;
+});
+
+// The vector unit the escape-time lanes run on (WASM_SIMD128, or WASM_SIMD128_FMA in the build with
+// the fused multiply-add where the engine fuses it).
+EM_JS(void, velomi_lanes_used, (const char* unit), {
+  Module.velomiLanes = UTF8ToString(unit);
 });
 // clang-format on
 
@@ -192,6 +199,7 @@ int main() {
   velomi::SetRenderThreads(1);
 #endif
   velomi_threads_used(velomi::RenderThreads());
+  velomi_lanes_used(velomi::quadratic_lanes::TargetName(velomi::quadratic_lanes::CurrentTarget()));
   if (velomi_open_folder() != 0) return 1;
   velomi::files::SetChangeObserver(&SaveFolder);
   if (HasRequestField("error")) return 2;  // the page has said what is wrong with its address
