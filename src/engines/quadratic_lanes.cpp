@@ -263,6 +263,18 @@ HWY_INLINE M FractionZero(D d, V v) {
 #endif
 }
 
+// ok, less the lanes where v's fraction bits are all zero (v a power of two, or zero). On AVX-512
+// one test whose result is written under ok (no separate mask operations).
+HWY_INLINE M AndFractionNonZero(D d, M ok, V v) {
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+  const DU du;
+  (void)d;
+  return M{_mm512_mask_test_epi64_mask(ok.raw, hn::BitCast(du, v).raw, hn::Set(du, kFraction).raw)};
+#else
+  return hn::AndNot(FractionZero(d, v), ok);
+#endif
+}
+
 // The end of a Dubbelhelix step from its intermediate a, b = y (ok: where a and the constant lie as
 // HelixStep asks): x = Store(R(R(a cr) - R(y ci))), y = Store(R(R(y cr) + R(ci a))). A product
 // whose fraction is not zero is no power of two, so p + e lies in p's binade and its rest rounds on
@@ -274,9 +286,7 @@ HWY_INLINE void HelixEnd(D d, V a, V cr, V ci, M& ok, V& x, V& y) {
   TwoProduct(d, y, ci, p2, e2);
   TwoProduct(d, y, cr, p3, e3);
   TwoProduct(d, ci, a, p4, e4);
-  const M whole =
-      hn::Or(hn::Or(FractionZero(d, p1), FractionZero(d, p2)), hn::Or(FractionZero(d, p3), FractionZero(d, p4)));
-  ok = hn::AndNot(whole, ok);
+  ok = AndFractionNonZero(d, AndFractionNonZero(d, AndFractionNonZero(d, AndFractionNonZero(d, ok, p1), p2), p3), p4);
   x = StoredDifferenceOfHalves(d, p1, Correction(d, p1, e1), p2, Correction(d, p2, e2));
   y = StoredSumOfHalves(d, p3, Correction(d, p3, e3), p4, Correction(d, p4, e4));
 }
@@ -364,7 +374,7 @@ HWY_INLINE void HelixFast(D d, V& x, V& y, V p, V pyy, V cr, V ci, V& a, V& b, M
   constexpr std::uint64_t kApart = 17ULL << 52;
   const VU ba = hn::BitCast(du, hn::Abs(a)), by = hn::BitCast(du, hn::Abs(y));
   const auto near = hn::Lt(hn::Add(hn::Sub(ba, by), hn::Set(du, kApart - 1)), hn::Set(du, 2 * kApart - 1));
-  ok = hn::AndNot(FractionZero(d, h), hn::And(cOk, hn::RebindMask(d, near)));
+  ok = AndFractionNonZero(d, hn::And(cOk, hn::RebindMask(d, near)), h);
   HelixEnd(d, a, cr, ci, ok, x, y);
 }
 #endif
@@ -375,12 +385,21 @@ HWY_INLINE void HelixFast(D d, V& x, V& y, V p, V pyy, V cr, V ci, V& a, V& b, M
 // The lanes where HelixFast applies: x in [-1, -2^-10] or [2^-10, 1/2], |y| in [2^-18, 4).
 HWY_INLINE M InCommonRange(D d, V x, V y) {
   const DU du;
+  constexpr std::uint64_t kYLow = (1023ULL - 18) << 52, kYHigh = (1023ULL + 2) << 52;
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+  // The same tests (2^-18 <= |y| < 4 by the bits), each written under the ones before it.
+  __mmask8 k = _mm512_cmp_pd_mask(x.raw, hn::Set(d, -1.0).raw, _CMP_GE_OQ);
+  k = _mm512_mask_cmp_pd_mask(k, x.raw, hn::Set(d, 0.5).raw, _CMP_LE_OQ);
+  k = _mm512_mask_cmp_pd_mask(k, hn::Abs(x).raw, hn::Set(d, 0x1p-10).raw, _CMP_GE_OQ);
+  const VU yb = hn::Sub(hn::BitCast(du, hn::Abs(y)), hn::Set(du, kYLow));
+  return M{_mm512_mask_cmp_epu64_mask(k, yb.raw, hn::Set(du, kYHigh - kYLow).raw, _MM_CMPINT_LT)};
+#else
   const M inX = hn::And(hn::And(hn::Ge(x, hn::Set(d, -1.0)), hn::Le(x, hn::Set(d, 0.5))),
                         hn::Ge(hn::Abs(x), hn::Set(d, 0x1p-10)));
   // 2^-18 <= |y| < 4 by the bits.
-  constexpr std::uint64_t kYLow = (1023ULL - 18) << 52, kYHigh = (1023ULL + 2) << 52;
   const auto inY = hn::Lt(hn::Sub(hn::BitCast(du, hn::Abs(y)), hn::Set(du, kYLow)), hn::Set(du, kYHigh - kYLow));
   return hn::And(inX, hn::RebindMask(d, inY));
+#endif
 }
 #endif
 
