@@ -782,6 +782,28 @@ double CommonY(Rng& r, double x) {
   return std::ldexp(1.0 + static_cast<double>(r.Next() >> 11) * 0x1p-53, -18 + r.Below(20)) * (neg ? -1 : 1);
 }
 
+// The constant set so that one of the step's products a cr, y ci, y cr, ci a (a the intermediate)
+// lies next to a power of two, its rest of either sign (below a power of two the 64-bit grid is
+// twice as fine), and the other product of its sum nearly cancels it, which shows the last bits of
+// its 64-bit rounding: one part near 2^k / a or 2^k / y, the other then a few units off the value
+// that cancels.
+void PowerOfTwoProduct(Rng& r, double x, double y, double& cRe, double& cIm) {
+  double zr = x, zi = y, a = 0, b = 0;
+  GenericHelix<SoftExt>(zr, zi, cRe, cIm, a, b);
+  if (!(std::fabs(a) >= 0x1p-300 && std::fabs(a) < 0x1p300)) return;
+  auto near = [&](double v) {
+    for (int k = r.Below(3); k > 0; --k) v = std::nextafter(v, r.Below(2) ? 4.0 : -4.0);
+    return v;
+  };
+  auto power = [&](double by) { return near(std::ldexp(r.Below(2) ? 1.0 : -1.0, -std::ilogb(by)) / by); };
+  switch (r.Below(4)) {
+    case 0: cRe = power(a), cIm = near(a * cRe / y); break;    // a cr - y ci
+    case 1: cIm = power(y), cRe = near(y * cIm / a); break;    // a cr - y ci
+    case 2: cRe = power(y), cIm = near(-y * cRe / a); break;   // y cr + ci a
+    default: cIm = power(a), cRe = near(-cIm * a / y); break;  // y cr + ci a
+  }
+}
+
 // A block of Dubbelhelix steps in that range on every vector unit against the generic operations:
 // most blocks wholly in it, a quarter with lanes just outside (which must take the general form).
 void HelixCommonBlock(Tally& t, Rng& r) {
@@ -794,7 +816,8 @@ void HelixCommonBlock(Tally& t, Rng& r) {
       y = CommonY(r, x);
     } while (pure && !InCommonRange(x, y));
     const bool usual = r.Below(8) != 0;
-    const double cRe = usual ? 0.85 : HelixOperand(r, x), cIm = usual ? 0.6 : HelixOperand(r, y);
+    double cRe = usual ? 0.85 : HelixOperand(r, x), cIm = usual ? 0.6 : HelixOperand(r, y);
+    if (r.Below(8) == 0) PowerOfTwoProduct(r, x, y, cRe, cIm);
     double gr = x, gi = y, gpr = 0, gpi = 0, xr = x, xi = y, xpr = 0, xpi = 0;
     GenericHelix<SoftExt>(gr, gi, cRe, cIm, gpr, gpi);
     GenericHelix<long double>(xr, xi, cRe, cIm, xpr, xpi);
