@@ -42,7 +42,8 @@ struct FilmSettings {
   bool fast = false;  // the quickest encoder preset (previews)
 };
 
-// Checks that the codec exists in this FFmpeg and fits the output; the problem, or nothing.
+// Checks that the codec exists in this FFmpeg and fits the output; the problem, or nothing: "no
+// encoder", "container", or why FFmpeg's libraries cannot be opened.
 std::optional<std::string> FilmProblem(const std::string& output, const FilmSettings& settings);
 
 // Writes a film to `path` (a temporary name), in the container that `output` names.

@@ -18,6 +18,7 @@ enum class MovieMessage : std::uint8_t {
   kCodecUnknown,  // {0} the codec given
   kCodecNotIn,    // {0} codec, {1} the output
   kCodecMissing,  // {0} codec: the encoder is not in this FFmpeg
+  kNoFfmpeg,      // {0} why FFmpeg's libraries cannot be opened
   kEvenSize,      // {0} codec, {1} WxH
   kSecondsOrPerKey,
   kNeedsSeconds,   // {0} option, {1} text

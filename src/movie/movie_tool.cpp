@@ -225,7 +225,9 @@ FilmSettings CheckedSettings(const MovieArgs& a, int width, int height, int fps)
   }
   if (auto problem = FilmProblem(a.output, settings)) {
     if (*problem == "no encoder") throw Fail(MovieMessage::kCodecMissing, {std::string(settings.codec->name)});
-    throw Fail(MovieMessage::kCodecNotIn, {std::string(settings.codec->name), Quoted(a.output)});
+    if (*problem == "container")
+      throw Fail(MovieMessage::kCodecNotIn, {std::string(settings.codec->name), Quoted(a.output)});
+    throw Fail(MovieMessage::kNoFfmpeg, {*problem});
   }
   return settings;
 }

@@ -85,7 +85,7 @@ struct RowShape {
   std::size_t line;     // samples + the filter type byte
   int pixelBytes;       // 1 (indexed) or 3 (RGB)
   bool filtered;        // false: filter type none, as libpng does for palette pictures
-  int strategy;         // as libpng chooses it: Z_FILTERED for filtered rows
+  int strategy;         // Z_FILTERED for filtered rows (as libpng chooses it), else runs
 };
 
 // Filters `raw` (n samples; `prior` the row above) into out[0] (the type) and out[1 .. n]: the type
@@ -250,7 +250,7 @@ struct PngWriter::Impl {
     shape.samples = static_cast<std::size_t>(width) * static_cast<std::size_t>(bytes);
     shape.line = shape.samples + 1;
     shape.filtered = format == PngWriter::Format::kRgb;
-    shape.strategy = shape.filtered ? Z_FILTERED : Z_DEFAULT_STRATEGY;
+    shape.strategy = shape.filtered ? Z_FILTERED : Z_RLE;
     height = rows;
     const std::size_t pieceBytes = std::clamp<std::size_t>(options.pieceBytes, 1, std::size_t{1} << 26);
     piecesRows = static_cast<int>(std::max<std::size_t>(1, pieceBytes / shape.line));

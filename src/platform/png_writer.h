@@ -20,7 +20,8 @@ struct PngText {
 // compresses the rows as they come, on the writing thread (the bytes the program's own pictures have
 // always had: its screens and window exports are far smaller, and so are a film's 4K frames, 8.3 M
 // pixels). Beyond it, the filtered rows are cut into pieces of
-// `pieceBytes` (whole rows, at least one), each compressed at libpng's level and strategy as raw
+// `pieceBytes` (whole rows, at least one), each compressed at libpng's level (RGB rows with its
+// strategy for filtered rows; indexed ones, unfiltered, as runs: about as small, in half the time) as raw
 // deflate primed with the 32 KiB before it and ended on a byte boundary (the last one finished),
 // with their Adler-32 sums combined, so the pieces form one zlib stream; `threads` threads compress
 // them (the writing thread among them) while the rows after them come in, at most two pieces a
