@@ -242,19 +242,47 @@ int main() {
         "\nescape-time goals, %d rounds side by side (ratio of the best times; median [lowest, highest] of the "
         "rounds' ratios; each side's best and median ns a step):\n",
         kRounds);
+    // Each round also times the x87 lanes with one lane, which keeps few instructions in flight and
+    // so hardly feels a neighbour on the core (see SideBySide): where the core is theirs the six
+    // lanes overlap about four one-lane chains (one lane / six lanes about 4.3 on the machine this
+    // was written on, about 2.5 there in runs with a neighbour, whose ratios then come out some 30 %
+    // higher). The ratios of a run with the x87 side undisturbed are the ones a core of one's own
+    // gives.
     auto lanesGoal = [&](std::int64_t unit, const char* goal) {
       quadratic_lanes::UseTarget(unit);
       const char* name = quadratic_lanes::TargetName(quadratic_lanes::CurrentTarget());
       SetQuadraticLanes(QuadraticLanes::kSingle);
-      const Ratio r = SideBySide(
-          kRounds, [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); },
-          [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); });
+      auto x87Six = [&] { ComputeEscapeBatch(deep, deepPoints.data(), deepPoints.size(), e.data()); };
+      auto x87One = [&] { ComputeEscapeBatchLanes(1, deep, deepPoints.data(), deepPoints.size(), e.data()); };
+      auto soft = [&] { VelomiSoftEscapeBatch(&deep, deepPoints.data(), deepPoints.size(), e.data()); };
+      x87Six();
+      soft();
+      x87One();
+      std::vector<double> six, sw, one;
+      for (int i = 0; i < kRounds; ++i) {
+        six.push_back(Best(1, x87Six));
+        sw.push_back(Best(1, soft));
+        same = same && steps() == want;
+        one.push_back(Best(1, x87One));
+      }
       same = same && steps() == want;
+      std::vector<double> ratios, gauges;
+      for (int i = 0; i < kRounds; ++i) {
+        ratios.push_back(six[i] / sw[i]);
+        gauges.push_back(one[i] / six[i]);
+      }
+      auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+      };
+      const double bestSix = *std::min_element(six.begin(), six.end());
+      const double bestSw = *std::min_element(sw.begin(), sw.end());
       std::printf(
-          "  deep view, software lanes (%-5s) / x87 lanes:   %5.2f; %5.2f [%.2f, %.2f]   goal %s   (x87 %.2f, %.2f; "
-          "software %.2f, %.2f)\n",
-          name, r.ofBest, r.median, r.low, r.high, goal, r.bestA * wantNs, r.medianA * wantNs, r.bestB * wantNs,
-          r.medianB * wantNs);
+          "  deep view, software lanes (%-5s) / x87 lanes:   %5.2f; %5.2f [%.2f, %.2f]   goal %s\n"
+          "    (x87 %.2f, %.2f; software %.2f, %.2f; x87 one lane / six lanes: median %.2f, highest %.2f)\n",
+          name, bestSix / bestSw, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+          *std::max_element(ratios.begin(), ratios.end()), goal, bestSix * wantNs, median(six) * wantNs,
+          bestSw * wantNs, median(sw) * wantNs, median(gauges), *std::max_element(gauges.begin(), gauges.end()));
     };
     lanesGoal(0, ">= 2 with AVX-512");
     for (const std::int64_t t : quadratic_lanes::Targets())

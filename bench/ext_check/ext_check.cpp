@@ -187,7 +187,7 @@ struct Tally {
   std::atomic<std::uint64_t> newtonVectorSteps{0}, newtonOrbitSteps{0}, newtonOperations{0}, newtonRunSteps{0};
   std::atomic<std::uint64_t> helix{0}, fastHelix{0}, wrongHelix{0}, helixRoundings{0};
   std::atomic<std::uint64_t> helixVectorSteps{0}, helixOrbitSteps{0}, planePoints{0};
-  std::atomic<std::uint64_t> helixGapStarts{0}, helixTieStarts{0}, helixSmallStarts{0};
+  std::atomic<std::uint64_t> helixGapStarts{0}, helixTieStarts{0}, helixSmallStarts{0}, helixCommonSteps{0};
   std::mutex printing;
   int printed = 0;
 };
@@ -422,7 +422,8 @@ struct Gathered {
 // pending its result is theirs, and a pending lane is left as it was. (The Dubbelhelix step leaves
 // its intermediate in prev, which the gathered steps hold in wantPrev.)
 template <bool kHelix = false>
-void CheckBlock(Tally& t, const Gathered& g) {
+std::uint64_t CheckBlock(Tally& t, const Gathered& g) {
+  std::uint64_t all = 0;
   for (const std::int64_t target : kHelix ? quadratic_lanes::Targets() : StepUnits()) {
     quadratic_lanes::Block b = g.in;
     const std::uint32_t r = kHelix ? quadratic_lanes::IterateHelixOn(target, b, 1) : IterateUnit(target, b, 1);
@@ -438,7 +439,9 @@ void CheckBlock(Tally& t, const Gathered& g) {
         Mismatch(t, kHelix ? "helix vector step" : "vector step", target, g.in, l, b.zRe[l], b.zIm[l], wantRe, wantIm);
     }
     (kHelix ? t.helixVectorSteps : t.vectorSteps).fetch_add(applied);
+    all += applied;
   }
+  return all;
 }
 
 // Orbits of a block on every vector unit, many steps at a time, against as many generic steps:
@@ -717,6 +720,104 @@ bool HelixSmallStart(Rng& r, double& zRe, double& zIm) {
   return ShowingY(r, right, wrong, std::ilogb(x), zIm);
 }
 
+// The range where the Dubbelhelix lanes take their cheapest form (every lane of a vector in it):
+// x in [-1, -2^-10] or [2^-10, 1/2], |y| in [2^-18, 4).
+bool InCommonRange(double x, double y) {
+  const double ax = std::fabs(x), ay = std::fabs(y);
+  return x >= -1 && x <= 0.5 && ax >= 0x1p-10 && ay >= 0x1p-18 && ay < 4;
+}
+
+// An x for that form: short significands (exact ties of the 64-bit rounding of x (1 - x)), any
+// significand (2^-12 up, across the lower end), the ends of the range and their neighbours, and x
+// where x (1 - x) is near a power of two (either side).
+double CommonX(Rng& r) {
+  const bool neg = r.Below(2) != 0;
+  switch (r.Below(6)) {
+    case 0:
+    case 1: return std::fabs(FewBits(r, -10 + r.Below(neg ? 10 : 9))) * (neg ? -1 : 1);
+    case 2: return std::ldexp(1.0 + static_cast<double>(r.Next() >> 11) * 0x1p-53, -12 + r.Below(12)) * (neg ? -1 : 1);
+    case 3: {
+      const double ends[] = {0x1p-10, -0x1p-10, 0x1p-11, -0x1p-11, 0.5, -1.0};
+      double x = ends[r.Below(6)];
+      for (int k = r.Below(4); k > 0; --k) x = std::nextafter(x, r.Below(2) ? 2.0 : -2.0);
+      return x;
+    }
+    case 4: {
+      // x (1 - x) = s 2^-k: x = (1 - sqrt(1 - 4 s 2^-k)) / 2, a few units off.
+      const long double v = std::ldexp(neg ? -1.0L : 1.0L, -(2 + r.Below(10)));
+      double x = static_cast<double>((1 - std::sqrt(1 - 4 * v)) / 2);
+      for (int k = r.Below(3); k > 0; --k) x = std::nextafter(x, r.Below(2) ? 2.0 : -2.0);
+      return x;
+    }
+    default: return std::ldexp(1.0 + static_cast<double>(r.Next() >> 11) * 0x1p-53, -10 + r.Below(9)) * (neg ? -1 : 1);
+  }
+}
+
+// A y for x: where x (1 - x) > 0, near its square root (the first sum cancels and the stored a shows
+// the last bits of R((1 - x) x)); one whose square shows R((1 - x) x) against either 64-bit
+// neighbour; any; short; the ends of the range and their neighbours.
+double CommonY(Rng& r, double x) {
+  const bool neg = r.Below(2) != 0;
+  const SoftExt right = (SoftExt(1.0) - SoftExt(x)) * SoftExt(x);
+  const double h = right.ToDouble();
+  switch (r.Below(6)) {
+    case 0:
+      if (h > 0)
+        return std::sqrt(h) * (1 - std::ldexp(static_cast<double>(r.Next() >> 11) * 0x1p-53, -(10 + r.Below(6))));
+      break;
+    case 1: {
+      const int e = std::ilogb(h);
+      double y = 0;
+      if (ShowingY(r, right, right + SoftExt(std::ldexp(r.Below(2) ? 1.0 : -1.0, e - 63)), e, y)) return y;
+      break;
+    }
+    case 2: return std::fabs(FewBits(r, -18 + r.Below(20))) * (neg ? -1 : 1);
+    case 3: {
+      double y = r.Below(2) ? 0x1p-18 : 4.0;
+      for (int k = r.Below(4); k > 0; --k) y = std::nextafter(y, r.Below(2) ? 8.0 : 0.0);
+      return neg ? -y : y;
+    }
+    default: break;
+  }
+  return std::ldexp(1.0 + static_cast<double>(r.Next() >> 11) * 0x1p-53, -18 + r.Below(20)) * (neg ? -1 : 1);
+}
+
+// A block of Dubbelhelix steps in that range on every vector unit against the generic operations:
+// most blocks wholly in it, a quarter with lanes just outside (which must take the general form).
+void HelixCommonBlock(Tally& t, Rng& r) {
+  Gathered g;
+  const bool pure = r.Below(4) != 0;
+  for (int l = 0; l < kBlock; ++l) {
+    double x = 0, y = 0;
+    do {
+      x = CommonX(r);
+      y = CommonY(r, x);
+    } while (pure && !InCommonRange(x, y));
+    const bool usual = r.Below(8) != 0;
+    const double cRe = usual ? 0.85 : HelixOperand(r, x), cIm = usual ? 0.6 : HelixOperand(r, y);
+    double gr = x, gi = y, gpr = 0, gpi = 0, xr = x, xi = y, xpr = 0, xpi = 0;
+    GenericHelix<SoftExt>(gr, gi, cRe, cIm, gpr, gpi);
+    GenericHelix<long double>(xr, xi, cRe, cIm, xpr, xpi);
+    if (Bits(gr) != Bits(xr) || Bits(gi) != Bits(xi) || Bits(gpr) != Bits(xpr) || Bits(gpi) != Bits(xpi)) {
+      t.wrongHelix.fetch_add(1);
+      std::lock_guard<std::mutex> lock(t.printing);
+      if (t.printed++ < 20) std::printf("MISMATCH helix generic against x87: z=(%a, %a) c=(%a, %a)\n", x, y, cRe, cIm);
+    }
+    g.in.zRe[l] = x;
+    g.in.zIm[l] = y;
+    g.in.cRe[l] = cRe;
+    g.in.cIm[l] = cIm;
+    g.in.prevRe[l] = cRe;
+    g.in.prevIm[l] = -cIm;
+    g.in.live[l] = ~std::uint64_t{0};
+    g.wantRe[l] = gr;
+    g.wantIm[l] = gi;
+    g.wantPrevRe[l] = gpr;
+    g.wantPrevIm[l] = gpi;
+  }
+  t.helixCommonSteps.fetch_add(CheckBlock<true>(t, g), std::memory_order_relaxed);
+}
+
 // The step's 64-bit roundings of three-term sums, R((1 - x) x), against the software type's, on
 // their own: most of their last bits vanish in the stores that follow, so the whole step would
 // seldom show a fault in them.
@@ -776,6 +877,7 @@ void Helix(Tally& t, std::uint64_t seed, std::uint64_t count) {
   for (std::uint64_t i = 0; i < count; ++i) {
     HelixRoundings(t, r);
     PlanePoints(t, r);
+    if (i % 256 == 128) HelixCommonBlock(t, r);
     if (i % 64 == 0) {
       if (i % 1024 == 512 && HelixTieStart(r, zRe, zIm))
         t.helixTieStarts.fetch_add(1, std::memory_order_relaxed);
@@ -1545,13 +1647,14 @@ int main(int argc, char** argv) {
               "newton step", t.newton.load(), t.fastNewton.load(), t.newtonVectorSteps.load(),
               t.newtonOrbitSteps.load(), t.newtonRunSteps.load(), t.newtonOperations.load(), units.c_str(),
               t.wrongNewton.load());
-  std::printf("%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s fused multiply-add; %" PRIu64
-              " three-term roundings; %" PRIu64 " on vectors and %" PRIu64 " in orbits on %s; %" PRIu64
-              " point set-ups; %" PRIu64 " starts at the gap bound, %" PRIu64 " at ties the last rest breaks, %" PRIu64
-              " at ties of R(1 - x)), %" PRIu64 " mismatches\n",
-              "helix step", t.helix.load(), t.fastHelix.load(),
-              __builtin_cpu_supports("fma") ? "with and without" : "without", t.helixRoundings.load(),
-              t.helixVectorSteps.load(), t.helixOrbitSteps.load(), units.c_str(), t.planePoints.load(),
-              t.helixGapStarts.load(), t.helixTieStarts.load(), t.helixSmallStarts.load(), t.wrongHelix.load());
+  std::printf(
+      "%-12s %14" PRIu64 " steps (%" PRIu64 " in double arithmetic, %s fused multiply-add; %" PRIu64
+      " three-term roundings; %" PRIu64 " on vectors and %" PRIu64 " in orbits on %s; %" PRIu64
+      " point set-ups; %" PRIu64 " starts at the gap bound, %" PRIu64 " at ties the last rest breaks, %" PRIu64
+      " at ties of R(1 - x); %" PRIu64 " vector-lane steps in blocks of the common range), %" PRIu64 " mismatches\n",
+      "helix step", t.helix.load(), t.fastHelix.load(), __builtin_cpu_supports("fma") ? "with and without" : "without",
+      t.helixRoundings.load(), t.helixVectorSteps.load(), t.helixOrbitSteps.load(), units.c_str(), t.planePoints.load(),
+      t.helixGapStarts.load(), t.helixTieStarts.load(), t.helixSmallStarts.load(), t.helixCommonSteps.load(),
+      t.wrongHelix.load());
   return wrong + t.wrongTexts.load() + t.wrongSteps.load() + t.wrongNewton.load() + t.wrongHelix.load() == 0 ? 0 : 1;
 }

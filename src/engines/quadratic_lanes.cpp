@@ -223,6 +223,64 @@ HWY_INLINE V StoredSum(D d, V h1, V k1, V h2, V k2) {
   return Stored(d, dd, r);  // an exact zero sum is +0
 }
 
+// The same where each rest is at most half the last place of its double (|k| <= ulp(h) / 2, as
+// for products and for the three-term sums of HelixFast): then s + w needs only the cheaper exact
+// sum of the larger first (Fast2Sum: exact where the exponent of s is at least that of w, or s is
+// zero). Let U = ulp(h1) >= ulp(h2), so |w| <= ulp(s)/2 + U.
+// - |s| >= 2U: ulp(s)/2 <= 2^-53 |s| and U <= |s|/2, so |w| < |s|.
+// - |s| < 2U: then h2 is within a factor 2 of -h1 (|h1| >= 2^52 U), so s = h1 + h2 exactly (g = 0)
+//   and s is a multiple of ulp(h2), which is U or U/2. s = 0 is exact either way; else, with
+//   ulp(h2) = U, |w| <= U <= |s| (at most equal); with ulp(h2) = U/2, |w| <= 3U/4 < U and |s| >= U/2:
+//   the exponent of s is at least that of w.
+// The rounded sum dd is the same as TwoSum's, and a zero rest counts as +0 in Stored either way.
+HWY_INLINE V StoredSumOfHalves(D d, V h1, V k1, V h2, V k2) {
+  V s, g;
+  TwoSum(h1, h2, s, g);
+  const V w = hn::Add(g, hn::Add(k1, k2));
+  const V dd = hn::Add(s, w);
+  return Stored(d, dd, hn::Sub(w, hn::Sub(dd, s)));
+}
+
+// The same for the difference R(h1 + k1) - R(h2 + k2): the same operations on -h2 and -k2, with
+// the negations folded into them (each is exact).
+HWY_INLINE V StoredDifferenceOfHalves(D d, V h1, V k1, V h2, V k2) {
+  const V s = hn::Sub(h1, h2);
+  const V bb = hn::Sub(s, h1);
+  const V g = hn::Sub(hn::Sub(h1, hn::Sub(s, bb)), hn::Add(h2, bb));  // TwoSum(h1, -h2)'s rest
+  const V w = hn::Add(g, hn::Sub(k1, k2));
+  const V dd = hn::Add(s, w);
+  return Stored(d, dd, hn::Sub(w, hn::Sub(dd, s)));
+}
+
+// Lanes whose fraction bits are all zero: powers of two (and zeros).
+HWY_INLINE M FractionZero(D d, V v) {
+  const DU du;
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+  (void)d;
+  return M{_mm512_testn_epi64_mask(hn::BitCast(du, v).raw, hn::Set(du, kFraction).raw)};  // one instruction
+#else
+  return hn::RebindMask(d, hn::Eq(hn::And(hn::BitCast(du, v), hn::Set(du, kFraction)), hn::Zero(du)));
+#endif
+}
+
+// The end of a Dubbelhelix step from its intermediate a, b = y (ok: where a and the constant lie as
+// HelixStep asks): x = Store(R(R(a cr) - R(y ci))), y = Store(R(R(y cr) + R(ci a))). A product
+// whose fraction is not zero is no power of two, so p + e lies in p's binade and its rest rounds on
+// that binade's grid (Correction); the others are left to the single step. The rests are at most
+// half a last place, as StoredSumOfHalves asks.
+HWY_INLINE void HelixEnd(D d, V a, V cr, V ci, M& ok, V& x, V& y) {
+  V p1, e1, p2, e2, p3, e3, p4, e4;
+  TwoProduct(d, a, cr, p1, e1);
+  TwoProduct(d, y, ci, p2, e2);
+  TwoProduct(d, y, cr, p3, e3);
+  TwoProduct(d, ci, a, p4, e4);
+  const M whole =
+      hn::Or(hn::Or(FractionZero(d, p1), FractionZero(d, p2)), hn::Or(FractionZero(d, p3), FractionZero(d, p4)));
+  ok = hn::AndNot(whole, ok);
+  x = StoredDifferenceOfHalves(d, p1, Correction(d, p1, e1), p2, Correction(d, p2, e2));
+  y = StoredSumOfHalves(d, p3, Correction(d, p3, e3), p4, Correction(d, p4, e4));
+}
+
 // One Dubbelhelix step of the lanes in x, y (the intermediate left in a, b); ok: where it applies.
 // The single step's conditions, some narrower and cheaper to test:
 // - |x| and |y| from 2^-390 up to 2^390 (then y y lies in the range), |x| below 16, so the
@@ -232,7 +290,7 @@ HWY_INLINE V StoredSum(D d, V h1, V k1, V h2, V k2) {
 //   2^-400 up to 2^400 and within 2^17 of each other: then every product lies in the range, and
 //   a cr / (y ci) and y cr / (ci a) lie within 2^35 (their roundings cost less than a factor 2),
 //   which the sums ask.
-HWY_INLINE void HelixStep(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok) {
+HWY_INLINE void HelixStepGeneral(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok) {
   const DU du;
   const V ax = hn::Abs(x), ay = hn::Abs(y);
   const V low = hn::Set(d, 0x1p-390), high = hn::Set(d, 0x1p390);
@@ -270,21 +328,70 @@ HWY_INLINE void HelixStep(D d, V& x, V& y, V cr, V ci, V& a, V& b, M cOk, M& ok)
   b = y;  // soft_helix.h says why
   const V aa = hn::Abs(a);
   ok = hn::And(ok, hn::And(hn::And(hn::Ge(aa, low), hn::Lt(aa, high)), Near17(d, aa, ay)));
-  V p1, e1, p2, e2b, p3, e3, p4, e4;
-  TwoProduct(d, a, cr, p1, e1);
-  TwoProduct(d, y, ci, p2, e2b);
-  TwoProduct(d, y, cr, p3, e3);
-  TwoProduct(d, ci, a, p4, e4);
-  // A product whose fraction is not zero is no power of two, so p + e lies in p's binade and its
-  // rest rounds on that binade's grid (Correction); the others are left to the single step.
-  const VU fraction = hn::Set(du, kFraction);
-  const auto whole = hn::Or(hn::Or(hn::Eq(hn::And(hn::BitCast(du, p1), fraction), hn::Zero(du)),
-                                   hn::Eq(hn::And(hn::BitCast(du, p2), fraction), hn::Zero(du))),
-                            hn::Or(hn::Eq(hn::And(hn::BitCast(du, p3), fraction), hn::Zero(du)),
-                                   hn::Eq(hn::And(hn::BitCast(du, p4), fraction), hn::Zero(du))));
-  ok = hn::AndNot(hn::RebindMask(d, whole), ok);
-  x = StoredSum(d, p1, Correction(d, p1, e1), hn::Neg(p2), hn::Neg(Correction(d, p2, e2b)));
-  y = StoredSum(d, p3, Correction(d, p3, e3), p4, Correction(d, p4, e4));
+  HelixEnd(d, a, cr, ci, ok, x, y);
+}
+
+#if HWY_NATIVE_FMA
+// The Dubbelhelix step where in every lane x lies in [-1, -2^-10] or [2^-10, 1/2] and |y| in
+// [2^-18, 4) (the lanes of nearly every step of the pictures), with fused multiply-add: the
+// three-term sum v = x - x x = x (1 - x) needs no error-free sums there.
+// - h = fma(-x, x, x) is v rounded to the nearest double, and h / x = R(1 - x) lies in [1/2, 2]
+//   (1 - x does, and x / 2, 2 x are doubles), so d = x - h is exact (Sterbenz): d = x x + r for
+//   r = v - h, |r| <= ulp(h)/2.
+// - p + e = x x (p = fl(x x)): |r| <= 2^-51 |x| <= 2^-41 x x and |e| <= 2^-53 x x, so d and p lie
+//   within a factor 2 of each other and q = d - p is exact too: r = q - e.
+// - R(v) = h + K, K = r rounded to the 64-bit grid at v. Where h's fraction is not zero (else the
+//   lane is left to the single step), v lies in h's binade, whose 64-bit spacing is G = ulp(h) 2^-11,
+//   h an even multiple of it. q is a multiple of G: d of ulp(h)/2 (|x| >= |h|/2), p of ulp(p) >= G
+//   (p >= 2^-10 |x| >= 2^-11 |h|). |q| <= 1.5 ulp(h) (p <= |x| <= 2 |h|), so q + C, for the
+//   rounder C = 1.5 2^52 G, is exact; (q + C) - e rounds C + r to a multiple of G with ties to
+//   even (C / G is even), and less C, K = r rounded: |K| <= ulp(h)/2.
+// - |h| lies in [2^-11, 2] and y y in [2^-36, 16): the first sum's terms within 2^37 of each other.
+//   a within 2^17 of y (tested) then lies from 2^-35 to 2^19, in the range, and the products are
+//   as in HelixStepGeneral.
+HWY_INLINE void HelixFast(D d, V& x, V& y, V p, V pyy, V cr, V ci, V& a, V& b, M cOk, M& ok) {
+  const DU du;
+  const V h = hn::NegMulAdd(x, x, x);
+  const V e = hn::MulSub(x, x, p);
+  const V q = hn::Sub(hn::Sub(x, h), p);
+  const V c = hn::BitCast(d, RounderBits(du, hn::BitCast(du, h)));
+  const V k1 = hn::Sub(hn::Sub(hn::Add(q, c), e), c);
+  const V eyy = hn::MulSub(y, y, pyy);
+  a = StoredDifferenceOfHalves(d, h, k1, pyy, Correction(d, pyy, eyy));
+  b = y;  // soft_helix.h says why
+  // |a| / |y| strictly within 2^-17 and 2^17: the bits of positive doubles order as they do, and
+  // multiplying by 2^17 adds 17 << 52 to them.
+  constexpr std::uint64_t kApart = 17ULL << 52;
+  const VU ba = hn::BitCast(du, hn::Abs(a)), by = hn::BitCast(du, hn::Abs(y));
+  const auto near = hn::Lt(hn::Add(hn::Sub(ba, by), hn::Set(du, kApart - 1)), hn::Set(du, 2 * kApart - 1));
+  ok = hn::AndNot(FractionZero(d, h), hn::And(cOk, hn::RebindMask(d, near)));
+  HelixEnd(d, a, cr, ci, ok, x, y);
+}
+#endif
+
+// One Dubbelhelix step of the lanes: HelixFast where every lane allows it, else HelixStepGeneral.
+// sx and sy are x x and y y in doubles.
+#if HWY_NATIVE_FMA
+// The lanes where HelixFast applies: x in [-1, -2^-10] or [2^-10, 1/2], |y| in [2^-18, 4).
+HWY_INLINE M InCommonRange(D d, V x, V y) {
+  const DU du;
+  const M inX = hn::And(hn::And(hn::Ge(x, hn::Set(d, -1.0)), hn::Le(x, hn::Set(d, 0.5))),
+                        hn::Ge(hn::Abs(x), hn::Set(d, 0x1p-10)));
+  // 2^-18 <= |y| < 4 by the bits.
+  constexpr std::uint64_t kYLow = (1023ULL - 18) << 52, kYHigh = (1023ULL + 2) << 52;
+  const auto inY = hn::Lt(hn::Sub(hn::BitCast(du, hn::Abs(y)), hn::Set(du, kYLow)), hn::Set(du, kYHigh - kYLow));
+  return hn::And(inX, hn::RebindMask(d, inY));
+}
+#endif
+
+HWY_INLINE void HelixStep(D d, V& x, V& y, V sx, V sy, V cr, V ci, V& a, V& b, M cOk, M& ok) {
+#if HWY_NATIVE_FMA
+  if (hn::AllTrue(d, InCommonRange(d, x, y))) return HelixFast(d, x, y, sx, sy, cr, ci, a, b, cOk, ok);
+#else
+  (void)sx;
+  (void)sy;
+#endif
+  HelixStepGeneral(d, x, y, cr, ci, a, b, cOk, ok);
 }
 
 // 2^-400 <= |v| < 2^400, the magnitudes the single step takes for the constant.
@@ -317,7 +424,8 @@ HWY_INLINE std::uint32_t Run(Block& blk, std::uint32_t budget) {
       M ok;
       const M c = hn::RebindMask(d, hn::MaskFromVec(hn::Load(du, cOk + g)));
       if constexpr (kHelix)
-        HelixStep(d, nx, ny, hn::LoadU(d, blk.cRe + g), hn::LoadU(d, blk.cIm + g), pr, pi, c, ok);
+        HelixStep(d, nx, ny, hn::Mul(x, x), hn::Mul(y, y), hn::LoadU(d, blk.cRe + g), hn::LoadU(d, blk.cIm + g), pr, pi,
+                  c, ok);
       else {
         const V cr = hn::LoadU(d, blk.cRe + g), ci = hn::LoadU(d, blk.cIm + g);
         Step(d, nx, ny, hn::Mul(x, x), hn::Mul(y, y), cr, ci, LowField(du, cr), LowField(du, ci), c, ok);
@@ -402,11 +510,77 @@ HWY_INLINE std::uint32_t RunPair(Block& blk, std::uint32_t budget) {
   return r;
 }
 
+// The Dubbelhelix step where the block is two vectors (AVX-512), every field in registers from the
+// first step to the last, as RunPair does for the escape-time step. Each lane's results are
+// Run<true>'s: the same steps, and at the step where the block stops the same fields written back
+// (a pending lane as before that step, its prev as well). Empty lanes iterate whatever they hold.
+HWY_INLINE std::uint32_t RunHelixPair(Block& blk, std::uint32_t budget) {
+  const D d;
+  const DU du;
+  const std::size_t n = hn::Lanes(d);
+  V x0 = hn::LoadU(d, blk.zRe), x1 = hn::LoadU(d, blk.zRe + n);
+  V y0 = hn::LoadU(d, blk.zIm), y1 = hn::LoadU(d, blk.zIm + n);
+  V pr0 = hn::LoadU(d, blk.prevRe), pr1 = hn::LoadU(d, blk.prevRe + n);
+  V pi0 = hn::LoadU(d, blk.prevIm), pi1 = hn::LoadU(d, blk.prevIm + n);
+  const V cr0 = hn::LoadU(d, blk.cRe), cr1 = hn::LoadU(d, blk.cRe + n);
+  const V ci0 = hn::LoadU(d, blk.cIm), ci1 = hn::LoadU(d, blk.cIm + n);
+  const M live0 = hn::RebindMask(d, hn::MaskFromVec(hn::LoadU(du, blk.live)));
+  const M live1 = hn::RebindMask(d, hn::MaskFromVec(hn::LoadU(du, blk.live + n)));
+  const M cOk0 = hn::And(hn::And(Ordinary(d, cr0), Ordinary(d, ci0)), Near17(d, hn::Abs(cr0), hn::Abs(ci0)));
+  const M cOk1 = hn::And(hn::And(Ordinary(d, cr1), Ordinary(d, ci1)), Near17(d, hn::Abs(cr1), hn::Abs(ci1)));
+  const V inside = hn::Set(d, 3.999999999999995);
+  V sx0 = hn::Mul(x0, x0), sx1 = hn::Mul(x1, x1), sy0 = hn::Mul(y0, y0), sy1 = hn::Mul(y1, y1);
+  std::uint32_t r = 0;
+  while (r < budget) {
+    ++r;
+    V nx0 = x0, ny0 = y0, nx1 = x1, ny1 = y1, a0, b0, a1, b1;
+    M ok0, ok1;
+    HelixStep(d, nx0, ny0, sx0, sy0, cr0, ci0, a0, b0, cOk0, ok0);
+    HelixStep(d, nx1, ny1, sx1, sy1, cr1, ci1, a1, b1, cOk1, ok1);
+    const V nsx0 = hn::Mul(nx0, nx0), nsy0 = hn::Mul(ny0, ny0);
+    const V nsx1 = hn::Mul(nx1, nx1), nsy1 = hn::Mul(ny1, ny1);
+    // A live lane goes on where the step applied and x^2 + y^2 (in doubles) is clearly below 4.
+    const M on0 = hn::And(ok0, hn::Lt(hn::Add(nsx0, nsy0), inside));
+    const M on1 = hn::And(ok1, hn::Lt(hn::Add(nsx1, nsy1), inside));
+    if (!hn::AllFalse(d, hn::Or(hn::AndNot(on0, live0), hn::AndNot(on1, live1)))) {
+      hn::StoreU(hn::IfThenElse(ok0, nx0, x0), d, blk.zRe);
+      hn::StoreU(hn::IfThenElse(ok1, nx1, x1), d, blk.zRe + n);
+      hn::StoreU(hn::IfThenElse(ok0, ny0, y0), d, blk.zIm);
+      hn::StoreU(hn::IfThenElse(ok1, ny1, y1), d, blk.zIm + n);
+      hn::StoreU(hn::IfThenElse(ok0, a0, pr0), d, blk.prevRe);
+      hn::StoreU(hn::IfThenElse(ok1, a1, pr1), d, blk.prevRe + n);
+      hn::StoreU(hn::IfThenElse(ok0, b0, pi0), d, blk.prevIm);
+      hn::StoreU(hn::IfThenElse(ok1, b1, pi1), d, blk.prevIm + n);
+      hn::StoreU(hn::VecFromMask(du, hn::RebindMask(du, hn::AndNot(ok0, live0))), du, blk.pending);
+      hn::StoreU(hn::VecFromMask(du, hn::RebindMask(du, hn::AndNot(ok1, live1))), du, blk.pending + n);
+      return r;
+    }
+    // Every live lane took the step.
+    pr0 = a0, pr1 = a1, pi0 = b0, pi1 = b1;
+    x0 = nx0, x1 = nx1, y0 = ny0, y1 = ny1;
+    sx0 = nsx0, sx1 = nsx1, sy0 = nsy0, sy1 = nsy1;
+  }
+  hn::StoreU(x0, d, blk.zRe);
+  hn::StoreU(x1, d, blk.zRe + n);
+  hn::StoreU(y0, d, blk.zIm);
+  hn::StoreU(y1, d, blk.zIm + n);
+  hn::StoreU(pr0, d, blk.prevRe);
+  hn::StoreU(pr1, d, blk.prevRe + n);
+  hn::StoreU(pi0, d, blk.prevIm);
+  hn::StoreU(pi1, d, blk.prevIm + n);
+  hn::StoreU(hn::Zero(du), du, blk.pending);
+  hn::StoreU(hn::Zero(du), du, blk.pending + n);
+  return r;
+}
+
 std::uint32_t IterateImpl(Block& blk, std::uint32_t budget) {
   if (2 * hn::Lanes(D()) == static_cast<std::size_t>(kLanes)) return RunPair(blk, budget);
   return Run<false>(blk, budget);
 }
-std::uint32_t IterateHelixImpl(Block& blk, std::uint32_t budget) { return Run<true>(blk, budget); }
+std::uint32_t IterateHelixImpl(Block& blk, std::uint32_t budget) {
+  if (2 * hn::Lanes(D()) == static_cast<std::size_t>(kLanes)) return RunHelixPair(blk, budget);
+  return Run<true>(blk, budget);
+}
 
 std::int64_t TargetImpl() { return HWY_TARGET; }
 

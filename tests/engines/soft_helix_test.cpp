@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "core/arith.h"
+#include "engines/quadratic_lanes.h"
 
 namespace velomi {
 namespace {
@@ -81,6 +85,62 @@ TEST(SoftHelix, StepEqualsTheExtendedOperationsAlongOrbits) {
   }
   EXPECT_EQ(mismatches, 0);
   EXPECT_GT(fast, steps * 97 / 100);  // the starts on the axes take the generic step once
+}
+
+// The vector lanes where x and y lie in the range of their cheapest form (x in [-1, -2^-10] or
+// [2^-10, 1/2], |y| in [2^-18, 4)), at its ends, where x (1 - x) sits on a tie of the 64-bit grid or
+// next to a power of two, and where the first sum cancels so that the stored a shows the last bits
+// of R((1 - x) x); and just outside the range, which takes the general form. Every lane the vector
+// step applies to is the extended operations', on every unit; the first block applies to nearly all.
+TEST(SoftHelix, LanesEqualTheExtendedOperationsAtTheEndsOfTheirCommonRange) {
+  if constexpr (!quadratic_lanes::kHelixBuilt) GTEST_SKIP() << "built without Highway";
+  const double root = std::sqrt(0.3 * 0.7);
+  const double inside[quadratic_lanes::kLanes][2] = {
+      {-1.0, 0.3},                                  // x (1 - x) = -2: left to the single step
+      {0x1.fffffffffffffp-2, 0x1.fffffffffffffp1},  // x (1 - x) rounds to 1/4: the same
+      {0x1p-10, 0x1p-18},
+      {-0x1p-10, -0.7},
+      {0x1.8000002p-10, 0.5},        // x (1 - x) on a tie of its 64-bit grid
+      {-0x1.4000002p-10, 0.5},       // the same, below zero
+      {0x1.2bec333018867p-3, 0.25},  // x (1 - x) rounds to 1/8 (left to the single step) or just below
+      {0x1.2bec333018866p-3, -0.25},
+      {-0x1.cc470a0490970p-4, 1.5},  // x (1 - x) near -1/8
+      {0.3, root * (1 - 0x1p-12)},   // the first sum cancels
+      {0.3, -root * (1 + 0x1p-14)},
+      {0x1.23456789abcdep-5, 0x1.fedcba9876543p-3},
+      {-0x1.fffffffffffffp-1, 0x1.0000000000001p-10},
+      {0.125, 0.75},
+      {-0.625, -0x1.5555555555555p-2},
+      {0x1.000000083p-2, 0x1.000000083p-2},
+  };
+  const double outside[] = {0x1.0000000000001p-1, -0x1.0000000000001p0, 0x1.fffffffffffffp-11, -0x1.fffffffffffffp-11};
+  for (int block = 0; block < 2; ++block) {
+    quadratic_lanes::Block in{};
+    for (int l = 0; l < quadratic_lanes::kLanes; ++l) {
+      in.zRe[l] = block == 0 || l % 4 != 0 ? inside[l][0] : outside[l / 4];
+      in.zIm[l] = inside[l][1];
+      in.cRe[l] = 0.85;
+      in.cIm[l] = 0.6;
+      in.live[l] = ~std::uint64_t{0};
+    }
+    for (const std::int64_t target : quadratic_lanes::Targets()) {
+      quadratic_lanes::Block b = in;
+      ASSERT_EQ(quadratic_lanes::IterateHelixOn(target, b, 1), 1u) << quadratic_lanes::TargetName(target);
+      int applied = 0;
+      for (int l = 0; l < quadratic_lanes::kLanes; ++l) {
+        if (b.pending[l] != 0) continue;
+        ++applied;
+        double wr = in.zRe[l], wi = in.zIm[l], wpr = 0, wpi = 0;
+        ExtHelix(wr, wi, 0.85, 0.6, wpr, wpi);
+        EXPECT_TRUE(SameBits(b.zRe[l], wr) && SameBits(b.zIm[l], wi) && SameBits(b.prevRe[l], wpr) &&
+                    SameBits(b.prevIm[l], wpi))
+            << quadratic_lanes::TargetName(target) << " lane " << l << ": " << in.zRe[l] << ", " << in.zIm[l];
+      }
+      if (block == 0) {
+        EXPECT_GE(applied, 13) << quadratic_lanes::TargetName(target);
+      }
+    }
+  }
 }
 
 }  // namespace
