@@ -158,7 +158,10 @@ if(EXISTS ${VELOMI_GTEST_SRC}/src/gtest-all.cc)
     target_link_libraries(velomi_web_tests${form} PRIVATE velomi_web_threads_core)
     velomi_web_link_step(velomi_web_tests${form} velomi_web_threads_core_step${form} ${fma}
                          ${CMAKE_BINARY_DIR}/velomi_web_tests${form}.wasm)
+    # Linked without the link-time optimiser (-O1 at the link; the objects stay optimised): it took
+    # about a minute a test program.
     target_link_options(velomi_web_tests${form} PRIVATE -fexceptions -pthread -sENVIRONMENT=node,worker
-                        -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=268435456 -sPTHREAD_POOL_SIZE=16 -sWASM_ASYNC_COMPILATION=0)
+                        -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=268435456 -sPTHREAD_POOL_SIZE=16 -sWASM_ASYNC_COMPILATION=0
+                        -O1)
   endforeach()
 endif()

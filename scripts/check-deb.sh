@@ -21,7 +21,7 @@ expected=$(
   {
     echo ./usr/bin/velomi
     for f in data/*.PAL data/velomi.mem; do echo "./usr/share/velomi/${f##*/}"; done
-    echo ./usr/share/applications/org.velomi.velomi.desktop
+    for f in dist/*.desktop; do echo "./usr/share/applications/${f##*/}"; done
     echo ./usr/share/metainfo/org.velomi.velomi.metainfo.xml
     echo ./usr/share/man/man1/velomi.1
     echo ./usr/share/mime/packages/org.velomi.velomi.xml

@@ -15,7 +15,9 @@
 //   the rest's to a multiple of u, ties to even (C / u is even), and the difference is exact; the
 //   same as rounding lo / u to an integer and scaling back, in fewer operations (wherever the step
 //   applies h's exponent field is above 100, so C is a normal double, or h and lo are +0 and so is
-//   the rounded rest);
+//   the rounded rest). C is formed from h's exponent bits: by integer operations in the split form,
+//   and in the fused form (where the browser's code runs faster so, measured) as h's power of two
+//   times 1.5 * 2^-11, exactly;
 // - the step's applicability is tested on the squares the escape test forms anyway, for the step
 //   after: a block whose next step applies to every live lane takes it without selects; only a
 //   block with a lane it does not apply to takes the step lane by lane (one round, then the caller
@@ -64,7 +66,7 @@ inline void StoreMask(M m, std::uint64_t* p) { std::memcpy(p, &m, sizeof m); }
 
 // The constants of the step, as the bits of doubles.
 struct Constants {
-  std::uint64_t split, exponent, grid, half, lowest, highest, apart, inside, magnitude, low, high, fields;
+  std::uint64_t split, exponent, grid, half, lowest, highest, apart, inside, magnitude, low, high, fields, rounder;
 };
 // Read through a volatile reference, so that each call holds them in variables.
 volatile Constants kConstants = {
@@ -80,12 +82,14 @@ volatile Constants kConstants = {
     __builtin_bit_cast(std::uint64_t, 0x1p-400),
     __builtin_bit_cast(std::uint64_t, 0x1p400),
     10ULL << 52,
+    __builtin_bit_cast(std::uint64_t, 0x1.8p-11),
 };
 
 struct K {
   V split, lowest, highest, apart, inside, low, high;
   VU exponent, grid, half, magnitude;
   M fields, lessFields;  // 10 exponent fields, and -10
+  V rounder;
 };
 
 inline K ReadConstants() {
@@ -106,7 +110,8 @@ inline K ReadConstants() {
           u(kConstants.half),
           u(kConstants.magnitude),
           M{} + static_cast<std::int64_t>(kConstants.fields),
-          M{} - static_cast<std::int64_t>(kConstants.fields)};
+          M{} - static_cast<std::int64_t>(kConstants.fields),
+          d(kConstants.rounder)};
 }
 
 // A double in two halves of 26 bits or fewer, whose products are exact (Dekker's split).
@@ -161,22 +166,33 @@ inline void TwoDifference(V a, V b, V& hi, V& lo) {
   lo = (a - (hi - bb)) - (b + bb);
 }
 
-// 1.5 * 2^52 times the spacing of the 64-bit grid at h, from h's exponent field (field: bits(h) &
-// exponent): the field 11 lower, and the significand's top bit.
-inline V Rounder(const K& k, VU field) { return FromBits((field - k.grid) | k.half); }
+// 1.5 * 2^52 times the spacing of the 64-bit grid at h (h normal, or +0 or -0 for any): the
+// exponent field 11 lower and the significand's top bit; or (kFloat) h's power of two, its
+// exponent bits alone, times 1.5 * 2^-11.
+template <bool kFloat>
+inline V Rounder(const K& k, V h) {
+  const VU field = Bits(h) & k.exponent;
+  if constexpr (kFloat) {
+    return FromBits(field) * k.rounder;
+  } else {
+    return FromBits((field - k.grid) | k.half);
+  }
+}
 
 // R64(p + e) - p, for p = fl(x * x) and e the rest, x a double. The grid below a power of two is
 // finer, but a square never rounds up to one: p = 2^k from below would need 2^k - x^2 <= 2^(k-54),
 // that is 2^N - m^2 <= 2^(N-54) for x's significand m (2^52 <= m < 2^53, N = 105 or 106), and the
 // largest m below 2^(N/2) leaves 3.19 and 4 times that.
+template <bool kFloat>
 inline V Correction(const K& k, V p, V e) {
-  const V c = Rounder(k, Bits(p) & k.exponent);
+  const V c = Rounder<kFloat>(k, p);
   return (e + c) - c;
 }
 
 // Store(R64(hi + lo)), for hi the double nearest hi + lo (quadratic_lanes.cpp says why).
+template <bool kFloat>
 inline V Stored(const K& k, V hi, V lo) {
-  const V c = Rounder(k, Bits(hi) & k.exponent);
+  const V c = Rounder<kFloat>(k, hi);
   return hi + ((lo + c) - c);
 }
 
@@ -218,9 +234,9 @@ inline void Step(const K& k, V& x, V& y, V cr, V ci) {
     p2 = y * y;
     p3 = y * x;
     const V n1 = NegMulAdd(x, x, p1), n2 = NegMulAdd(y, y, p2), n3 = NegMulAdd(y, x, p3);  // -e1, -e2, -e3
-    const V c = Rounder(k, Bits(p3) & k.exponent);
+    const V c = Rounder<true>(k, p3);
     half = p3 - ((n3 + c) - c);
-    corrections = Correction(k, p2, n2) - Correction(k, p1, n1);
+    corrections = Correction<true>(k, p2, n2) - Correction<true>(k, p1, n1);
   } else
 #endif
   {
@@ -229,8 +245,8 @@ inline void Step(const K& k, V& x, V& y, V cr, V ci) {
     TwoSquare(x, sx, p1, e1);
     TwoSquare(y, sy, p2, e2);
     TwoProduct(y, x, sy, sx, p3, e3);
-    half = Stored(k, p3, e3);
-    corrections = Correction(k, p1, e1) - Correction(k, p2, e2);
+    half = Stored<false>(k, p3, e3);
+    corrections = Correction<false>(k, p1, e1) - Correction<false>(k, p2, e2);
   }
   const V tIm = half + half;
   V s, g;
@@ -238,7 +254,7 @@ inline void Step(const K& k, V& x, V& y, V cr, V ci) {
   const V w = g + corrections;
   V dd, r;
   TwoSum(s, w, dd, r);
-  const V tRe = Stored(k, dd, r);  // an exact zero difference is +0
+  const V tRe = Stored<kFused>(k, dd, r);  // an exact zero difference is +0
   // The constants are ordinary in the lanes the step applies to (the others take either).
   if (!Any(Apart(k, tRe, cr) | Apart(k, tIm, ci))) {
     x = tRe + cr;
@@ -247,9 +263,9 @@ inline void Step(const K& k, V& x, V& y, V cr, V ci) {
   }
   V a, b;
   TwoSum(tRe, cr, a, b);
-  x = Stored(k, a, b);
+  x = Stored<kFused>(k, a, b);
   TwoSum(tIm, ci, a, b);
-  y = Stored(k, a, b);
+  y = Stored<kFused>(k, a, b);
 }
 
 // 2^-400 <= |v| < 2^400.

@@ -76,7 +76,8 @@ void XvfbTest::TearDown() {
 }
 
 std::string XvfbTest::X(const std::string& command) {
-  const std::string line = "DISPLAY=" + display_ + " " + command + " 2>/dev/null";
+  // Bounded: a tool that waits on the server (windowfocus --sync, import) never holds the test.
+  const std::string line = "DISPLAY=" + display_ + " timeout 30 " + command + " 2>/dev/null";
   std::string out;
   if (std::FILE* p = ::popen(line.c_str(), "r")) {
     char buffer[256];

@@ -37,7 +37,8 @@ class XvfbTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Runs xdotool (or another X tool) on the test's display; its standard output.
+  // Runs xdotool (or another X tool) on the test's display, for at most 30 seconds; its standard
+  // output.
   std::string X(const std::string& command);
   // Waits (on a loaded machine, for long) for a visible window whose name matches `name` and makes
   // it `window_`; false when none came.
