@@ -465,14 +465,13 @@ HWY_INLINE std::uint32_t Run(Block& blk, std::uint32_t budget) {
 }
 
 // A block of two vectors (AVX-512) run with every field in registers from the first step to the
-// last, and each step's squares formed once, for the escape test after it and the next step. Each
-// lane's results are the generic Run's: the same steps, and at the step where it stops the same
-// fields written back (a pending lane as before that step, its prev as well). Empty lanes iterate
-// whatever they hold (their fields are never looked at). `step0` and `step1` take one vector's step
-// in place, `(x, y, x*x, y*y, prevRe, prevIm, ok)`: the lanes where it applied in `ok`, and there the
-// prev to keep.
-template <class Step0, class Step1>
-HWY_INLINE std::uint32_t RunPairWith(Block& blk, std::uint32_t budget, const Step0& step0, const Step1& step1) {
+// last, and each step's squares formed once, for the escape test after it and the next step: the
+// escape-time step, or with `kHelix` the Dubbelhelix step. Each lane's results are the generic
+// Run's: the same steps, and at the step where it stops the same fields written back (a pending
+// lane as before that step, its prev as well). Empty lanes iterate whatever they hold (their fields
+// are never looked at).
+template <bool kHelix>
+HWY_INLINE std::uint32_t RunPair(Block& blk, std::uint32_t budget) {
   const D d;
   const DU du;
   const std::size_t n = hn::Lanes(d);
@@ -480,17 +479,33 @@ HWY_INLINE std::uint32_t RunPairWith(Block& blk, std::uint32_t budget, const Ste
   V y0 = hn::LoadU(d, blk.zIm), y1 = hn::LoadU(d, blk.zIm + n);
   V pr0 = hn::LoadU(d, blk.prevRe), pr1 = hn::LoadU(d, blk.prevRe + n);
   V pi0 = hn::LoadU(d, blk.prevIm), pi1 = hn::LoadU(d, blk.prevIm + n);
+  const V cr0 = hn::LoadU(d, blk.cRe), cr1 = hn::LoadU(d, blk.cRe + n);
+  const V ci0 = hn::LoadU(d, blk.cIm), ci1 = hn::LoadU(d, blk.cIm + n);
   const M live0 = hn::RebindMask(d, hn::MaskFromVec(hn::LoadU(du, blk.live)));
   const M live1 = hn::RebindMask(d, hn::MaskFromVec(hn::LoadU(du, blk.live + n)));
+  M cOk0 = hn::And(Ordinary(d, cr0), Ordinary(d, ci0)), cOk1 = hn::And(Ordinary(d, cr1), Ordinary(d, ci1));
+  if constexpr (kHelix) {
+    cOk0 = hn::And(cOk0, Near17(d, hn::Abs(cr0), hn::Abs(ci0)));
+    cOk1 = hn::And(cOk1, Near17(d, hn::Abs(cr1), hn::Abs(ci1)));
+  }
+  const VU crLow0 = LowField(du, cr0), crLow1 = LowField(du, cr1);
+  const VU ciLow0 = LowField(du, ci0), ciLow1 = LowField(du, ci1);
   const V inside = hn::Set(d, 3.999999999999995);
   V sx0 = hn::Mul(x0, x0), sx1 = hn::Mul(x1, x1), sy0 = hn::Mul(y0, y0), sy1 = hn::Mul(y1, y1);
   std::uint32_t r = 0;
   while (r < budget) {
     ++r;
-    V nx0 = x0, ny0 = y0, nx1 = x1, ny1 = y1, a0, b0, a1, b1;
+    // The next z in (nx, ny); the prev a lane keeps where the step applied in (a, b): the z it
+    // stepped from, or the Dubbelhelix step's (a, b).
+    V nx0 = x0, ny0 = y0, nx1 = x1, ny1 = y1, a0 = x0, b0 = y0, a1 = x1, b1 = y1;
     M ok0, ok1;
-    step0(nx0, ny0, sx0, sy0, a0, b0, ok0);
-    step1(nx1, ny1, sx1, sy1, a1, b1, ok1);
+    if constexpr (kHelix) {
+      HelixStep(d, nx0, ny0, sx0, sy0, cr0, ci0, a0, b0, cOk0, ok0);
+      HelixStep(d, nx1, ny1, sx1, sy1, cr1, ci1, a1, b1, cOk1, ok1);
+    } else {
+      Step(d, nx0, ny0, sx0, sy0, cr0, ci0, crLow0, ciLow0, cOk0, ok0);
+      Step(d, nx1, ny1, sx1, sy1, cr1, ci1, crLow1, ciLow1, cOk1, ok1);
+    }
     const V nsx0 = hn::Mul(nx0, nx0), nsy0 = hn::Mul(ny0, ny0);
     const V nsx1 = hn::Mul(nx1, nx1), nsy1 = hn::Mul(ny1, ny1);
     // A live lane goes on where the step applied and x^2 + y^2 (in doubles) is clearly below 4.
@@ -527,50 +542,12 @@ HWY_INLINE std::uint32_t RunPairWith(Block& blk, std::uint32_t budget, const Ste
   return r;
 }
 
-// The escape-time step on a block of two vectors: the prev a lane keeps is the z it stepped from.
-HWY_INLINE std::uint32_t RunPair(Block& blk, std::uint32_t budget) {
-  const D d;
-  const DU du;
-  const std::size_t n = hn::Lanes(d);
-  const V cr0 = hn::LoadU(d, blk.cRe), cr1 = hn::LoadU(d, blk.cRe + n);
-  const V ci0 = hn::LoadU(d, blk.cIm), ci1 = hn::LoadU(d, blk.cIm + n);
-  const M cOk0 = hn::And(Ordinary(d, cr0), Ordinary(d, ci0)), cOk1 = hn::And(Ordinary(d, cr1), Ordinary(d, ci1));
-  const VU crLow0 = LowField(du, cr0), crLow1 = LowField(du, cr1);
-  const VU ciLow0 = LowField(du, ci0), ciLow1 = LowField(du, ci1);
-  return RunPairWith(
-      blk, budget,
-      [&](V& x, V& y, V sx, V sy, V& pRe, V& pIm, M& ok) HWY_ATTR __attribute__((always_inline)) {
-        pRe = x, pIm = y;
-        Step(d, x, y, sx, sy, cr0, ci0, crLow0, ciLow0, cOk0, ok);
-      },
-      [&](V& x, V& y, V sx, V sy, V& pRe, V& pIm, M& ok) HWY_ATTR __attribute__((always_inline)) {
-        pRe = x, pIm = y;
-        Step(d, x, y, sx, sy, cr1, ci1, crLow1, ciLow1, cOk1, ok);
-      });
-}
-
-// The Dubbelhelix step on a block of two vectors: the prev a lane keeps is the step's (a, b).
-HWY_INLINE std::uint32_t RunHelixPair(Block& blk, std::uint32_t budget) {
-  const D d;
-  const std::size_t n = hn::Lanes(d);
-  const V cr0 = hn::LoadU(d, blk.cRe), cr1 = hn::LoadU(d, blk.cRe + n);
-  const V ci0 = hn::LoadU(d, blk.cIm), ci1 = hn::LoadU(d, blk.cIm + n);
-  const M cOk0 = hn::And(hn::And(Ordinary(d, cr0), Ordinary(d, ci0)), Near17(d, hn::Abs(cr0), hn::Abs(ci0)));
-  const M cOk1 = hn::And(hn::And(Ordinary(d, cr1), Ordinary(d, ci1)), Near17(d, hn::Abs(cr1), hn::Abs(ci1)));
-  return RunPairWith(
-      blk, budget,
-      [&](V& x, V& y, V sx, V sy, V& pRe, V& pIm, M& ok)
-          HWY_ATTR __attribute__((always_inline)) { HelixStep(d, x, y, sx, sy, cr0, ci0, pRe, pIm, cOk0, ok); },
-      [&](V& x, V& y, V sx, V sy, V& pRe, V& pIm, M& ok)
-          HWY_ATTR __attribute__((always_inline)) { HelixStep(d, x, y, sx, sy, cr1, ci1, pRe, pIm, cOk1, ok); });
-}
-
 std::uint32_t IterateImpl(Block& blk, std::uint32_t budget) {
-  if (2 * hn::Lanes(D()) == static_cast<std::size_t>(kLanes)) return RunPair(blk, budget);
+  if (2 * hn::Lanes(D()) == static_cast<std::size_t>(kLanes)) return RunPair<false>(blk, budget);
   return Run<false>(blk, budget);
 }
 std::uint32_t IterateHelixImpl(Block& blk, std::uint32_t budget) {
-  if (2 * hn::Lanes(D()) == static_cast<std::size_t>(kLanes)) return RunHelixPair(blk, budget);
+  if (2 * hn::Lanes(D()) == static_cast<std::size_t>(kLanes)) return RunPair<true>(blk, budget);
   return Run<true>(blk, budget);
 }
 
