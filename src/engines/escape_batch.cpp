@@ -308,20 +308,7 @@ class Lanes {
     if constexpr (std::is_same_v<Out, std::uint8_t>) {
       out_[index] = ColourNumber(Colour(v_, n, zRe, zIm));
     } else {
-      EscapePixel& p = out_[index];
-      p.colour = Colour(v_, n, zRe, zIm);
-      p.count = n;
-      if (v_.fractalType == kMandelbrot) {
-        p.zRe = v_.paramRe;
-        p.zIm = v_.paramIm;
-      } else {
-        p.zRe = zRe;
-        p.zIm = zIm;
-      }
-      p.prevRe = prevRe;
-      p.prevIm = prevIm;
-      p.cRe = cRe;
-      p.cIm = cIm;
+      out_[index] = escape_detail::FinishedPixel(v_, n, Colour(v_, n, zRe, zIm), zRe, zIm, prevRe, prevIm, cRe, cIm);
     }
   }
 

@@ -163,6 +163,23 @@ inline Iterate IterateHelix(double zRe, double zIm, double cRe, double cIm, i16 
   return {Store(zr), Store(zi), Store(a), Store(b), n};
 }
 
+// The pixel an iteration that ended with count n at z (its prev, its constant c) gives, of the
+// colour Colour(v, n, zRe, zIm): the fields it leaves behind, where the plain Mandelbrot type, which
+// starts every pixel's iterate afresh from the parameter, leaves the parameter as z.
+inline EscapePixel FinishedPixel(const EscapeView& v, i16 n, std::optional<std::int32_t> colour, double zRe, double zIm,
+                                 double prevRe, double prevIm, double cRe, double cIm) {
+  EscapePixel p;
+  p.colour = colour;
+  p.count = n;
+  p.zRe = v.fractalType == kMandelbrot ? v.paramRe : zRe;
+  p.zIm = v.fractalType == kMandelbrot ? v.paramIm : zIm;
+  p.prevRe = prevRe;
+  p.prevIm = prevIm;
+  p.cRe = cRe;
+  p.cIm = cIm;
+  return p;
+}
+
 }  // namespace escape_detail
 
 // Computes the pixel at scan position (scanX, scanY). Defined for the escape-time kinds; for any
@@ -213,21 +230,7 @@ inline EscapePixel ComputeEscapePixel(const EscapeView& v, i16 scanX, i16 scanY)
   zIm = it.zIm;
   const double prevRe = it.prevRe, prevIm = it.prevIm;
 
-  p.colour = escape_detail::Colour(v, n, zRe, zIm);
-
-  // The plain Mandelbrot type starts every pixel's iterate afresh from the parameter.
-  if (type == kMandelbrot) {
-    zRe = v.paramRe;
-    zIm = v.paramIm;
-  }
-  p.count = n;
-  p.zRe = zRe;
-  p.zIm = zIm;
-  p.prevRe = prevRe;
-  p.prevIm = prevIm;
-  p.cRe = cRe;
-  p.cIm = cIm;
-  return p;
+  return escape_detail::FinishedPixel(v, n, escape_detail::Colour(v, n, zRe, zIm), zRe, zIm, prevRe, prevIm, cRe, cIm);
 }
 
 // Writes what a pixel leaves behind into the state.
